@@ -1,0 +1,69 @@
+// How fast the simulator plays a long game, how much memory it takes, and
+// what drawing and erasing one time text costs. Prints figures; judges
+// nothing (targets: ratio >= 10,000, peak memory < 20 MB).
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "hosts/sim/simulation.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+
+namespace {
+
+class drawing_only_host : public host {
+public:
+    int64_t monotonic_ms() override { return 0; }
+    void wait_until(int64_t, bool) override {}
+    void present(const pc_model&) override {}
+    void speaker(bool, uint16_t) override {}
+    void write_stdout(const char*, size_t) override {}
+    [[noreturn]] void end_program(int) override { throw 0; }
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+    // Ten hours of play, a move a minute, with the flashing square on.
+    constexpr int game_seconds = 10 * 3600;
+    std::string script = "\"\\r5\\r\\r5\\r\\ryn\\r\"";
+    for (int at = 60; at < game_seconds; at += 60) script += " @" + std::to_string(at) + " Space";
+    script += " @" + std::to_string(game_seconds) + " Esc";
+
+    sim_options options;
+    options.script = script;
+    options.echo_stdout = false;
+    auto start = std::chrono::steady_clock::now();
+    sim_result result = run_simulation(options);
+    double wall_s = seconds_since(start);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("ten-hour game: exit %d, %.1f virtual s in %.3f wall s, ratio %.0f (target >= 10000)\n",
+                result.exit_code, static_cast<double>(result.end_ms) / 1000.0, wall_s,
+                static_cast<double>(result.end_ms) / 1000.0 / wall_s);
+    std::printf("peak resident memory: %.1f MB (target < 20 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+
+    drawing_only_host drawing_host;
+    install_host(&drawing_host);
+    reset_platform();
+    start_graphics(15);
+    settextstyle(triplex_font, horiz_dir, 5);
+    settextjustify(left_text, top_text);
+    constexpr int rounds = 20000;
+    start = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; ++round) {
+        setcolor(9);
+        outtextxy(0, 300, "01:29:59");
+        setcolor(15);
+        outtextxy(0, 300, "01:29:59");
+    }
+    std::printf("draw and erase one size-5 time text: %.2f us\n", seconds_since(start) / rounds * 1e6);
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "clock/pause_and_report.h"
+
+#include "game/entry.h"
+#include "platform/graphics.h"
+#include "platform/services.h"
+#include "sound/beeps.h"
+
+int16_t white_overtime = 0;
+int16_t black_overtime = 0;
+
+namespace {
+
+constexpr int16_t pause_colour = 13;
+constexpr int16_t background_colour = 15;
+const char* const pause_notice = "***paused***";
+
+// More than 32,767 s (9:06:07) of overtime does not fit the 16-bit total;
+// it stops there instead of wrapping to a negative number, so the report
+// never shows negative minutes or points.
+int16_t saturated_overtime(int32_t seconds) {
+    if (seconds > INT16_MAX) return INT16_MAX;
+    if (seconds < INT16_MIN) return INT16_MIN;
+    return static_cast<int16_t>(seconds);
+}
+
+void print_player_report(const char* name, int16_t overtime) {
+    print_stdout("%s has %d minute(s) and %d second(s) of overtime.\n", name, overtime / 60, overtime % 60);
+    print_stdout("Penalty points for %s = %d.\n\n", name, overtime / 6);
+}
+
+}  // namespace
+
+void record_overtime(const player_clock& clock) {
+    if (clock.in_overtime != 1) return;
+    if (clock.side == 0)
+        white_overtime = saturated_overtime(clock.budget);
+    else
+        black_overtime = saturated_overtime(clock.budget);
+}
+
+void pause_clock() {
+    double_beep();
+    beep();
+    setcolor(pause_colour);
+    outtextxy(197, 130, pause_notice);
+    // A function or cursor key is taken whole: its 0, then its code.
+    while (read_key() == 0) {
+    }
+    setcolor(background_colour);
+    outtextxy(197, 130, pause_notice);
+}
+
+void quit_with_report() {
+    closegraph();
+    if (word_game_mode == 1) {
+        print_player_report("White", white_overtime);
+        print_player_report("Black", black_overtime);
+    }
+    exit_program(2);
+}

@@ -1,0 +1,14 @@
+// What happens when a turn ends with P (the pause) or Esc (the report).
+#pragma once
+
+#include <cstdint>
+
+#include "clock/player_clock.h"
+
+// Overtime in seconds at the end of each player's latest turn in overtime.
+extern int16_t white_overtime;
+extern int16_t black_overtime;
+
+void record_overtime(const player_clock& clock);
+void pause_clock();
+[[noreturn]] void quit_with_report();

@@ -1,0 +1,33 @@
+// One player's clock, and the arithmetic that turns time stamps into the
+// shown time and back.
+#pragma once
+
+#include <cstdint>
+
+constexpr int shown_text_size = 12;
+
+struct player_clock {
+    int16_t hours;        // shown hours; before the first turn, as typed
+    int16_t minutes;      // shown minutes; before the first turn, as typed (may be 60 or more)
+    int16_t move_number;  // only White's counts the moves
+    int16_t warn_minutes;
+    int16_t colour;       // of the label and time text in this turn
+    char shown_text[shown_text_size];  // the time text last drawn, for erasing
+    int16_t side;         // 0 White, 1 Black
+    int16_t other_side;
+    int16_t has_moved;
+    int16_t flash_ticks;
+    int16_t time_warning;
+    int16_t in_overtime;
+    int16_t flag_fell_this_turn;
+    int32_t seconds;
+    int32_t budget;       // time left at the turn's start, or overtime carried over
+    int32_t first_start;
+    int32_t turn_start;
+    int32_t elapsed;
+    int32_t shown_total;  // time left, or overtime, in seconds
+};
+
+void update_shown_time(player_clock& clock, int32_t now);
+void format_time_text(const player_clock& clock, char* text);  // text: room for 12
+void fold_into_budget(player_clock& clock);

@@ -1,0 +1,134 @@
+#include "clock/turn_runner.h"
+
+#include <cstring>
+
+#include "clock/pause_and_report.h"
+#include "game/entry.h"
+#include "platform/graphics.h"
+#include "platform/services.h"
+#include "sound/beeps.h"
+
+namespace {
+
+const char* const side_names[2] = {"White", "Black"};
+
+constexpr int16_t white_colour = 9;
+constexpr int16_t black_colour = 8;
+constexpr int16_t overtime_colour = 12;
+constexpr int16_t marker_colour = 12;
+constexpr int16_t out_of_time_colour = 4;
+constexpr int16_t background_colour = 15;
+constexpr int16_t time_y = 300;
+
+constexpr uint8_t esc_code = 27;
+constexpr uint8_t lower_p_code = 112;
+constexpr uint8_t upper_p_code = 80;
+
+void draw_time_text(player_clock& clock, const char* text) {
+    setcolor(clock.colour);
+    outtextxy(static_cast<int16_t>(clock.side * 460), time_y, text);
+    std::memcpy(clock.shown_text, text, shown_text_size);
+}
+
+[[noreturn]] void normal_flag_fall(const player_clock& clock) {
+    const char* message = clock.side == 1 ? "Black out of time." : "White out of time.";
+    setcolor(out_of_time_colour);
+    settextstyle(triplex_font, horiz_dir, 1);
+    outtextxy(460, 440, message);
+    outtextxy(460, 460, "PRESS A KEY");
+    read_key();
+    closegraph();
+    exit_program(1);
+}
+
+void switch_to_overtime(player_clock& clock) {
+    clock.in_overtime = 1;
+    clock.turn_start = time_now();
+    clock.flag_fell_this_turn = 1;
+    // In the first turn the overtime is still counted against the starting
+    // budget, from first_start.
+    if (clock.has_moved == 1) clock.budget = 0;
+    erase_changed_digits(clock);
+}
+
+void redraw_second(player_clock& clock) {
+    char text[shown_text_size];
+    format_time_text(clock, text);
+    erase_changed_digits(clock);
+    draw_time_text(clock, text);
+
+    if (clock.seconds == 0 && clock.minutes == clock.warn_minutes && clock.hours == 0 && clock.time_warning == 1)
+        warning_tune();
+
+    if (clock.flash_ticks == 1) {
+        int32_t r1 = random_number();
+        int32_t r2 = random_number();
+        setfillstyle(static_cast<int16_t>(r2 * 11 / 32768), static_cast<int16_t>(r1 * 15 / 32768));
+        bar(265, 175, 365, 275);
+    }
+}
+
+void run_pass(player_clock& clock) {
+    int32_t previous_seconds = clock.seconds;
+    update_shown_time(clock, time_now());
+    if (clock.in_overtime == 1) clock.colour = overtime_colour;
+    if (clock.seconds != previous_seconds) redraw_second(clock);
+
+    if (flag_has_fallen(clock) == 1 && word_game_mode == 0) normal_flag_fall(clock);
+    // Asked again on purpose: in Word Game Mode the flag-fall signal sounds
+    // in pairs while the clock shows 00:00:00.
+    if (flag_has_fallen(clock) == 1 && word_game_mode == 1 && clock.flag_fell_this_turn == 0) switch_to_overtime(clock);
+}
+
+void start_turn(player_clock& clock) {
+    clock.flag_fell_this_turn = 0;
+    clock.colour = clock.side == 0 ? white_colour : black_colour;
+    setcolor(clock.colour);
+    settextstyle(triplex_font, horiz_dir, 5);
+    settextjustify(left_text, top_text);
+    draw_turn_bars(clock);
+    clock.turn_start = time_now();
+    outtextxy(static_cast<int16_t>(clock.side * 530), 100, side_names[clock.side & 1]);
+
+    char text[shown_text_size];
+    format_time_text(clock, text);
+    erase_changed_digits(clock);
+    draw_time_text(clock, text);
+}
+
+}  // namespace
+
+void run_turn(player_clock& clock) {
+    start_turn(clock);
+    while (key_available() == 0) run_pass(clock);
+
+    fold_into_budget(clock);
+    clock.has_moved = 1;
+    // One code per turn: an extended key's second code ends the next turn.
+    uint8_t code = read_key();
+    if (code == esc_code) {
+        record_overtime(clock);
+        quit_with_report();
+    }
+    if (code == lower_p_code || code == upper_p_code) {
+        record_overtime(clock);
+        pause_clock();
+    }
+    record_overtime(clock);
+}
+
+void draw_turn_bars(player_clock& clock) {
+    setfillstyle(alternating_fill, marker_colour);
+    bar(static_cast<int16_t>(clock.side * 60 + 26), 37, static_cast<int16_t>(clock.side * 60 + 554), 62);
+    setfillstyle(solid_fill, background_colour);
+    clock.other_side = static_cast<int16_t>(1 - clock.side);
+    bar(static_cast<int16_t>(clock.other_side * 60 + 26), 37, static_cast<int16_t>(clock.other_side * 60 + 554), 62);
+}
+
+int16_t flag_has_fallen(const player_clock& clock) {
+    if (clock.hours == 0 && clock.minutes == 0 && clock.seconds == 0) {
+        flag_fall_tune();
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+// The program: title screen, setup dialog, then play until a turn ends it.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t word_game_mode;
+
+[[noreturn]] void program_main(int argc, char** argv);
+
+// Back to the values the program's globals have at start, so one process
+// can run the program more than once (the simulator's tests do).
+void reset_game_globals();

@@ -1,0 +1,82 @@
+#include "game/game_loop.h"
+
+#include <cstring>
+
+#include "clock/turn_runner.h"
+#include "game/entry.h"
+#include "platform/graphics.h"
+#include "platform/services.h"
+#include "sound/beeps.h"
+
+char last_move_text[6] = "";
+
+namespace {
+
+constexpr int16_t play_background = 15;
+constexpr int16_t banner_colour = 5;
+constexpr int16_t move_colour = 2;
+constexpr int16_t move_x = 316;
+constexpr int16_t move_y = 440;
+
+void prepare_first_turn(player_clock& clock) {
+    clock.has_moved = 0;
+    clock.in_overtime = 0;
+    clock.shown_total = 0;
+    clock.first_start = time_now();
+}
+
+// The counter stops at 32,767 instead of wrapping to a negative number that
+// would not fit the five-character move text.
+void advance_move_number(player_clock& white) {
+    if (white.move_number < INT16_MAX) ++white.move_number;
+}
+
+}  // namespace
+
+void draw_text_in_colour(int16_t x, int16_t y, const char* text, int16_t colour) {
+    setcolor(colour);
+    outtextxy(x, y, text);
+}
+
+void show_move_number(const player_clock& record) {
+    if (record.move_number > 1) {
+        setcolor(play_background);
+        settextstyle(triplex_font, horiz_dir, 1);
+        settextjustify(centre_text, top_text);
+        outtextxy(move_x, move_y, last_move_text);
+    }
+    char text[6];
+    format_text(text, sizeof text, "%03d", record.move_number);
+    std::memcpy(last_move_text, text, sizeof text);
+    setcolor(move_colour);
+    settextstyle(triplex_font, horiz_dir, 1);
+    settextjustify(centre_text, top_text);
+    outtextxy(move_x, move_y, text);
+}
+
+void run_game(player_clock& white, player_clock& black) {
+    beep();
+    start_graphics(play_background);
+    // Drawn with the settings right after start-up: the 8x8 bitmap font.
+    if (word_game_mode == 1) draw_text_in_colour(260, 30, "Word Game Mode", banner_colour);
+
+    prepare_first_turn(white);
+    advance_move_number(white);
+    show_move_number(white);
+    run_turn(white);
+    beep();
+    // Black's first stamp is taken only now, so its first turn is timed
+    // from its own start.
+    prepare_first_turn(black);
+    run_turn(black);
+    double_beep();
+
+    for (;;) {
+        advance_move_number(white);
+        show_move_number(white);
+        run_turn(white);
+        beep();
+        run_turn(black);
+        double_beep();
+    }
+}

@@ -1,0 +1,121 @@
+#include "hosts/sim/command_line.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "hosts/sim/script.h"
+
+const char sim_usage_text[] =
+    "usage: kalvendrome-sim [--keys SCRIPT | --script FILE] [--log FILE] [--shots DIR] [--wav FILE]\n"
+    "                       [--limit SECONDS] [--clock-origin SECONDS] [-- PROGRAM-ARGUMENT...]\n"
+    "Runs the clock on a simulated PC: virtual time from 0, keys from a script.\n"
+    "  --keys SCRIPT         the script itself\n"
+    "  --script FILE         the script from FILE ('-' for standard input)\n"
+    "  --log FILE            write the event log (\"MS graphics BG\", \"MS tone HZ\", \"MS key CODE\", ...)\n"
+    "  --shots DIR           folder for shot:NAME pictures and texts (default: the current one)\n"
+    "  --wav FILE            record the speaker: 44.1 kHz 16-bit mono\n"
+    "  --limit SECONDS       end a run reaching this virtual time with code 124 (default 360000)\n"
+    "  --clock-origin SECONDS  what the time of day reads at virtual time 0 (default 0)\n"
+    "  --help                this text\n"
+    "An option given twice takes its last value; SECONDS may be a decimal (to the millisecond).\n"
+    "Script: @S sets the script clock to S seconds, +S moves it on; \"text\" (escapes \\r \\e \\t \\\\ \\\" \\xHH),\n"
+    "Enter Esc Space Backspace Tab, Up Down Left Right Home End PgUp PgDn Ins Del F1..F12,\n"
+    "a code 0..255, shot:NAME.png or shot:NAME.txt; # starts a comment.\n"
+    "Exit code: the program's; 64 for a malformed script or option, 124 at the limit.\n";
+
+namespace {
+
+bool read_whole(std::istream& in, std::string& text) {
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+bool read_script_file(const std::string& path, std::string& text) {
+    if (path == "-") return read_whole(std::cin, text);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    return read_whole(in, text);
+}
+
+command_line refused(std::string why) {
+    command_line result;
+    result.action = command_action::refuse;
+    result.error = std::move(why);
+    return result;
+}
+
+}  // namespace
+
+command_line parse_command_line(const std::vector<std::string>& arguments) {
+    command_line result;
+    sim_options& options = result.options;
+    std::optional<std::string> inline_script;
+    std::optional<std::string> script_path;
+
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            options.program_arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+            break;
+        }
+        if (argument == "--help" || argument == "-h") {
+            result.action = command_action::help;
+            return result;
+        }
+        if (!argument.starts_with("--")) return refused("unexpected argument '" + argument + "' (the program's own go after --)");
+
+        // Both "--name value" and "--name=value".
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (size_t equals = argument.find('='); equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        static const char* const with_values[] = {"--keys", "--script", "--log", "--shots", "--wav", "--limit", "--clock-origin"};
+        bool known = false;
+        for (const char* option : with_values) known = known || name == option;
+        if (!known) return refused("unknown option '" + name + "'");
+        if (!value) {
+            if (i + 1 >= arguments.size()) return refused("option '" + name + "' needs a value");
+            value = arguments[++i];
+        }
+
+        if (name == "--keys") {
+            inline_script = *value;
+        } else if (name == "--script") {
+            if (value->empty()) return refused("option '--script' needs a file name");
+            script_path = *value;
+        } else if (name == "--log") {
+            if (value->empty()) return refused("option '--log' needs a file name");
+            options.log_path = *value;
+        } else if (name == "--shots") {
+            if (value->empty()) return refused("option '--shots' needs a folder");
+            options.shots_dir = *value;
+        } else if (name == "--wav") {
+            if (value->empty()) return refused("option '--wav' needs a file name");
+            options.wav_path = *value;
+        } else if (name == "--limit") {
+            if (!parse_seconds_as_ms(*value, false, options.limit_ms))
+                return refused("bad number of seconds '" + *value + "' for --limit");
+        } else {
+            int64_t origin_ms = 0;
+            if (!parse_seconds_as_ms(*value, true, origin_ms))
+                return refused("bad number of seconds '" + *value + "' for --clock-origin");
+            options.clock_origin_seconds = 0;
+            options.clock_origin_ms = origin_ms;
+        }
+    }
+
+    if (inline_script && script_path) return refused("options '--keys' and '--script' cannot both be given");
+    if (inline_script) options.script = *inline_script;
+    if (script_path && !read_script_file(*script_path, options.script))
+        return refused("cannot read the script file '" + *script_path + "'");
+    return result;
+}

@@ -1,0 +1,21 @@
+// kalvendrome-sim's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosts/sim/simulation.h"
+
+enum class command_action { run, help, refuse };
+
+struct command_line {
+    command_action action = command_action::run;
+    sim_options options;
+    std::string error;  // for refuse: what was wrong, naming the argument
+};
+
+// The arguments after the executable's name. Reads a --script file (or
+// standard input for "-"). An option given twice takes its last value.
+command_line parse_command_line(const std::vector<std::string>& arguments);
+
+extern const char sim_usage_text[];

@@ -1,0 +1,199 @@
+#include "hosts/sim/sim_host.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "hosts/sim/png_writer.h"
+#include "hosts/sim/text_shot.h"
+#include "platform/screen_render.h"
+
+namespace {
+
+constexpr int64_t never_ms = std::numeric_limits<int64_t>::max();
+
+int64_t saturating_subtract(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return difference;
+}
+
+bool write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+sim_host::sim_host(parsed_script script, const sim_options& options, sim_result& result)
+    : script_(std::move(script)),
+      options_(options),
+      result_(result),
+      origin_ms_(options.clock_origin_seconds * 1000 + options.clock_origin_ms) {
+    for (size_t i = 0; i < script_.events.size(); ++i)
+        (script_.events[i].kind == script_event_kind::key ? key_events_ : shot_events_).push_back(i);
+}
+
+sim_host::~sim_host() {
+    if (log_file_ != nullptr) std::fclose(log_file_);
+}
+
+bool sim_host::open_outputs(std::string& error) {
+    if (!options_.log_path.empty()) {
+        log_file_ = std::fopen(options_.log_path.c_str(), "w");
+        if (log_file_ == nullptr) {
+            error = "cannot write the log '" + options_.log_path + "'";
+            return false;
+        }
+    }
+    if (!options_.wav_path.empty()) {
+        wav_ = std::make_unique<wav_file>();
+        if (!wav_->open(options_.wav_path)) {
+            error = "cannot write the sound file '" + options_.wav_path + "'";
+            return false;
+        }
+        wav_file* file = wav_.get();
+        track_ = std::make_unique<speaker_track>([file](const int16_t* samples, size_t count) { file->append(samples, count); });
+    }
+    return true;
+}
+
+void sim_host::start() { deliver_due(); }
+
+int64_t sim_host::monotonic_ms() { return origin_ms_ + now_ms_; }
+
+void sim_host::deliver_due() {
+    auto due = [this](size_t k) { return k < key_events_.size() && script_.events[key_events_[k]].time_ms <= now_ms_; };
+    while (due(next_key_)) {
+        uint8_t code = script_.events[key_events_[next_key_]].code;
+        // A 0 and the code after it are one extended key: both reach the
+        // queue or neither, so a full queue never keeps half of one.
+        if (code == 0 && due(next_key_ + 1)) {
+            push_extended_key(script_.events[key_events_[next_key_ + 1]].code);
+            next_key_ += 2;
+        } else {
+            push_key(code);
+            ++next_key_;
+        }
+    }
+    if (!input_ended_ && next_key_ == key_events_.size() && script_.end_ms <= now_ms_) {
+        input_ended_ = true;
+        end_input();
+    }
+}
+
+int64_t sim_host::next_event_ms() const {
+    int64_t next = never_ms;
+    if (next_key_ < key_events_.size()) next = std::min(next, script_.events[key_events_[next_key_]].time_ms);
+    if (next_shot_ < shot_events_.size()) next = std::min(next, script_.events[shot_events_[next_shot_]].time_ms);
+    if (!input_ended_) next = std::min(next, script_.end_ms);
+    return next;
+}
+
+void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
+    const int64_t target_ms = saturating_subtract(deadline_ms, origin_ms_);
+    for (;;) {
+        deliver_due();
+        const pc_model& model = pc();
+        if (until_key && (model.keys.count > 0 || model.input_ended)) return;
+        if (target_ms <= now_ms_) return;
+        // The screen as it stands now is the screen of every instant up to
+        // the next step: shots due now are taken before time moves on.
+        take_shots_through(now_ms_);
+        const int64_t event_ms = next_event_ms();
+        const int64_t step_ms = std::min(target_ms, event_ms);
+        if (step_ms >= options_.limit_ms) {
+            now_ms_ = std::max(now_ms_, options_.limit_ms);
+            finish(sim_exit_limit);
+        }
+        now_ms_ = step_ms;
+        if (until_key && step_ms == event_ms) {
+            deliver_due();
+            return;
+        }
+    }
+}
+
+void sim_host::take_shots_through(int64_t time_ms) {
+    while (next_shot_ < shot_events_.size() && script_.events[shot_events_[next_shot_]].time_ms <= time_ms) {
+        take_shot(script_.events[shot_events_[next_shot_]]);
+        ++next_shot_;
+    }
+}
+
+void sim_host::take_shot(const script_event& shot) {
+    const pc_model& model = pc();
+    if (options_.on_shot) {
+        options_.on_shot(shot.shot_name, model);
+        return;
+    }
+    std::string bytes;
+    if (shot.shot_name.ends_with(".txt")) {
+        bytes = text_screen_text(model);
+    } else {
+        std::vector<uint8_t> indices(static_cast<size_t>(screen_width) * screen_height);
+        render_screen_indexed(model, indices.data(), true, false);
+        picture_size size = screen_picture_size(model);
+        // Palette entry 0 is what colour 0 shows now: the background in
+        // graphics mode.
+        uint32_t palette[16];
+        for (int i = 0; i < 16; ++i) palette[i] = shown_rgb(model, static_cast<uint8_t>(i));
+        bytes = encode_indexed_png(size.width, size.height, indices.data(), palette, 16);
+    }
+    std::error_code ignored;
+    std::filesystem::path folder(options_.shots_dir.empty() ? "." : options_.shots_dir);
+    std::filesystem::create_directories(folder, ignored);
+    std::filesystem::path path = folder / shot.shot_name;
+    if (!write_bytes(path, bytes)) std::fprintf(stderr, "kalvendrome-sim: cannot write the shot '%s'\n", path.c_str());
+}
+
+std::vector<std::string> sim_host::shots_not_taken() const {
+    std::vector<std::string> names;
+    for (size_t i = next_shot_; i < shot_events_.size(); ++i) names.push_back(script_.events[shot_events_[i]].shot_name);
+    return names;
+}
+
+void sim_host::log(const std::string& line) {
+    std::string text = std::to_string(now_ms_) + " " + line + "\n";
+    result_.log += text;
+    if (log_file_ != nullptr) std::fputs(text.c_str(), log_file_);
+}
+
+void sim_host::speaker(bool on, uint16_t frequency_hz) {
+    log(on ? "tone " + std::to_string(frequency_hz) : std::string("quiet"));
+    if (track_) track_->change(now_ms_, on, frequency_hz);
+}
+
+void sim_host::write_stdout(const char* text, size_t length) {
+    result_.stdout_text.append(text, length);
+    if (options_.echo_stdout) {
+        std::fwrite(text, 1, length, stdout);
+        std::fflush(stdout);
+    }
+}
+
+void sim_host::mode_changed(video_mode mode, uint8_t background) {
+    log(mode == video_mode::graphics ? "graphics " + std::to_string(background) : std::string("text"));
+}
+
+void sim_host::key_taken(uint8_t code) { log("key " + std::to_string(code)); }
+
+void sim_host::end_program(int exit_code) { finish(exit_code); }
+
+void sim_host::finish(int exit_code) {
+    take_shots_through(now_ms_);
+    log("exit " + std::to_string(exit_code));
+    if (track_) track_->finish(now_ms_);
+    if (wav_ && !wav_->close())
+        std::fprintf(stderr, "kalvendrome-sim: cannot write the sound file '%s'\n", options_.wav_path.c_str());
+    if (log_file_ != nullptr) {
+        std::fclose(log_file_);
+        log_file_ = nullptr;
+    }
+    result_.end_ms = now_ms_;
+    throw simulation_ended{exit_code};
+}

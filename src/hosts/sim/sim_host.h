@@ -1,0 +1,70 @@
+// The simulated PC's front end: virtual time that moves only while the
+// program waits, keys and shots from the script, and a log of events.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/sim/script.h"
+#include "hosts/sim/simulation.h"
+#include "hosts/sim/wav_writer.h"
+#include "platform/host.h"
+
+// Thrown by end_program and caught by run_simulation: the program's own
+// code never catches, so this unwinds it whole.
+struct simulation_ended {
+    int exit_code;
+};
+
+class sim_host final : public host {
+public:
+    // The host fills in result's log and stdout_text as the run goes.
+    sim_host(parsed_script script, const sim_options& options, sim_result& result);
+    ~sim_host() override;
+    sim_host(const sim_host&) = delete;
+    sim_host& operator=(const sim_host&) = delete;
+
+    // Opens the log and WAV files; false with error when one cannot be made.
+    bool open_outputs(std::string& error);
+    // What stands at virtual time 0: its keys, and the end of an empty script.
+    void start();
+
+    int64_t monotonic_ms() override;
+    void wait_until(int64_t deadline_ms, bool until_key) override;
+    void present(const pc_model& /*model*/) override {}
+    void speaker(bool on, uint16_t frequency_hz) override;
+    void write_stdout(const char* text, size_t length) override;
+    bool stdout_on_screen() override { return true; }
+    void mode_changed(video_mode mode, uint8_t background) override;
+    void key_taken(uint8_t code) override;
+    [[noreturn]] void end_program(int exit_code) override;
+
+    int64_t virtual_ms() const { return now_ms_; }
+    // Shots the run ended before (their names), once it has ended.
+    std::vector<std::string> shots_not_taken() const;
+
+private:
+    void log(const std::string& line);
+    void deliver_due();
+    void take_shots_through(int64_t time_ms);
+    void take_shot(const script_event& shot);
+    int64_t next_event_ms() const;
+    [[noreturn]] void finish(int exit_code);
+
+    parsed_script script_;
+    const sim_options& options_;
+    sim_result& result_;
+    int64_t origin_ms_;
+    int64_t now_ms_ = 0;
+    size_t next_key_ = 0;   // first key event not yet pushed
+    size_t next_shot_ = 0;  // first shot event not yet taken
+    std::vector<size_t> key_events_;
+    std::vector<size_t> shot_events_;
+    bool input_ended_ = false;
+    std::FILE* log_file_ = nullptr;
+    std::unique_ptr<wav_file> wav_;
+    std::unique_ptr<speaker_track> track_;
+};

@@ -1,0 +1,24 @@
+// kalvendrome-sim: the clock on a simulated PC, driven by a key script.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hosts/sim/command_line.h"
+#include "hosts/sim/simulation.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    command_line command = parse_command_line(arguments);
+    if (command.action == command_action::help) {
+        std::fputs(sim_usage_text, stdout);
+        return 0;
+    }
+    if (command.action == command_action::refuse) {
+        std::fprintf(stderr, "kalvendrome-sim: %s\n", command.error.c_str());
+        return sim_exit_malformed;
+    }
+    sim_result result = run_simulation(command.options);
+    if (!result.error.empty()) std::fprintf(stderr, "kalvendrome-sim: %s\n", result.error.c_str());
+    std::fflush(stdout);
+    return result.exit_code;
+}

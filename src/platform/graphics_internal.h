@@ -1,0 +1,17 @@
+// Shared by the graphics surface's own files.
+#pragma once
+
+#include <cstdint>
+
+// Ends the program as the graphics library does when a call comes before
+// start-up.
+void require_graphics();
+
+// A pixel in a colour number, dropped when off the screen.
+void put_pixel(int x, int y, uint8_t colour);
+
+// A one-pixel line in the current drawing colour and line style.
+void draw_line_pixels(int x1, int y1, int x2, int y2, uint8_t colour);
+
+// Placement and drawing of text for outtextxy (stroked or bitmap font).
+void draw_text(int x, int y, const char* text);

@@ -1,0 +1,36 @@
+#include "platform/graphics.h"
+#include "platform/graphics_internal.h"
+#include "platform/graphics_lines.h"
+#include "platform/pc_model.h"
+
+void put_pixel(int x, int y, uint8_t colour) {
+    if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
+    pc().pixels[y * screen_width + x] = colour & 0x0F;
+}
+
+void draw_line_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {
+    // Always solid and thin: stroked text is removed by drawing it again,
+    // which needs exactly the same pixels whatever the line style.
+    walk_segment(x1, y1, x2, y2, [colour](int x, int y, int64_t, bool) { put_pixel(x, y, colour); });
+}
+
+void draw_styled_line(int x1, int y1, int x2, int y2) {
+    const graphics_settings& settings = pc().graphics;
+    const uint8_t colour = settings.colour;
+    const uint16_t pattern = settings.line_pattern;
+    const bool thick = settings.line_thickness == 3;
+    walk_segment(x1, y1, x2, y2, [&](int x, int y, int64_t step, bool x_major) {
+        // The pattern's bit 15 is the line's first pixel, and it repeats.
+        if ((pattern & (0x8000u >> (step % 16))) == 0) return;
+        put_pixel(x, y, colour);
+        if (!thick) return;
+        // Three pixels wide, across the line's main direction.
+        if (x_major) {
+            put_pixel(x, y - 1, colour);
+            put_pixel(x, y + 1, colour);
+        } else {
+            put_pixel(x - 1, y, colour);
+            put_pixel(x + 1, y, colour);
+        }
+    });
+}

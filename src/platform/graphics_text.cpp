@@ -1,0 +1,163 @@
+// Text on the graphics surface: the 8x8 bitmap font and the two stroked
+// fonts, placed by the justification settings.
+#include <cstdint>
+
+#include "platform/fonts/bitmap_fonts.h"
+#include "platform/fonts/stroke_fonts.h"
+#include "platform/graphics.h"
+#include "platform/graphics_internal.h"
+#include "platform/pc_model.h"
+
+namespace {
+
+constexpr int smallest_size = 1;
+constexpr int largest_size = 10;
+constexpr int bitmap_cell_pixels = 8;
+
+struct scale_fraction {
+    int numerator;
+    int denominator;
+};
+
+// Pixels per font unit by text size; size 4 draws the fonts at their own
+// scale. Sizes 1, 4, 5 and 9 are the ones the program uses, the others fill
+// the steps between them.
+constexpr scale_fraction stroke_scales[largest_size + 1] = {
+    {1, 1}, {3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {8, 3}, {3, 1}, {4, 1},
+};
+
+int floor_divide(int numerator, int denominator) {
+    int quotient = numerator / denominator;
+    if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
+    return quotient;
+}
+
+// Every scaled quantity rounds down, so a character's pixels depend only on
+// its own origin: a text's tail drawn alone at its offset covers exactly the
+// pixels it covered inside the whole text.
+int scale_units(int units, scale_fraction scale) { return floor_divide(units * scale.numerator, scale.denominator); }
+
+const stroke_font* stroke_font_for(int font) {
+    if (font == triplex_font) return &triplex_stroke_font;
+    if (font == gothic_font) return &gothic_stroke_font;
+    return nullptr;
+}
+
+struct placement {
+    int left;
+    int baseline;
+};
+
+// The stroked fonts centre one pixel to the right of the bitmap font.
+placement place(int x, int y, int width, int height, int centre_shift) {
+    const graphics_settings& settings = pc().graphics;
+    placement where{x, y};
+    if (settings.justify_horizontal == centre_text) where.left = x - (width / 2 - centre_shift);
+    if (settings.justify_horizontal == right_text) where.left = x - width;
+    if (settings.justify_vertical == centre_text) where.baseline = y + height / 2;
+    if (settings.justify_vertical == top_text) where.baseline = y + height;
+    return where;
+}
+
+void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline,
+                       scale_fraction scale, uint8_t colour) {
+    int pen_x = origin_x;
+    int pen_y = baseline;
+    for (int index = 0; index < glyph.point_count; ++index) {
+        const stroke_point& point = font.points[glyph.first_point + index];
+        const int x = origin_x + scale_units(point.x, scale);
+        const int y = baseline + scale_units(point.y, scale);
+        if (point.pen_down != 0) draw_line_pixels(pen_x, pen_y, x, y, colour);
+        pen_x = x;
+        pen_y = y;
+    }
+}
+
+void draw_stroke_text(const stroke_font& font, int size, int x, int y, const char* text) {
+    const graphics_settings& settings = pc().graphics;
+    const scale_fraction scale = stroke_scales[size];
+
+    int width_units = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const stroke_glyph* glyph = find_stroke_glyph(font, static_cast<unsigned char>(*c));
+        if (glyph != nullptr) width_units += glyph->advance;
+    }
+    const placement where = place(x, y, scale_units(width_units, scale), scale_units(font.height_units, scale), 1);
+
+    int origin_x = where.left;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const stroke_glyph* glyph = find_stroke_glyph(font, static_cast<unsigned char>(*c));
+        if (glyph == nullptr) continue;
+        draw_stroke_glyph(font, *glyph, origin_x, where.baseline, scale, settings.colour);
+        origin_x += scale_units(glyph->advance, scale);
+    }
+}
+
+// Each set bit is a size x size block; clear bits leave the screen alone.
+void draw_bitmap_text(int size, int x, int y, const char* text) {
+    const graphics_settings& settings = pc().graphics;
+    const int cell = bitmap_cell_pixels * size;
+
+    int count = 0;
+    for (const char* c = text; *c != '\0'; ++c) ++count;
+    const int width = cell * count;
+    const placement where = place(x, y, width, cell, 0);
+    // The cell stands on the baseline: top justification puts its top row
+    // at y, bottom justification its last row just above y.
+    const int top = where.baseline - cell;
+
+    int left = where.left;
+    for (const char* c = text; *c != '\0'; ++c, left += cell) {
+        const uint8_t* rows = font_8x8[static_cast<unsigned char>(*c)];
+        for (int row = 0; row < bitmap_cell_pixels; ++row) {
+            for (int column = 0; column < bitmap_cell_pixels; ++column) {
+                if ((rows[row] & (0x80u >> column)) == 0) continue;
+                for (int dy = 0; dy < size; ++dy)
+                    for (int dx = 0; dx < size; ++dx)
+                        put_pixel(left + column * size + dx, top + row * size + dy, settings.colour);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void settextstyle(int16_t font, int16_t direction, int16_t size) {
+    require_graphics();
+    graphics_settings& settings = pc().graphics;
+    // Only the built-in font and the two registered stroked fonts exist;
+    // any other number gets the built-in one.
+    settings.font = stroke_font_for(font) != nullptr ? static_cast<uint8_t>(font) : default_font;
+    settings.direction = direction == horiz_dir ? horiz_dir : 1;
+    if (size < smallest_size) size = smallest_size;
+    if (size > largest_size) size = largest_size;
+    settings.size = static_cast<uint8_t>(size);
+}
+
+void settextjustify(int16_t horizontal, int16_t vertical) {
+    require_graphics();
+    // Codes outside 0..2 leave both settings as they were.
+    if (horizontal < left_text || horizontal > right_text) return;
+    if (vertical < bottom_text || vertical > top_text) return;
+    pc().graphics.justify_horizontal = static_cast<uint8_t>(horizontal);
+    pc().graphics.justify_vertical = static_cast<uint8_t>(vertical);
+}
+
+void outtextxy(int16_t x, int16_t y, const char* text) {
+    require_graphics();
+    draw_text(x, y, text);
+}
+
+// Every direction is drawn horizontally: the program only writes across.
+void draw_text(int x, int y, const char* text) {
+    if (text == nullptr) return;
+    const graphics_settings& settings = pc().graphics;
+    // settextstyle keeps the size in range; this guards a model set up by hand.
+    const int size = settings.size < smallest_size || settings.size > largest_size ? smallest_size : settings.size;
+    const stroke_font* font = stroke_font_for(settings.font);
+    if (font != nullptr)
+        draw_stroke_text(*font, size, x, y, text);
+    else
+        draw_bitmap_text(size, x, y, text);
+    mark_screen_changed();
+}

@@ -1,0 +1,54 @@
+// The few things a front end provides to the modelled PC. The platform
+// services are the only callers; the game code never sees this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/pc_model.h"
+
+class host {
+public:
+    virtual ~host() = default;
+
+    // Milliseconds of a monotonic clock; time_now is its whole seconds, so
+    // the host's second boundaries are the program's.
+    virtual int64_t monotonic_ms() = 0;
+
+    // Let time pass until deadline_ms, moving input into the model as it
+    // arrives (push_key, end_input). With until_key, return as soon as a key
+    // is queued or input has ended. A deadline in the past just polls.
+    virtual void wait_until(int64_t deadline_ms, bool until_key) = 0;
+
+    // Show the model's screen. Called before waits when something changed.
+    virtual void present(const pc_model& model) = 0;
+
+    // The speaker's square wave on at frequency_hz, or off.
+    virtual void speaker(bool on, uint16_t frequency_hz) = 0;
+
+    // The program's standard output.
+    virtual void write_stdout(const char* text, size_t length) = 0;
+    // Whether standard output also appears on the text screen, as it does
+    // on a PC whose output is not redirected.
+    virtual bool stdout_on_screen() { return true; }
+
+    // Notices for logs and front ends.
+    virtual void mode_changed(video_mode /*mode*/, uint8_t /*background*/) {}
+    virtual void key_taken(uint8_t /*code*/) {}
+
+    // The program ends with exit_code; never returns.
+    [[noreturn]] virtual void end_program(int exit_code) = 0;
+};
+
+// The host in use; set once before the program starts.
+void install_host(host* front_end);
+host& current_host();
+
+// For hosts: input arriving.
+void push_key(uint8_t code);
+void push_extended_key(uint8_t scan_code);
+void end_input();
+
+// Everything the platform holds back to the state of a PC just switched
+// on, so one process can run the program more than once.
+void reset_platform();

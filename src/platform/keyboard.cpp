@@ -1,0 +1,97 @@
+// The keyboard services, and the rule that keeps a polling clock cheap:
+// key_available may sleep only when nothing happened since the previous
+// poll, and then only until a key arrives or the next whole second starts.
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/platform_internal.h"
+#include "platform/services.h"
+
+namespace {
+
+constexpr uint8_t esc_code = 27;
+// How long one blocking read asks the host to wait before asking again.
+constexpr int64_t key_wait_slice_ms = 3600 * 1000;
+
+bool active_since_poll = true;
+uint32_t version_at_poll = 0;
+uint32_t presented_version = 0;
+
+uint8_t pop_key() {
+    key_queue& keys = pc().keys;
+    uint8_t code = keys.codes[keys.head];
+    keys.head = static_cast<uint16_t>((keys.head + 1) % key_queue::capacity);
+    --keys.count;
+    return code;
+}
+
+int64_t floor_div(int64_t value, int64_t divisor) {
+    int64_t quotient = value / divisor;
+    if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
+    return quotient;
+}
+
+}  // namespace
+
+void note_activity() { active_since_poll = true; }
+
+void reset_keyboard_state() {
+    active_since_poll = true;
+    version_at_poll = 0;
+    presented_version = 0;
+}
+
+void present_if_changed() {
+    // Calling the host only on a change keeps a waiting clock from doing
+    // any work at all.
+    const pc_model& model = pc();
+    if (model.screen_version != presented_version) {
+        presented_version = model.screen_version;
+        current_host().present(model);
+    }
+}
+
+bool key_waiting() { return pc().keys.count > 0 || pc().input_ended; }
+
+uint8_t take_key_code() {
+    host& front_end = current_host();
+    while (!key_waiting()) {
+        present_if_changed();
+        front_end.wait_until(front_end.monotonic_ms() + key_wait_slice_ms, true);
+    }
+    // Once input has ended for good every read is Esc, so the program
+    // leaves through its own paths instead of waiting for ever.
+    uint8_t code = pc().keys.count > 0 ? pop_key() : esc_code;
+    note_activity();
+    front_end.key_taken(code);
+    return code;
+}
+
+uint8_t read_key() { return take_key_code(); }
+
+uint8_t read_key_echo() {
+    uint8_t code = take_key_code();
+    // Control codes echo as a blank cell; the cursor moves on either way.
+    bool printable = code >= 32 && code != 127;
+    console_put_character(printable ? code : ' ', pc().text_attribute);
+    return code;
+}
+
+int16_t key_available() {
+    if (key_waiting()) return 1;
+    present_if_changed();
+    host& front_end = current_host();
+    bool drew = pc().screen_version != version_at_poll;
+    if (active_since_poll || drew) {
+        // Right after the program drew, sounded or waited: one pass must
+        // follow at once, as the busy loop it stands for would make it.
+        front_end.wait_until(front_end.monotonic_ms(), true);
+    } else {
+        int64_t now_ms = front_end.monotonic_ms();
+        int64_t next_second_ms = (floor_div(now_ms, 1000) + 1) * 1000;
+        front_end.wait_until(next_second_ms, true);
+    }
+    active_since_poll = false;
+    version_at_poll = pc().screen_version;
+    return key_waiting() ? 1 : 0;
+}

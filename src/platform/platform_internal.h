@@ -1,0 +1,29 @@
+// Shared by the platform's service files; nothing outside the platform
+// includes this.
+#pragma once
+
+#include <cstdint>
+
+// Something a viewer could see or hear happened (a wait, a tone, a key
+// taken): the next key_available must poll without sleeping.
+void note_activity();
+
+// Shows the screen when it changed since it was last shown.
+void present_if_changed();
+
+// Waits for the next key code and takes it; Esc once input has ended.
+uint8_t take_key_code();
+// Whether a code waits or input has ended (reads then give Esc).
+bool key_waiting();
+bool input_has_ended_with_no_key();
+
+// The text screen, as the console services and standard output write it.
+void console_put_character(uint8_t character, uint8_t attribute);
+void console_keep_attribute_put(uint8_t character);  // as the BIOS teletype does
+void console_line_feed();  // one row down, same column, scrolling at the bottom
+void console_new_line();   // column 1 of the next row
+void console_back_space();
+
+// Keeps the text screen's state that lives outside the model in step.
+void reset_keyboard_state();
+void reset_random_state();

@@ -1,0 +1,21 @@
+// The model's screen as a picture: what every front end and the
+// simulator's shots show.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc_model.h"
+
+struct picture_size {
+    int width;
+    int height;
+};
+
+// 640x480 in graphics mode, 640x400 (80x25 cells of 8x16) in text mode.
+picture_size screen_picture_size(const pc_model& model);
+
+// Writes the screen as shown colour numbers (0..15), row by row, into out
+// (room for 640x480). In graphics mode entry 0 becomes the background
+// colour's number. blink_lit: blinking characters drawn lit (else hidden);
+// cursor_drawn: the text cursor drawn as an underline where it is shown.
+void render_screen_indexed(const pc_model& model, uint8_t* out, bool blink_lit, bool cursor_drawn);

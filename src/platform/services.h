@@ -1,0 +1,42 @@
+// What the program takes from the operating system, the BIOS and the
+// run-time library: console, keyboard, speaker, time, random numbers, exit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Whole seconds of a monotonic clock; only differences mean anything.
+int32_t time_now();
+
+void seed_random(uint16_t seed);
+int16_t random_number();  // 0..32767
+
+// snprintf into buffer, never past its size.
+void format_text(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Standard output: a line feed starts a new line at column 1.
+void print_stdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Text console: at the cursor, in the current text colour. A line feed moves
+// down one row in the same column; past column 80 the text goes on at
+// column 1 of the next row; the screen scrolls at the bottom.
+void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void clear_console();
+void set_text_colour(int16_t colour);  // 0..15, +128 to blink
+void hide_cursor();
+
+// A typed line with echo into buffer (at most size - 1 characters and the
+// terminator). At the end of input nothing is stored.
+void read_line(char* buffer, size_t size);
+int32_t parse_number(const char* text);
+
+uint8_t read_key();       // waits; an extended key gives 0, then its code
+uint8_t read_key_echo();  // the same, echoed at the cursor
+int16_t key_available();  // nonzero if a code waits
+
+void speaker_on(uint16_t frequency_hz);
+void speaker_off();
+void wait_ms(uint16_t milliseconds);
+void wait_seconds(uint16_t seconds);
+
+[[noreturn]] void exit_program(int16_t exit_code);

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Builds src/platform/fonts/bitmap_fonts.cpp from the Linux console fonts.
+
+The console fonts are in an order of their own with a Unicode table; the
+program wants code page 437 order, so each code 0..255 is looked up through
+its Unicode meaning. Lat15 gives most glyphs; the few PC symbols it lacks
+(card suits, shades, half blocks, Greek letters) come from sibling VGA fonts
+of the same package, and anything still missing is drawn as a box.
+Usage: make_bitmap_fonts.py [console_font_dir [output.cpp]]
+"""
+import gzip
+import os
+import sys
+
+DEFAULT_FONT_DIR = "/usr/share/consolefonts"
+# First font first; later ones only fill its gaps.
+FONT_CHAIN = ("Lat15", "Uni2", "FullGreek")
+DEFAULT_OUTPUT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "src", "platform", "fonts", "bitmap_fonts.cpp"))
+
+# Codes 1..31 and 127 show symbols on a PC, not control characters.
+CONTROL_SYMBOLS = (
+    "\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+    "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC"
+)
+
+# Second choices where a console font lacks the PC symbol.
+ALTERNATIVES = {
+    "\u25D8": "\u2588",  # inverse bullet: a full block
+    "\u25D9": "\u2588",  # inverse circle: a full block
+    "\u25BA": "\u25B6",
+    "\u25C4": "\u25C0",
+    "\u25AC": "\u2584",
+    "\u2022": "\u00B7",
+    "\u25CB": "\u25E6",
+    "\u221F": "\u2514",
+}
+
+
+def cp437_character(code):
+    if code == 0:
+        return None
+    if code < 32:
+        return CONTROL_SYMBOLS[code - 1]
+    if code == 127:
+        return "\u2302"
+    return bytes([code]).decode("cp437")
+
+
+def read_psf1(path):
+    data = gzip.open(path).read()
+    if data[0:2] != b"\x36\x04":
+        raise SystemExit(f"{path}: not a PSF1 font")
+    mode, height = data[2], data[3]
+    count = 512 if mode & 1 else 256
+    glyph_end = 4 + count * height
+    glyphs = [data[4 + i * height: 4 + (i + 1) * height] for i in range(count)]
+    by_unicode = {}
+    if mode & 2:
+        position, glyph = glyph_end, 0
+        in_sequence = False
+        while position + 1 < len(data) and glyph < count:
+            value = data[position] | data[position + 1] << 8
+            position += 2
+            if value == 0xFFFF:
+                glyph += 1
+                in_sequence = False
+            elif value == 0xFFFE:
+                in_sequence = True  # combining sequences are not needed here
+            elif not in_sequence:
+                by_unicode.setdefault(chr(value), glyph)
+    return height, glyphs, by_unicode
+
+
+def box(height):
+    rows = [0x00] * height
+    for row in range(1, height - 1):
+        rows[row] = 0x42
+    rows[1] = rows[height - 2] = 0x7E
+    return bytes(rows)
+
+
+def find_glyph(fonts, character):
+    for name, (_, glyphs, by_unicode) in fonts:
+        if character in by_unicode:
+            return name, glyphs[by_unicode[character]]
+    return None, None
+
+
+def cp437_glyphs(font_dir, height, report):
+    fonts = [(name, read_psf1(os.path.join(font_dir, f"{name}-VGA{height}.psf.gz"))) for name in FONT_CHAIN]
+    for name, (font_height, _, _) in fonts:
+        if font_height != height:
+            raise SystemExit(f"{name}-VGA{height}: {font_height} rows, expected {height}")
+    table = []
+    for code in range(256):
+        character = cp437_character(code)
+        if character is None or character == " ":
+            table.append(bytes(height))
+            continue
+        source, glyph = find_glyph(fonts, character)
+        if glyph is None and character in ALTERNATIVES:
+            source, glyph = find_glyph(fonts, ALTERNATIVES[character])
+            if glyph is not None:
+                source += f" U+{ord(ALTERNATIVES[character]):04X}"
+        if glyph is None:
+            report.append(f"8x{height}: code {code} U+{ord(character):04X} missing, drawn as a box")
+            table.append(box(height))
+        else:
+            if source != FONT_CHAIN[0]:
+                report.append(f"8x{height}: code {code} U+{ord(character):04X} from {source}")
+            table.append(glyph)
+    return table
+
+
+def emit(name, height, table):
+    lines = ["// Code page 437 order.",
+             f"const uint8_t {name}[256][{height}] = {{"]
+    for code, rows in enumerate(table):
+        shown = chr(code) if 32 < code < 127 and chr(code) not in "\\" else ""
+        body = ", ".join(f"0x{b:02X}" for b in rows)
+        lines.append(f"    {{{body}}},  // {code}{' ' + shown if shown else ''}")
+    lines.append("};")
+    return "\n".join(lines)
+
+
+def main():
+    arguments = sys.argv[1:]
+    font_dir = arguments[0] if len(arguments) > 0 else DEFAULT_FONT_DIR
+    output = arguments[1] if len(arguments) > 1 else DEFAULT_OUTPUT
+    report = []
+    table_8 = cp437_glyphs(font_dir, 8, report)
+    table_16 = cp437_glyphs(font_dir, 16, report)
+    text = "\n".join([
+        "// Generated by tools/make_bitmap_fonts.py from the Linux console fonts",
+        f"// {', '.join(FONT_CHAIN)} -VGA8 and -VGA16 (public domain); do not edit by hand.",
+        '#include "platform/fonts/bitmap_fonts.h"',
+        "",
+        emit("font_8x8", 8, table_8),
+        "",
+        emit("font_8x16", 16, table_16),
+        "",
+    ])
+    with open(output, "w") as file:
+        file.write(text)
+    verbose = os.environ.get("VERBOSE")
+    for line in report:
+        if verbose or "missing" in line:
+            print(line)
+    print(f"{output}: {sum('missing' not in line for line in report)} glyphs from sibling fonts,"
+          f" {sum('missing' in line for line in report)} boxes")
+
+
+if __name__ == "__main__":
+    main()
