@@ -24,6 +24,7 @@ const host_driver drivers[] = {
 #ifdef KALVENDROME_HAVE_TERMINAL
     {"terminal", start_terminal_host},
 #endif
+    {nullptr, nullptr},  // end of the table; a build may have no front end
 };
 
 }  // namespace
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     host* chosen = nullptr;
     bool known = forced == nullptr;
     for (const host_driver& driver : drivers) {
+        if (driver.name == nullptr) break;
         if (forced != nullptr && std::strcmp(forced, driver.name) != 0) continue;
         known = true;
         std::string why_not;

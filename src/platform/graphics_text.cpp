@@ -21,7 +21,7 @@ struct scale_fraction {
 
 // Pixels per font unit by text size; size 4 draws the fonts at their own
 // scale. Sizes 1, 4, 5 and 9 are the ones the program uses, the others fill
-// the steps between them.
+// the steps between them. Size 0 is never stored.
 constexpr scale_fraction stroke_scales[largest_size + 1] = {
     {1, 1}, {3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {8, 3}, {3, 1}, {4, 1},
 };
@@ -32,9 +32,9 @@ int floor_divide(int numerator, int denominator) {
     return quotient;
 }
 
-// Every scaled quantity rounds down, so a character's pixels depend only on
-// its own origin: a text's tail drawn alone at its offset covers exactly the
-// pixels it covered inside the whole text.
+// Scaled quantities round down, below zero too. Points scale relative to
+// their own character's origin, so a text's tail drawn alone at its offset
+// covers exactly the pixels it covered inside the whole text.
 int scale_units(int units, scale_fraction scale) { return floor_divide(units * scale.numerator, scale.denominator); }
 
 const stroke_font* stroke_font_for(int font) {
