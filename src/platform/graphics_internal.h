@@ -10,7 +10,9 @@ void require_graphics();
 // A pixel in a colour number, dropped when off the screen.
 void put_pixel(int x, int y, uint8_t colour);
 
-// A one-pixel line in the current drawing colour and line style.
+// A solid one-pixel line in colour: the same pixels whichever end comes
+// first and wherever it is placed, so a text redrawn in the background
+// colour removes exactly what it drew.
 void draw_line_pixels(int x1, int y1, int x2, int y2, uint8_t colour);
 
 // Placement and drawing of text for outtextxy (stroked or bitmap font).
