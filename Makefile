@@ -30,8 +30,6 @@ test-sanitize:
 # A short fixed-seed run of every fuzz target on its corpus.
 fuzz-smoke:
 	@scripts/setup.sh test
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DKALVENDROME_FUZZ=ON
-	cmake --build build-fuzz -j$(JOBS)
 	fuzz/run_all.sh build-fuzz
 
 install: build
