@@ -122,3 +122,34 @@ TEST(turns, the_move_number_is_erased_and_redrawn_before_white_moves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(turns, the_time_warning_sounds_once_at_its_minute) {
+    struct warning_case {
+        const char* minute;
+        std::vector<std::string> arguments;
+        std::vector<long> warning_times;
+    };
+    const warning_case cases[] = {
+        {"1", {}, {61000}},
+        // At 0 minutes it comes right before the flag-fall signal.
+        {"0", {}, {121000}},
+        {"60", {}, {}},
+        // In Word Game Mode again when the overtime reaches the minute.
+        {"1", {"s"}, {61000, 181000}},
+    };
+    for (const warning_case& c : cases) {
+        // White has two minutes and the flag falls at 121 s.
+        std::string script = std::string("\"\\r0\\r2\\r\\r\\rny") + c.minute + "\\r\\r\" @190 Esc";
+        scenario_outcome game = run_scenario(script, c.arguments);
+        SCOPED_TRACE(c.minute);
+        EXPECT_EQ(times_of(game, "tone", "42"), c.warning_times);
+        EXPECT_EQ(times_of(game, "tone", "34").size(), c.warning_times.size());
+        auto flag_falls = times_of(game, "tone", "700");
+        ASSERT_FALSE(flag_falls.empty());
+        EXPECT_EQ(flag_falls.front(), std::string(c.minute) == "0" ? 121550 : 121000);
+    }
+}
+
+}  // namespace
