@@ -17,7 +17,13 @@ void wait_for_ms(int64_t length_ms) {
     host& front_end = current_host();
     present_if_changed();
     int64_t deadline_ms = front_end.monotonic_ms() + length_ms;
-    while (front_end.monotonic_ms() < deadline_ms) front_end.wait_until(deadline_ms, false);
+    while (front_end.monotonic_ms() < deadline_ms) {
+        front_end.wait_until(deadline_ms, false);
+        // A front end whose input has ended for good (a closed window) cuts
+        // waits short, so the program ends through its own paths at once;
+        // the simulator keeps every wait's full length.
+        if (pc().input_ended) break;
+    }
     note_activity();
 }
 

@@ -1,0 +1,202 @@
+// The speaker on an SDL audio device. The program's thread stamps each
+// switch; the audio thread places it at its sample when it renders the
+// stretch of time that contains it, one buffer behind the present.
+//
+// A device wakes its thread every buffer, which costs more than the whole
+// waiting clock; so after a few seconds of silence the device is closed,
+// and the next tone opens it again.
+#include "hosts/audio/speaker_audio.h"
+
+#include <SDL.h>
+#include <time.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "hosts/audio/quiet_stderr.h"
+#include "hosts/audio/square_wave.h"
+
+namespace {
+
+constexpr int sample_rate = 48000;
+// 4 ms: a whole number of milliseconds (the disk driver's clock keeps time
+// only then) and short enough that a switch is heard within 5 ms.
+constexpr int buffer_samples = 192;
+constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / sample_rate;
+// A moderate level: a square wave at full scale is painfully loud.
+constexpr int16_t amplitude = 4096;
+// Silence this long closes the device. Longer than the gaps inside every
+// cue and between the clicks of a quick game.
+constexpr int64_t idle_close_ns = int64_t{3} * 1000000000;
+
+constexpr size_t pending_capacity = 64;
+
+// What the audio thread reads.
+struct render_state {
+    std::mutex lock;
+    speaker_switch pending[pending_capacity];
+    size_t pending_count = 0;
+    square_wave wave;
+    audio_time_line time_line;
+};
+
+// What the program's thread and the closing thread share.
+struct device_state {
+    std::mutex lock;  // taken before render_state's lock, never after
+    std::condition_variable changed;
+    bool available = false;  // a device opened once: worth opening again
+    SDL_AudioDeviceID id = 0;
+    bool sounding = false;
+    int64_t silent_since_ns = 0;
+    bool quitting = false;
+    std::thread closer;
+};
+
+render_state render;
+device_state device;
+
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+void fill_buffer(void*, Uint8* stream, int length_bytes) {
+    const int64_t now_ns = monotonic_ns();
+    auto* samples = reinterpret_cast<int16_t*>(stream);
+    const size_t count = static_cast<size_t>(length_bytes) / sizeof(int16_t);
+    std::lock_guard<std::mutex> guard(render.lock);
+    const int64_t start_ns = next_buffer_start_ns(render.time_line, now_ns, buffer_ns);
+    const size_t used = render_square_wave(render.wave, render.pending, render.pending_count, start_ns, sample_rate,
+                                           amplitude, samples, count);
+    std::memmove(render.pending, render.pending + used, (render.pending_count - used) * sizeof(speaker_switch));
+    render.pending_count -= used;
+}
+
+bool muted() {
+    const char* mute = std::getenv("KALVENDROME_MUTE");
+    return mute != nullptr && *mute != '\0' && std::strcmp(mute, "0") != 0;
+}
+
+// Called with device.lock held.
+bool open_device() {
+    {
+        std::lock_guard<std::mutex> guard(render.lock);
+        render.pending_count = 0;
+        render.wave = square_wave{};
+        render.time_line = audio_time_line{};
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = sample_rate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = buffer_samples;
+    wanted.callback = fill_buffer;
+    // ALSA prints pages of complaints when it finds no card, even though
+    // the open then fails cleanly.
+    quiet_stderr quiet;
+    // No changes allowed: SDL converts for the device, and the buffers keep
+    // their length in milliseconds.
+    device.id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device.id == 0) return false;
+    SDL_PauseAudioDevice(device.id, 0);
+    return true;
+}
+
+// Called with device.lock held.
+void close_device() {
+    if (device.id == 0) return;
+    SDL_CloseAudioDevice(device.id);
+    device.id = 0;
+}
+
+void close_when_idle() {
+    std::unique_lock<std::mutex> guard(device.lock);
+    while (!device.quitting) {
+        if (device.id == 0 || device.sounding) {
+            device.changed.wait(guard);
+            continue;
+        }
+        const int64_t close_at_ns = device.silent_since_ns + idle_close_ns;
+        const int64_t now_ns = monotonic_ns();
+        if (now_ns >= close_at_ns) {
+            close_device();
+            continue;
+        }
+        device.changed.wait_for(guard, std::chrono::nanoseconds(close_at_ns - now_ns));
+    }
+}
+
+}  // namespace
+
+bool speaker_audio_open() {
+    std::lock_guard<std::mutex> guard(device.lock);
+    if (device.available) return true;
+    if (muted()) return false;
+    // Signals belong to the front end: SDL must not take SIGINT and
+    // SIGTERM for itself when its event loop starts with the audio.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    {
+        quiet_stderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    }
+    if (!open_device()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    device.available = true;
+    device.sounding = false;
+    device.silent_since_ns = monotonic_ns();
+    device.quitting = false;
+    device.closer = std::thread(close_when_idle);
+    return true;
+}
+
+void speaker_audio_set(bool on, uint16_t frequency_hz) {
+    std::lock_guard<std::mutex> guard(device.lock);
+    if (!device.available) return;
+    if (device.id == 0) {
+        if (!on) return;
+        // A device that cannot open again (unplugged) stays silent.
+        if (!open_device()) return;
+    }
+    // Stamped after any opening, so a tone keeps its whole length.
+    const speaker_switch change{monotonic_ns(), on, frequency_hz};
+    {
+        std::lock_guard<std::mutex> render_guard(render.lock);
+        if (render.pending_count == pending_capacity) {
+            // The audio thread has stalled for many switches: keep the
+            // newest state rather than an old one.
+            std::memmove(render.pending, render.pending + 1, (pending_capacity - 1) * sizeof(speaker_switch));
+            --render.pending_count;
+        }
+        render.pending[render.pending_count++] = change;
+    }
+    device.sounding = on;
+    if (!on) device.silent_since_ns = change.at_ns;
+    device.changed.notify_all();
+}
+
+void speaker_audio_close() {
+    std::thread closer;
+    {
+        std::lock_guard<std::mutex> guard(device.lock);
+        if (!device.available) return;
+        device.quitting = true;
+        device.changed.notify_all();
+        closer = std::move(device.closer);
+    }
+    if (closer.joinable()) closer.join();
+    std::lock_guard<std::mutex> guard(device.lock);
+    close_device();
+    device.available = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool speaker_audio_is_open() {
+    std::lock_guard<std::mutex> guard(device.lock);
+    return device.available;
+}

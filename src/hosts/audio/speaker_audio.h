@@ -1,0 +1,29 @@
+// The PC speaker through the sound card: a square wave at the tone's
+// frequency, shared by the front ends that have a real sound device.
+//
+// Each switch is stamped with the monotonic clock when it is made and
+// placed at its own sample in the output, so tones start, stop and last as
+// the program timed them, however the audio thread is scheduled.
+#pragma once
+
+#include <cstdint>
+
+// Opens the sound device on its own (only SDL's audio subsystem). Returns
+// false, silently, when there is no device or KALVENDROME_MUTE is set to
+// anything but "0"; the other calls then do nothing. Nothing a sound
+// library says while probing reaches standard error, and SDL installs no
+// signal handlers. The threads it starts (SDL's audio thread, and one that
+// closes the device when it has been silent) inherit the caller's signal
+// mask.
+bool speaker_audio_open();
+
+// The speaker on at frequency_hz, or off, from now on.
+void speaker_audio_set(bool on, uint16_t frequency_hz);
+
+// Stops the sound and closes the device; safe to call when not open.
+void speaker_audio_close();
+
+// Whether the speaker is heard: a device opened. (After a few seconds of
+// silence the device rests closed; the next tone opens it again, a few
+// milliseconds late but whole.)
+bool speaker_audio_is_open();

@@ -1,0 +1,532 @@
+// The desktop window: the modelled PC's screen in an SDL window, its
+// keyboard from SDL's key and text events, its speaker on the sound card.
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "hosts/audio/quiet_stderr.h"
+#include "hosts/audio/speaker_audio.h"
+#include "hosts/host_drivers.h"
+#include "hosts/window/blink.h"
+#include "hosts/window/key_mapping.h"
+#include "hosts/window/signal_watch.h"
+#include "hosts/window/viewport.h"
+#include "platform/host.h"
+#include "platform/screen_render.h"
+
+namespace {
+
+constexpr const char* window_title = "Kalvendrome";
+constexpr const char* closing_title = "Kalvendrome - press a key to close";
+// Pictures at most this often: a flood of changes is drawn at the
+// display's pace, yet a key's echo waits at most half of a 60 Hz frame
+// behind a blink that was just drawn.
+constexpr int64_t frame_interval_ms = 8;
+// Room left on the desktop for panels and the window's frame when the
+// first window size is chosen.
+constexpr int desktop_margin = 64;
+
+// The drivers of a desktop session, as opposed to SDL's headless ones.
+bool on_desktop_driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+int64_t boot_time_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+void write_all(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(fd, text, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // a closed pipe or a full disk: the report is lost, as on a PC
+        }
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+class window_host final : public host {
+public:
+    bool start(std::string& why_not);
+
+    int64_t monotonic_ms() override { return boot_time_ns() / 1000000; }
+    void wait_until(int64_t deadline_ms, bool until_key) override;
+    void present(const pc_model& model) override;
+    void speaker(bool on, uint16_t frequency_hz) override { speaker_audio_set(on, frequency_hz); }
+    void write_stdout(const char* text, size_t length) override;
+    bool stdout_on_screen() override { return true; }
+    void mode_changed(video_mode mode, uint8_t background) override;
+    [[noreturn]] void end_program(int exit_code) override;
+
+private:
+    void handle_event(const SDL_Event& event);
+    void handle_key_down(const SDL_KeyboardEvent& key);
+    void toggle_fullscreen();
+    // Draws a frame when the picture or the window needs one and a frame's
+    // time has passed since the last (next_wake_ms says when to come back).
+    void draw_if_due(int64_t now_ms);
+    void upload_picture(blink_phase phase);
+    void draw_frame();
+    int64_t next_wake_ms(int64_t now_ms) const;
+    void block_for_events(int64_t timeout_ms);
+    void wait_for_closing_key();
+    void trace(const char* what);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool driver_can_wait_ = false;
+    bool stdout_is_terminal_ = false;
+    std::FILE* frame_log_ = nullptr;
+
+    const pc_model* model_ = nullptr;
+    uint32_t uploaded_version_ = 0;
+    bool uploaded_once_ = false;
+    blink_phase uploaded_phase_{true, true};
+    picture_size uploaded_size_{screen_width, screen_height};
+    video_mode uploaded_mode_ = video_mode::text;
+    uint8_t uploaded_background_ = 0;
+    bool text_blinks_ = false;   // the uploaded text screen has blinking cells
+    bool cursor_shown_ = false;  // ... and a visible cursor
+    // Rows of the texture uploaded since the last frame, first > last for
+    // none.
+    int dirty_first_row_ = 0;
+    int dirty_last_row_ = -1;
+    // The whole window must be drawn again: resized, exposed, toggled, or
+    // a new kind of picture.
+    bool window_needs_frame_ = true;
+    // The renderer keeps the last frame, so a frame may redraw only the
+    // changed rows.
+    bool renderer_keeps_frame_ = false;
+    int64_t last_frame_ms_ = -frame_interval_ms;
+
+    uint16_t last_key_modifiers_ = 0;
+    bool input_closed_ = false;  // the close button or a signal
+    bool closing_key_pressed_ = false;
+    bool waiting_to_close_ = false;
+
+    video_mode mode_ = video_mode::text;
+    bool printed_in_text_mode_ = false;
+
+    // The picture as uploaded: the framebuffer's colour numbers in graphics
+    // mode, the rendered text screen's in text mode.
+    uint8_t shown_[screen_width * screen_height] = {};
+    uint8_t rendered_[screen_width * screen_height] = {};
+};
+
+bool window_host::start(std::string& why_not) {
+    const char* forced_driver = std::getenv("SDL_VIDEODRIVER");
+    const bool driver_forced = forced_driver != nullptr && *forced_driver != '\0';
+    const char* x_display = std::getenv("DISPLAY");
+    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+    const bool has_display =
+        (x_display != nullptr && *x_display != '\0') || (wayland_display != nullptr && *wayland_display != '\0');
+    if (!driver_forced && !has_display) {
+        why_not = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "0", SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, window_title);
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // A picture that changes once a second costs least drawn by SDL's own
+    // renderer into the window's shared-memory image: only the changed
+    // rows are drawn, and no GL stack (a software one, under Xvfb or a
+    // remote display, wakes many threads for every frame) is loaded. The
+    // environment can still choose another renderer.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+    // Every thread SDL starts from here on inherits the block, so the
+    // signals reach only the watcher.
+    block_end_signals();
+    {
+        quiet_stderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why_not = std::string("cannot open the display (") + SDL_GetError() + ")";
+            SDL_Quit();
+            unblock_end_signals();
+            return false;
+        }
+        // SDL falls back to its headless drivers when the display cannot be
+        // opened; a window nobody sees is no front end, unless asked for.
+        if (!driver_forced && !on_desktop_driver()) {
+            why_not = "cannot open the display";
+            if (x_display != nullptr && *x_display != '\0') why_not += std::string(" ") + x_display;
+            SDL_Quit();
+            unblock_end_signals();
+            return false;
+        }
+        SDL_Rect usable{0, 0, 0, 0};
+        int scale = 1;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            scale = window_scale_for(usable.w - desktop_margin, usable.h - desktop_margin, screen_width,
+                                     screen_height);
+        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
+                                   screen_height * scale, SDL_WINDOW_RESIZABLE);
+        if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ != nullptr)
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         screen_width, screen_height);
+    }
+    if (texture_ == nullptr) {
+        why_not = std::string("cannot open a window (") + SDL_GetError() + ")";
+        SDL_Quit();
+        unblock_end_signals();
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_RendererInfo renderer_info{};
+    // Only the software renderer's frame is the window's own image, kept
+    // from one frame to the next.
+    renderer_keeps_frame_ = SDL_GetRendererInfo(renderer_, &renderer_info) == 0 && renderer_info.name != nullptr &&
+                            std::strcmp(renderer_info.name, "software") == 0;
+    SDL_SetWindowMinimumSize(window_, screen_width / 4, screen_height / 4);
+    SDL_DisableScreenSaver();
+    SDL_StartTextInput();
+
+    // Only the desktop drivers can sleep in the event loop until something
+    // happens; the headless ones are pumped by us between sleeps.
+    driver_can_wait_ = on_desktop_driver();
+    start_signal_watch();
+    // A report written to a closed pipe must not end the program.
+    signal(SIGPIPE, SIG_IGN);
+    stdout_is_terminal_ = isatty(STDOUT_FILENO) != 0;
+
+    const char* frame_log_path = std::getenv("KALVENDROME_FRAME_LOG");
+    if (frame_log_path != nullptr && *frame_log_path != '\0') frame_log_ = std::fopen(frame_log_path, "w");
+
+    speaker_audio_open();
+
+    // A first black frame, so the window is never left undrawn.
+    draw_frame();
+    last_frame_ms_ = -frame_interval_ms;
+    return true;
+}
+
+void window_host::trace(const char* what) {
+    if (frame_log_ == nullptr) return;
+    std::fprintf(frame_log_, "%s %.3f\n", what, static_cast<double>(boot_time_ns()) / 1e6);
+    std::fflush(frame_log_);
+}
+
+void window_host::write_stdout(const char* text, size_t length) {
+    if (mode_ == video_mode::text) printed_in_text_mode_ = true;
+    // On a terminal the text screen in the window is where output shows,
+    // as on a PC; redirected, it is also kept in the file or pipe.
+    if (!stdout_is_terminal_) write_all(STDOUT_FILENO, text, length);
+}
+
+void window_host::mode_changed(video_mode mode, uint8_t /*background*/) {
+    mode_ = mode;
+    printed_in_text_mode_ = false;
+}
+
+void window_host::present(const pc_model& model) {
+    model_ = &model;
+    draw_if_due(monotonic_ms());
+}
+
+void window_host::upload_picture(blink_phase phase) {
+    const pc_model& model = *model_;
+    const picture_size size = screen_picture_size(model);
+    const bool graphics = model.mode == video_mode::graphics;
+    bool whole = !uploaded_once_ || size.width != uploaded_size_.width || size.height != uploaded_size_.height ||
+                 uploaded_mode_ != model.mode || uploaded_background_ != model.background_colour;
+    // The picture as colour numbers. In graphics mode that is the
+    // framebuffer itself, shown through the palette with entry 0 as the
+    // background; comparing it with the copy taken at the last upload finds
+    // the changed rows without rendering the whole picture, which (cold in
+    // the cache after a second's sleep) would cost more than all the rest.
+    const uint8_t* picture = model.pixels;
+    uint32_t argb[16];
+    if (graphics) {
+        for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | shown_rgb(model, static_cast<uint8_t>(i));
+    } else {
+        render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
+        picture = rendered_;
+        for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | pc_palette_rgb[i];
+    }
+
+    // Only the rows that differ from what the texture holds: a second of
+    // play changes a few digits.
+    const size_t row_bytes = static_cast<size_t>(size.width);
+    int first = 0;
+    int last = size.height - 1;
+    if (!whole) {
+        while (first <= last && std::memcmp(picture + first * size.width, shown_ + first * size.width, row_bytes) == 0)
+            ++first;
+        while (last >= first && std::memcmp(picture + last * size.width, shown_ + last * size.width, row_bytes) == 0)
+            --last;
+    }
+    if (first <= last) {
+        const SDL_Rect rows{0, first, size.width, last - first + 1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) == 0) {
+            for (int y = first; y <= last; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                        static_cast<ptrdiff_t>(y - first) * pitch);
+                const uint8_t* source = picture + y * size.width;
+                for (int x = 0; x < size.width; ++x) row[x] = argb[source[x] & 0x0F];
+            }
+            SDL_UnlockTexture(texture_);
+        }
+        std::memcpy(shown_ + first * size.width, picture + first * size.width,
+                    row_bytes * static_cast<size_t>(last - first + 1));
+        if (dirty_first_row_ > dirty_last_row_) {
+            dirty_first_row_ = first;
+            dirty_last_row_ = last;
+        } else {
+            dirty_first_row_ = std::min(dirty_first_row_, first);
+            dirty_last_row_ = std::max(dirty_last_row_, last);
+        }
+    }
+    if (whole) window_needs_frame_ = true;
+
+    if (model.screen_version != uploaded_version_ || !uploaded_once_) {
+        text_blinks_ = false;
+        if (model.mode == video_mode::text)
+            for (const text_cell& cell : model.cells)
+                if ((cell.attribute & blink_bit) != 0) {
+                    text_blinks_ = true;
+                    break;
+                }
+        cursor_shown_ = model.mode == video_mode::text && model.cursor_visible;
+    }
+    uploaded_version_ = model.screen_version;
+    uploaded_phase_ = phase;
+    uploaded_size_ = size;
+    uploaded_mode_ = model.mode;
+    uploaded_background_ = model.background_colour;
+    uploaded_once_ = true;
+}
+
+void window_host::draw_frame() {
+    int output_width = 0;
+    int output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    const viewport place = fit_picture(output_width, output_height, uploaded_size_.width, uploaded_size_.height);
+    const int scale = uploaded_size_.width > 0 ? place.width / uploaded_size_.width : 0;
+    const bool rows_only = renderer_keeps_frame_ && !window_needs_frame_ && uploaded_once_ && scale >= 1 &&
+                           place.width == uploaded_size_.width * scale;
+    if (rows_only) {
+        if (dirty_first_row_ > dirty_last_row_) return;
+        const int rows = dirty_last_row_ - dirty_first_row_ + 1;
+        const SDL_Rect source{0, dirty_first_row_, uploaded_size_.width, rows};
+        const SDL_Rect target{place.x, place.y + dirty_first_row_ * scale, place.width, rows * scale};
+        SDL_RenderCopy(renderer_, texture_, &source, &target);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (uploaded_once_) {
+            const SDL_Rect source{0, 0, uploaded_size_.width, uploaded_size_.height};
+            const SDL_Rect target{place.x, place.y, place.width, place.height};
+            SDL_RenderCopy(renderer_, texture_, &source, &target);
+        }
+    }
+    SDL_RenderPresent(renderer_);
+    dirty_first_row_ = 0;
+    dirty_last_row_ = -1;
+    window_needs_frame_ = false;
+    trace("frame");
+}
+
+void window_host::draw_if_due(int64_t now_ms) {
+    if (model_ == nullptr) return;
+    const blink_phase phase = blink_phase_at(now_ms);
+    bool picture_stale = !uploaded_once_ || model_->screen_version != uploaded_version_;
+    if (!picture_stale && model_->mode == video_mode::text) {
+        if (text_blinks_ && phase.characters_lit != uploaded_phase_.characters_lit) picture_stale = true;
+        if (cursor_shown_ && phase.cursor_lit != uploaded_phase_.cursor_lit) picture_stale = true;
+    }
+    if (!picture_stale && !window_needs_frame_) return;
+    if (now_ms < last_frame_ms_ + frame_interval_ms) return;
+    if (picture_stale) upload_picture(phase);
+    draw_frame();
+    last_frame_ms_ = now_ms;
+}
+
+int64_t window_host::next_wake_ms(int64_t now_ms) const {
+    int64_t wake_ms = INT64_MAX;
+    if (model_ == nullptr) return wake_ms;
+    const bool picture_stale = !uploaded_once_ || model_->screen_version != uploaded_version_;
+    if (picture_stale || window_needs_frame_) wake_ms = last_frame_ms_ + frame_interval_ms;
+    if (model_->mode == video_mode::text && (text_blinks_ || cursor_shown_)) {
+        int64_t blink_ms = next_blink_change_ms(now_ms);
+        if (blink_ms < wake_ms) wake_ms = blink_ms;
+    }
+    return wake_ms;
+}
+
+void window_host::block_for_events(int64_t timeout_ms) {
+    if (timeout_ms < 0) timeout_ms = 0;
+    if (timeout_ms > INT32_MAX) timeout_ms = INT32_MAX;
+    if (driver_can_wait_) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 1) handle_event(event);
+        return;
+    }
+    // Headless drivers have no events of their own to wait for; only a
+    // signal can end the sleep early.
+    pollfd wake{signal_wake_fd(), POLLIN, 0};
+    if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) {
+        // Emptied, so the next sleep is one again; the SDL_QUIT the
+        // watcher also sent carries the news.
+        char drained[64];
+        while (read(wake.fd, drained, sizeof drained) > 0) {
+        }
+    }
+    SDL_PumpEvents();
+}
+
+void window_host::wait_until(int64_t deadline_ms, bool until_key) {
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) handle_event(event);
+        const pc_model& model = pc();
+        // Once input has ended every wait ends too, so a closed window
+        // ends the program within a moment, not after the title's second.
+        if (model.input_ended || (until_key && model.keys.count > 0)) return;
+        const int64_t now_ms = monotonic_ms();
+        draw_if_due(now_ms);
+        if (now_ms >= deadline_ms) return;
+        int64_t wake_ms = next_wake_ms(now_ms);
+        if (wake_ms > deadline_ms) wake_ms = deadline_ms;
+        block_for_events(wake_ms - now_ms);
+    }
+}
+
+void window_host::handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        input_closed_ = true;
+        end_input();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            input_closed_ = true;
+            end_input();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            window_needs_frame_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        // The texture's contents are gone: upload it again.
+        uploaded_once_ = false;
+        window_needs_frame_ = true;
+        break;
+    case SDL_KEYDOWN:
+        handle_key_down(event.key);
+        break;
+    case SDL_KEYUP:
+        // Text can come without a key press of its own (a composed or
+        // remapped character): it must not inherit a released Alt.
+        last_key_modifiers_ = event.key.keysym.mod;
+        break;
+    case SDL_TEXTINPUT: {
+        if (waiting_to_close_ || input_closed_) break;
+        uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+        size_t count = codes_for_text(event.text.text, last_key_modifiers_, codes, sizeof codes);
+        for (size_t i = 0; i < count; ++i) push_key(codes[i]);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void window_host::handle_key_down(const SDL_KeyboardEvent& key) {
+    trace("key");
+    last_key_modifiers_ = key.keysym.mod;
+    const key_action action =
+        action_for_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod, key.repeat != 0);
+    if (action.what == key_action::kind::toggle_fullscreen) {
+        toggle_fullscreen();
+        return;
+    }
+    if (waiting_to_close_) {
+        if (!is_modifier_key(key.keysym.scancode)) closing_key_pressed_ = true;
+        return;
+    }
+    if (input_closed_) return;
+    if (action.what == key_action::kind::code) push_key(action.value);
+    if (action.what == key_action::kind::extended) push_extended_key(action.value);
+}
+
+void window_host::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_needs_frame_ = true;
+}
+
+void window_host::wait_for_closing_key() {
+    waiting_to_close_ = true;
+    SDL_SetWindowTitle(window_, closing_title);
+    while (!closing_key_pressed_ && !input_closed_) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) == 1) handle_event(event);
+        if (closing_key_pressed_ || input_closed_) break;
+        const int64_t now_ms = monotonic_ms();
+        draw_if_due(now_ms);
+        int64_t wake_ms = next_wake_ms(now_ms);
+        // Nothing to draw: sleep until an event, in long slices.
+        if (wake_ms == INT64_MAX) wake_ms = now_ms + 3600 * 1000;
+        block_for_events(wake_ms - now_ms);
+    }
+}
+
+void window_host::end_program(int exit_code) {
+    // The report stays readable in the window until the players have seen
+    // it; any other ending closes at once.
+    if (mode_ == video_mode::text && printed_in_text_mode_ && !input_closed_ && !pc().input_ended)
+        wait_for_closing_key();
+    speaker_audio_close();
+    stop_signal_events();
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    if (frame_log_ != nullptr) std::fclose(frame_log_);
+    std::fflush(nullptr);
+    // _exit: the program's work is done and flushed; nothing of SDL's or
+    // the X libraries' teardown may change the exit code.
+    _exit(exit_code);
+}
+
+window_host the_window_host;
+
+}  // namespace
+
+host* start_window_host(std::string& why_not) {
+    if (!the_window_host.start(why_not)) return nullptr;
+    return &the_window_host;
+}

@@ -1,0 +1,460 @@
+#!/bin/bash
+# The window front end end to end, under Xvfb, with xdotool as the keyboard
+# and window pictures compared pixel for pixel with the simulator's.
+#
+# Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
+#   CASE: keys | game | report | endings | scaled | headless | flag_fall
+# Exits 77 (skipped) when Xvfb or the picture tools are missing.
+set -u
+
+case_name=$1
+build_dir=$2
+failure_dir=$3/$case_name
+
+program=$build_dir/src/hosts/kalvendrome
+simulator=$build_dir/src/hosts/sim/kalvendrome-sim
+probe=$build_dir/tests/window/window_key_probe
+close_helper=$build_dir/tests/window/window_close_helper
+
+for tool in Xvfb xdotool xwd convert-im6.q16 compare-im6.q16; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -x "$close_helper" ] || { echo "SKIP: no X11 development files for the close helper"; exit 77; }
+
+# Under AddressSanitizer: leaks of the system libraries are not ours.
+export LSAN_OPTIONS=suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+
+work=$(mktemp -d)
+failures=0
+xvfb_pid=
+program_pid=
+
+cleanup() {
+    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# A screen of 800x600 gives the window its first size at scale 1.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
+    export DISPLAY=:$(cat "$work/display")
+}
+
+# Starts a program (the clock or the key probe) in its own window; sets
+# program_pid and window. Sound goes to a file, so no sound device is
+# needed and the run stays silent.
+start_in_window() {
+    # A script's background jobs ignore SIGINT; the program gets it back.
+    # Its own session, so anything it left running would show.
+    local audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw")
+    # With SOUND=probe, SDL looks for a real device (there may be none).
+    [ "${SOUND:-}" = probe ] && audio=(-u SDL_AUDIODRIVER)
+    env "${audio[@]}" KALVENDROME_HOST=window setsid env --default-signal=INT "$@" \
+        >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    [ -n "$window" ] || { fail "no window appeared"; cat "$work/stderr"; exit 1; }
+}
+
+keys() { xdotool key --window "$window" --delay 30 "$@"; }
+
+# Waits for the program to end; sets exit_code and ended_after_ms (from
+# the given start in ms).
+wait_for_end() {
+    local since=$1 limit_ms=${2:-3000}
+    ended_after_ms=
+    while kill -0 "$program_pid" 2>/dev/null; do
+        if [ $(($(now_ms) - since)) -gt "$limit_ms" ]; then
+            fail "the program still runs ${limit_ms} ms after it was told to end"
+            kill -KILL "$program_pid"
+            break
+        fi
+        # A process that has exited is a zombie until waited for.
+        [ "$(ps -o stat= -p "$program_pid" 2>/dev/null | cut -c1)" = Z ] && break
+        sleep 0.005
+    done
+    ended_after_ms=$(($(now_ms) - since))
+    wait "$program_pid"
+    exit_code=$?
+    local left
+    left=$(pgrep -s "$program_pid")
+    [ -z "$left" ] || fail "the program left processes behind: $left"
+    program_pid=
+}
+
+expect_no_noise() {
+    if [ -s "$work/stderr" ]; then
+        fail "the program wrote to standard error:"
+        cat "$work/stderr"
+    fi
+}
+
+# The simulator's pictures, from a script, into $work/sim.
+simulate() {
+    mkdir -p "$work/sim"
+    "$simulator" --keys "$1" --shots "$work/sim" --limit 120 "${@:2}" >"$work/sim_stdout" 2>"$work/sim_stderr"
+}
+
+# Compares the window with any of the given simulator pictures. The text
+# screen's cursor and blinking characters change 8 times a second, and the
+# simulator draws them lit and without the cursor: so a burst of pictures
+# is taken, about 45 ms apart, over two blink periods, and one must match.
+expect_picture() {
+    local name=$1
+    shift
+    local burst shot expected distortion best=
+    for burst in 1 2 3; do
+        local k
+        for k in $(seq 10); do
+            xwd -id "$window" -silent -nobdrs >"$work/$name.$k.xwd" 2>/dev/null
+            sleep 0.045
+        done
+        for k in $(seq 10); do
+            [ -s "$work/$name.$k.xwd" ] || continue
+            convert-im6.q16 "xwd:$work/$name.$k.xwd" "png24:$work/$name.window.png"
+            for expected in "$@"; do
+                local size
+                size=$(convert-im6.q16 "$expected" -format '%wx%h' info:)
+                # The picture sits centred in the 640x480 window at scale 1.
+                local offset_y=$(((480 - ${size#*x}) / 2))
+                shot=$work/$name.png
+                convert-im6.q16 "$work/$name.window.png" -crop "${size}+0+${offset_y}" +repage "png24:$shot"
+                distortion=$(compare-im6.q16 -metric AE "$shot" "$expected" null: 2>&1)
+                [ "$distortion" = 0 ] && return 0
+                if [ -z "$best" ] || [ "${distortion%% *}" -lt "${best%% *}" ] 2>/dev/null; then
+                    best="$distortion $expected"
+                    cp "$shot" "$work/$name.closest.png"
+                fi
+            done
+        done
+    done
+    mkdir -p "$failure_dir"
+    cp "$work/$name.closest.png" "$failure_dir/$name.window.png" 2>/dev/null
+    cp "${best#* }" "$failure_dir/$name.simulator.png" 2>/dev/null
+    fail "picture '$name' differs from the simulator's in ${best%% *} pixels (both in $failure_dir)"
+    return 1
+}
+
+# ---------------------------------------------------------------------------
+
+# Key events against the codes the modelled PC receives.
+case_keys() {
+    start_in_window "$probe"
+    # key sequence | codes, as xdotool names the keys
+    local table="
+        Return|13
+        KP_Enter|13
+        Escape|27
+        BackSpace|8
+        Tab|9
+        shift+Tab|0 15
+        ctrl+a|1
+        ctrl+z|26
+        p|112
+        shift+p|80
+        space|32
+        3|51
+        Up|0 72
+        Down|0 80
+        Left|0 75
+        Right|0 77
+        Home|0 71
+        End|0 79
+        Prior|0 73
+        Next|0 81
+        Insert|0 82
+        Delete|0 83
+        F1|0 59
+        F10|0 68
+        F11|0 133
+        F12|0 134
+        KP_Home|0 71
+        KP_Delete|0 83
+        alt+x|0 45
+        alt+p|0 25
+        eacute|130
+        alt+Return|
+    "
+    local expected=() sequence codes
+    while IFS='|' read -r sequence codes; do
+        sequence=$(echo "$sequence" | tr -d ' ')
+        [ -z "$sequence" ] && continue
+        keys "$sequence"
+        # shellcheck disable=SC2206
+        expected+=($codes)
+    done <<<"$table"
+
+    # Alt+Enter gave nothing to the program; once more, back to a window.
+    sleep 0.5
+    keys alt+Return
+    sleep 0.5
+
+    # A held key repeats as the system's key repeat does (XTEST input, to
+    # the focused window, so the X server repeats it).
+    xdotool mousemove --window "$window" 100 100
+    xdotool windowfocus "$window" 2>/dev/null
+    sleep 0.1
+    xdotool keydown Up
+    sleep 1.2
+    xdotool keyup Up
+    sleep 0.3
+    "$close_helper" "$window"
+    wait_for_end "$(now_ms)"
+
+    local received=()
+    # shellcheck disable=SC2207
+    received=($(tail -n +2 "$work/stdout"))
+    local n=${#expected[@]}
+    if [ "${received[*]:0:n}" != "${expected[*]}" ]; then
+        fail "key codes differ"
+        echo "  expected: ${expected[*]}"
+        echo "  received: ${received[*]:0:n}"
+    fi
+    local repeats=("${received[@]:n}")
+    local pairs=$((${#repeats[@]} / 2)) i
+    [ "$pairs" -ge 5 ] || fail "a held Up gave $pairs codes, not a repeating key"
+    for ((i = 0; i < ${#repeats[@]}; i += 2)); do
+        [ "${repeats[i]} ${repeats[i + 1]:-}" = "0 72" ] || { fail "a repeat of Up gave '${repeats[*]}'"; break; }
+    done
+    [ "$exit_code" = 0 ] || fail "the probe ended with $exit_code"
+    expect_no_noise
+}
+
+# A whole game: title, dialog, two turns, Esc; each moment's picture as
+# the simulator draws it.
+case_game() {
+    # The simulator's moments. White's turn starts 2.7 s in (after the
+    # click); the running clock's pictures are taken at several of its
+    # seconds, since the real one's seconds fall where they fall.
+    # A shot shows the screen after everything due at its time, keys too:
+    # keys come a little after the shots.
+    local start='+1.5 shot:title.png +0.1 " " +0.4 "0\r5\r\r\rnn" +0.5 shot:prompt.png +0.1 " "'
+    simulate "$start +0.3 shot:white_0.png +0.6 shot:white_1.png +1 shot:white_2.png +1 shot:white_3.png"
+    local black_shots=() white_stop
+    for white_stop in 0.3 0.9 1.9 2.9; do
+        local name=black_${white_stop/./_}
+        simulate "$start +$white_stop \" \" +0.15 shot:${name}_0.png +0.45 shot:${name}_1.png +1 shot:${name}_2.png"
+        black_shots+=("$work/sim/${name}"_?.png)
+    done
+
+    start_in_window "$program"
+    sleep 1.3
+    expect_picture title "$work/sim/title.png"
+    keys space
+    sleep 0.3
+    keys 0 Return 5 Return Return Return n n
+    sleep 0.3
+    expect_picture prompt "$work/sim/prompt.png"
+    keys space
+    sleep 0.4
+    expect_picture white "$work/sim"/white_?.png
+    sleep 0.5
+    keys space
+    sleep 0.4
+    expect_picture black "${black_shots[@]}"
+    local asked
+    asked=$(now_ms)
+    # (the window may be gone before xdotool sends the key's release)
+    keys Escape 2>/dev/null
+    wait_for_end "$asked"
+    [ "$exit_code" = 2 ] || fail "Esc ended the game with $exit_code, not 2"
+    expect_no_noise
+    # The clicks went to the sound device: the recording is not silent.
+    if [ ! -s "$work/sound.raw" ] || ! od -An -v -td2 "$work/sound.raw" | grep -qv '^[ 0]*$'; then
+        fail "no sound was recorded"
+    fi
+}
+
+# Word Game Mode's report: kept on the window's text screen until a key,
+# and in the redirected standard output.
+case_report() {
+    local start='+1.5 " " +0.5 "0\r1\r\r\rnn" +0.5 " " +0.5 Esc +0 shot:report.png'
+    simulate "$start" -- s
+    start_in_window "$program" s
+    sleep 1.3
+    keys space
+    sleep 0.3
+    keys 0 Return 1 Return Return Return n n
+    sleep 0.3
+    keys space
+    sleep 0.4
+    keys Escape
+    sleep 0.5
+    kill -0 "$program_pid" 2>/dev/null || fail "the window closed before the report was read"
+    expect_picture report "$work/sim/report.png"
+    local title
+    title=$(xdotool getwindowname "$window")
+    [ "$title" = "Kalvendrome - press a key to close" ] || fail "the window's title is '$title'"
+    cmp -s "$work/stdout" "$work/sim_stdout" || fail "standard output differs from the simulator's"
+    grep -q "Penalty points for Black = 0." "$work/stdout" || fail "the report is not in standard output"
+    local asked
+    asked=$(now_ms)
+    keys space 2>/dev/null
+    wait_for_end "$asked"
+    [ "$exit_code" = 2 ] || fail "the report ended with $exit_code, not 2"
+    expect_no_noise
+}
+
+# The close button and the signals end the input: the program reads Esc
+# from then on and ends through its own paths.
+case_endings() {
+    local how moment expected sound
+    # how | moment | exit code | sound (probe: whatever device SDL finds)
+    while IFS='|' read -r how moment expected sound; do
+        how=$(echo "$how" | tr -d ' ')
+        moment=$(echo "$moment" | tr -d ' ')
+        expected=$(echo "$expected" | tr -d ' ')
+        sound=$(echo "$sound" | tr -d ' ')
+        [ -z "$how" ] && continue
+        SOUND=$sound start_in_window "$program"
+        sleep 0.5
+        case $moment in
+        title) ;;
+        dialog) keys space && sleep 0.3 && keys 1 Return ;;
+        play) keys space && sleep 0.3 && keys Return Return Return Return n n space && sleep 0.4 ;;
+        pause) keys space && sleep 0.3 && keys Return Return Return Return n n space && sleep 0.4 && keys p && sleep 0.6 ;;
+        esac
+        sleep 0.2
+        local asked
+        asked=$(now_ms)
+        case $how in
+        close) "$close_helper" "$window" ;;
+        *) kill "-$how" "$program_pid" ;;
+        esac
+        wait_for_end "$asked"
+        echo "$how during the $moment: exit $exit_code after $ended_after_ms ms"
+        [ "$exit_code" = "$expected" ] || fail "$how during the $moment ended with $exit_code, not $expected"
+        expect_no_noise
+    done <<<"
+        close | title  | 2 | probe
+        close | dialog | 2 | disk
+        close | pause  | 2 | disk
+        TERM  | play   | 2 | probe
+        INT   | dialog | 2 | disk
+        HUP   | play   | 2 | disk
+    "
+
+    # No display at all: one line saying why, code 69, nothing else.
+    local output
+    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER KALVENDROME_HOST=window "$program" 2>&1 </dev/null)
+    local code=$?
+    [ "$code" = 69 ] || fail "without a display the code is $code, not 69"
+    [ "$(printf '%s\n' "$output" | wc -l)" = 1 ] || fail "without a display it printed: $output"
+    # A display that cannot be opened: the same, and no invisible window
+    # on one of SDL's headless drivers instead.
+    output=$(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4093 KALVENDROME_HOST=window timeout 10 \
+        "$program" 2>&1 </dev/null)
+    code=$?
+    [ "$code" = 69 ] || fail "with a display that cannot be opened the code is $code, not 69"
+    [ "$(printf '%s\n' "$output" | wc -l)" = 1 ] || fail "with a display that cannot be opened it printed: $output"
+}
+
+# Scaled pictures: on a 1600x1200 screen the window opens at scale 2;
+# resized to 1400x1000 it stays at 2, centred, black around it. Whatever
+# the environment asks for, no blur.
+case_scaled() {
+    simulate '+1.5 shot:title.png +1'
+    convert-im6.q16 "$work/sim/title.png" -sample 200% "png24:$work/title_x2.png"
+    SDL_RENDER_SCALE_QUALITY=linear start_in_window "$program"
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [ "$geometry" = 1280x960 ] || fail "the window opened at $geometry, not 1280x960 (scale 2)"
+    sleep 1.3
+    expect_region() {
+        local name=$1 crop=$2
+        xwd -id "$window" -silent -nobdrs | convert-im6.q16 xwd:- "png24:$work/$name.window.png"
+        convert-im6.q16 "$work/$name.window.png" -crop "$crop" +repage "png24:$work/$name.png"
+        local distortion
+        distortion=$(compare-im6.q16 -metric AE "$work/$name.png" "$work/title_x2.png" null: 2>&1)
+        if [ "$distortion" != 0 ]; then
+            mkdir -p "$failure_dir"
+            cp "$work/$name.window.png" "$failure_dir/$name.window.png"
+            cp "$work/title_x2.png" "$failure_dir/$name.simulator.png"
+            fail "picture '$name' differs from the simulator's at scale 2 in $distortion pixels"
+        fi
+    }
+    expect_region opened 1280x960+0+0
+    xdotool windowmove "$window" 0 0
+    xdotool windowsize "$window" 1400 1000
+    sleep 0.4
+    expect_region resized 1280x960+60+20
+    local border
+    border=$(convert-im6.q16 "$work/resized.window.png" -fill black -draw 'rectangle 60,20 1339,979' \
+        -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+    [ "$border" = 0 ] || fail "the border around the centred picture is not black"
+    "$close_helper" "$window"
+    wait_for_end "$(now_ms)"
+    [ "$exit_code" = 2 ] || fail "closed during the title, the program ended with $exit_code"
+    expect_no_noise
+}
+
+# No display server at all, with SDL's dummy video driver: SIGTERM ends
+# the input, the program goes its own way to the end (through the dialog
+# and the click before play, recorded by the disk audio driver) and exits
+# with 2.
+case_headless() {
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" KALVENDROME_HOST=window \
+        env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    sleep 0.7
+    local asked
+    asked=$(now_ms)
+    kill -TERM "$program_pid"
+    wait_for_end "$asked"
+    echo "TERM with the dummy video driver: exit $exit_code after $ended_after_ms ms"
+    [ "$exit_code" = 2 ] || fail "the program ended with $exit_code, not 2"
+    expect_no_noise
+    # Once input has ended the waits are cut short, so the start click on
+    # the way out is not heard; the tones' timing is the audio tests' business.
+}
+
+# The flag-fall message (a minute's clock running out), then the close
+# button: the key read there is Esc, and the program ends with code 1.
+case_flag_fall() {
+    start_in_window "$program"
+    sleep 0.5
+    keys space
+    sleep 0.3
+    keys 0 Return 1 Return Return Return n n space
+    sleep 62
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended without a key after the flag fall"
+    local asked
+    asked=$(now_ms)
+    "$close_helper" "$window"
+    wait_for_end "$asked"
+    echo "close after the flag fall: exit $exit_code after $ended_after_ms ms"
+    [ "$exit_code" = 1 ] || fail "the flag fall ended with $exit_code, not 1"
+    expect_no_noise
+}
+
+case $case_name in
+scaled) start_xvfb 1600x1200 ;;
+headless) ;;
+*) start_xvfb ;;
+esac
+"case_$case_name"
+if [ "$failures" -gt 0 ]; then
+    echo "$case_name: $failures failure(s)"
+    exit 1
+fi
+echo "$case_name: passed"
