@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "hosts/sim/cp437.h"
+#include "platform/cp437_unicode.h"
 
 namespace {
 

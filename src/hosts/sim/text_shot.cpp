@@ -1,6 +1,6 @@
 #include "hosts/sim/text_shot.h"
 
-#include "hosts/sim/cp437.h"
+#include "platform/cp437_unicode.h"
 
 std::string text_screen_text(const pc_model& model) {
     std::string out;

@@ -1,4 +1,4 @@
-#include "hosts/sim/cp437.h"
+#include "platform/cp437_unicode.h"
 
 namespace {
 

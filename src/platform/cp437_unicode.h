@@ -1,5 +1,5 @@
-// Code page 437, the PC's character set, as Unicode: for text shots and
-// for typed characters in scripts.
+// Code page 437, the PC's character set, as Unicode: how front ends and
+// pictures show the text screen's codes, and which code a typed character is.
 #pragma once
 
 #include <cstdint>

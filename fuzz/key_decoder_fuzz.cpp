@@ -1,0 +1,81 @@
+// Any bytes from a terminal, with any timing: the key decoder must give
+// only whole PC keys, no more keys than bytes, never a report it was not
+// asked for, and the same keys whether or not the host looks at the time
+// between bytes; and whatever is pending resolves once time passes.
+//
+// Input: bytes for the decoder, except that 0xFF followed by a byte lets
+// that many milliseconds pass.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "hosts/terminal/key_decoder.h"
+
+namespace {
+
+using terminal::decoded_key;
+using terminal::decoded_keys;
+
+constexpr uint8_t time_marker = 0xFF;
+
+bool known_scan_code(uint8_t code) {
+    if (code == 3 || code == 15) return true;                 // Ctrl+@, Shift+Tab
+    if (code >= 16 && code <= 25) return true;                // Alt+Q..P
+    if (code >= 30 && code <= 38) return true;                // Alt+A..L
+    if (code >= 44 && code <= 50) return true;                // Alt+Z..M
+    if (code >= 59 && code <= 68) return true;                // F1..F10
+    if (code >= 71 && code <= 83 && code != 74 && code != 76 && code != 78) return true;  // cursor keys
+    if (code >= 120 && code <= 131) return true;              // Alt+1..=
+    return code == 133 || code == 134;                        // F11, F12
+}
+
+void check(const decoded_keys& keys, std::vector<decoded_key>& all) {
+    for (int index = 0; index < keys.count; ++index) {
+        const decoded_key& key = keys.keys[index];
+        if (key.type == decoded_key::kind::position_report) std::abort();
+        if (key.type == decoded_key::kind::code && key.value == 0) std::abort();
+        if (key.type == decoded_key::kind::extended && !known_scan_code(key.value)) std::abort();
+        all.push_back(key);
+    }
+}
+
+// Runs the input; with looking, the host also calls take_time before each
+// byte, as a poll loop does.
+std::vector<decoded_key> run(const uint8_t* data, size_t size, bool looking, size_t& bytes_fed) {
+    terminal::key_decoder decoder;
+    std::vector<decoded_key> all;
+    int64_t now_ms = 1000;
+    bytes_fed = 0;
+    for (size_t at = 0; at < size; ++at) {
+        if (data[at] == time_marker && at + 1 < size) {
+            now_ms += data[++at];
+            continue;
+        }
+        decoded_keys keys;
+        if (looking) decoder.take_time(now_ms, keys);
+        decoder.take_byte(data[at], now_ms, keys);
+        ++bytes_fed;
+        check(keys, all);
+        if (!decoder.idle() && decoder.deadline_ms() <= now_ms) std::abort();
+    }
+    decoded_keys keys;
+    decoder.take_time(now_ms + 1000, keys);
+    check(keys, all);
+    if (!decoder.idle()) std::abort();
+    return all;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    size_t bytes_fed = 0;
+    const std::vector<decoded_key> keys = run(data, size, false, bytes_fed);
+    if (keys.size() > bytes_fed) std::abort();
+    size_t again = 0;
+    const std::vector<decoded_key> looked = run(data, size, true, again);
+    if (looked.size() != keys.size()) std::abort();
+    for (size_t index = 0; index < keys.size(); ++index)
+        if (looked[index].type != keys[index].type || looked[index].value != keys[index].value) std::abort();
+    return 0;
+}

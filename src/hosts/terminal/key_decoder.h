@@ -1,0 +1,92 @@
+// Terminal bytes to the key codes of a PC keyboard. Pure: the bytes come
+// one at a time with the time they arrived, and time passing is told
+// explicitly, so the same input always gives the same keys.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace terminal {
+
+struct decoded_key {
+    enum class kind : uint8_t {
+        code,             // one code: a character, Enter, Ctrl with a letter ...
+        extended,         // 0, then value as the second code
+        position_report,  // the terminal's answer to a cursor position query
+    };
+    kind type;
+    uint8_t value;
+    uint16_t row;     // position_report only, 1-based
+    uint16_t column;  // position_report only, 1-based
+};
+
+// The keys one step of the decoder completes (a step completes at most two:
+// an Esc that timed out and the byte after it).
+struct decoded_keys {
+    static constexpr int capacity = 4;
+    decoded_key keys[capacity];
+    int count = 0;
+    void add(decoded_key key) {
+        if (count < capacity) keys[count++] = key;
+    }
+};
+
+struct key_decoder_timing {
+    // A lone Esc and Esc starting a sequence differ only in timing.
+    int64_t lone_escape_ms = 30;
+    // A sequence left unfinished this long is broken and dropped.
+    int64_t unfinished_sequence_ms = 100;
+};
+
+class key_decoder {
+public:
+    explicit key_decoder(key_decoder_timing timing = {}) : timing_(timing) {}
+
+    // One byte that arrived at now_ms; what is pending and already timed out
+    // by now_ms resolves first.
+    void take_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+
+    // Resolves what is pending once now_ms reaches deadline_ms().
+    void take_time(int64_t now_ms, decoded_keys& out);
+
+    // When the pending input resolves by itself; the maximum when idle.
+    int64_t deadline_ms() const;
+
+    bool idle() const { return state_ == state::ground; }
+
+    // The next CSI row;column R is the answer to a query, not a key (the
+    // same bytes are F3 with modifiers otherwise).
+    void expect_position_report() { position_report_expected_ = true; }
+
+private:
+    enum class state : uint8_t { ground, escape, csi, csi_bracket, ss3, discard, utf8 };
+
+    void ground_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+    void escape_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+    void sequence_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+    void finish_csi(uint8_t final_byte, decoded_keys& out);
+    void finish_ss3(uint8_t final_byte, decoded_keys& out);
+    void utf8_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+    void start_sequence(state next, int64_t now_ms);
+
+    static constexpr int max_parameters = 4;
+    static constexpr int max_sequence_length = 32;
+
+    key_decoder_timing timing_;
+    state state_ = state::ground;
+    int64_t last_byte_ms_ = 0;
+    // Sequence being read.
+    uint16_t parameters_[max_parameters] = {};
+    int parameter_count_ = 0;
+    int sequence_length_ = 0;
+    bool private_marker_ = false;
+    bool intermediate_ = false;
+    bool parameter_open_ = false;
+    bool position_report_expected_ = false;
+    // UTF-8 character being read.
+    char32_t code_point_ = 0;
+    int continuation_left_ = 0;
+    char32_t code_point_minimum_ = 0;
+};
+
+}  // namespace terminal

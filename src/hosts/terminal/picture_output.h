@@ -1,0 +1,54 @@
+// The graphics screen on the terminal's alternate screen, drawn with chafa:
+// block symbols (only the cells that changed are sent) or real pixels
+// (sixel, kitty: the whole picture, when anything changed).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hosts/terminal/screen_writer.h"
+
+namespace terminal {
+
+enum class picture_kind : uint8_t { symbols, sixel, kitty };
+
+struct terminal_size {
+    int columns;
+    int rows;
+    int cell_width;   // pixels, 8 when the terminal does not say
+    int cell_height;  // pixels, 16 when the terminal does not say
+};
+
+// Pixels left .. right-1 of a row; empty when left >= right.
+struct row_span {
+    int16_t left;
+    int16_t right;
+};
+
+class picture_output {
+public:
+    virtual ~picture_output() = default;
+    // A new picture (graphics started, the terminal resized or came back):
+    // the screen is cleared and everything drawn at the next update.
+    virtual void begin(const terminal_size& size, screen_writer& writer) = 0;
+    // frame: 640x480 shown colour numbers; changes: for each of its rows the
+    // span of pixels that differ from the frame of the last update (all of
+    // them after begin); paper: the screen's background colour, which loses
+    // to anything drawn on it when pixels merge.
+    virtual void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer) = 0;
+};
+
+struct picture_choice {
+    picture_kind kind;
+    colour_depth depth;  // of block symbols
+};
+
+// What the terminal can show, from the environment as chafa's terminal
+// database reads it; KALVENDROME_GRAPHICS=kitty|sixel|symbols forces the kind.
+picture_choice choose_picture(const char* forced);
+
+std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth);
+std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind);
+
+}  // namespace terminal

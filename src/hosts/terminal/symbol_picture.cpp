@@ -1,0 +1,236 @@
+// Block symbols: the picture is first scaled to chafa's working size (8x8
+// pixels a cell) with ink winning, then chafa picks a symbol and two
+// colours a cell; the colours are snapped back to the 16 colour numbers, so
+// the terminal gets them by number. Only the cells whose pixels changed are
+// worked out again (chafa does each cell on its own), and only the cells
+// that then look different are sent.
+#include <chafa.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "hosts/terminal/ink_reduce.h"
+#include "hosts/terminal/picture_layout.h"
+#include "hosts/terminal/picture_output.h"
+#include "platform/pc_model.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr int symbol_pixels = 8;  // chafa's symbols are 8x8 pixels
+
+struct symbol_cell {
+    char32_t character;
+    int8_t ink;
+    int8_t paper;
+    bool known;
+    bool operator==(const symbol_cell& other) const {
+        return known && other.known && character == other.character && ink == other.ink && paper == other.paper;
+    }
+};
+
+int8_t nearest_colour_number(gint rgb) {
+    const int red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+    int best = 0;
+    int best_distance = INT_MAX;
+    for (int number = 0; number < 16; ++number) {
+        const uint32_t palette = pc_palette_rgb[number];
+        const int dr = red - static_cast<int>(palette >> 16), dg = green - static_cast<int>((palette >> 8) & 0xFF),
+                  db = blue - static_cast<int>(palette & 0xFF);
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = number;
+        }
+    }
+    return static_cast<int8_t>(best);
+}
+
+// One form for what looks the same, so that unchanged cells compare equal.
+symbol_cell normalised(char32_t character, int8_t ink, int8_t paper) {
+    if (character == U'█') return {U' ', ink, ink, true};
+    if (character == U' ' || ink == paper) return {U' ', paper, paper, true};
+    return {character, ink, paper, true};
+}
+
+class symbol_picture final : public picture_output {
+public:
+    explicit symbol_picture(colour_depth depth) : depth_(depth) {
+        chafa_set_n_threads(1);
+        symbols_ = chafa_symbol_map_new();
+        chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                            CHAFA_SYMBOL_TAG_BORDER |
+                                                                            CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE |
+                                                                               CHAFA_SYMBOL_TAG_AMBIGUOUS |
+                                                                               CHAFA_SYMBOL_TAG_UGLY));
+    }
+    ~symbol_picture() override {
+        for (auto& [columns, canvas] : canvases_) chafa_canvas_unref(canvas);
+        chafa_symbol_map_unref(symbols_);
+    }
+    symbol_picture(const symbol_picture&) = delete;
+    symbol_picture& operator=(const symbol_picture&) = delete;
+
+    void begin(const terminal_size& size, screen_writer& writer) override {
+        // Block symbols are square in chafa's eyes; the terminal's cells are
+        // not, so the box keeps the picture's aspect in terminal pixels.
+        box_ = fit_picture(size.columns, size.rows, size.cell_width, size.cell_height, screen_width, screen_height);
+        shown_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
+        everything_changed_ = true;
+        writer.set_depth(depth_);
+        writer.set_pen(default_pen);
+        writer.put_raw("\x1b[2J");
+    }
+
+    void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer) override {
+        changes_ = changes;
+        const indexed_picture source{frame, screen_width, screen_height};
+        const int target_width = box_.columns * symbol_pixels;
+        const int target_height = box_.rows * symbol_pixels;
+        std::vector<bool>& dirty = dirty_;
+        dirty.resize(static_cast<size_t>(box_.columns));
+        worked_rows_.assign(static_cast<size_t>(box_.rows), false);
+        for (int row = 0; row < box_.rows; ++row) {
+            if (!mark_dirty_cells(source, target_width, target_height, row, dirty)) continue;
+            worked_rows_[static_cast<size_t>(row)] = true;
+            for (int column = 0; column < box_.columns;) {
+                if (!dirty[static_cast<size_t>(column)]) {
+                    ++column;
+                    continue;
+                }
+                int end = column;
+                while (end < box_.columns && dirty[static_cast<size_t>(end)]) ++end;
+                work_out_cells(source, target_width, target_height, row, column, end, paper);
+                column = end;
+            }
+        }
+        everything_changed_ = false;
+        send_changed_cells(writer);
+    }
+
+private:
+    // The cells of a row whose pixels, or the pixel left of or above them
+    // (the merge looks there too), changed; false when none did.
+    bool mark_dirty_cells(const indexed_picture& source, int target_width, int target_height, int row,
+                          std::vector<bool>& dirty) const {
+        const pixel_rect band = source_footprint(source, target_width, target_height,
+                                                 {0, row * symbol_pixels, target_width, (row + 1) * symbol_pixels});
+        int left = screen_width, right = 0;
+        if (everything_changed_) {
+            left = 0;
+            right = screen_width;
+        }
+        for (int y = std::max(band.top - 1, 0); y < band.bottom && !everything_changed_; ++y) {
+            const row_span& span = changes_[y];
+            if (span.left >= span.right) continue;
+            left = std::min<int>(left, span.left);
+            right = std::max<int>(right, span.right);
+        }
+        if (left >= right) return false;
+        for (int column = 0; column < box_.columns; ++column) {
+            const pixel_rect cell = source_footprint(
+                source, target_width, target_height,
+                {column * symbol_pixels, row * symbol_pixels, (column + 1) * symbol_pixels, (row + 1) * symbol_pixels});
+            dirty[static_cast<size_t>(column)] = cell.left - 1 < right && cell.right > left;
+        }
+        return true;
+    }
+
+    // A canvas one row of cells high, kept for each width in use.
+    ChafaCanvas* canvas_of_width(int columns) {
+        auto found = canvases_.find(columns);
+        if (found != canvases_.end()) return found->second;
+        ChafaCanvasConfig* config = chafa_canvas_config_new();
+        chafa_canvas_config_set_geometry(config, columns, 1);
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+        chafa_canvas_config_set_symbol_map(config, symbols_);
+        chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+        chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+        // More work finds no better symbols for these pictures, at five
+        // times the cost.
+        chafa_canvas_config_set_work_factor(config, 0.3f);
+        ChafaCanvas* canvas = chafa_canvas_new(config);
+        chafa_canvas_config_unref(config);
+        canvases_[columns] = canvas;
+        return canvas;
+    }
+
+    void work_out_cells(const indexed_picture& source, int target_width, int target_height, int row, int first,
+                        int end, uint8_t paper) {
+        const int columns = end - first;
+        const int width = columns * symbol_pixels;
+        numbers_.resize(static_cast<size_t>(width * symbol_pixels));
+        rgba_.resize(numbers_.size() * 4);
+        reduce_ink_wins(source, target_width, target_height,
+                        {first * symbol_pixels, row * symbol_pixels, end * symbol_pixels, (row + 1) * symbol_pixels},
+                        paper, numbers_.data(), width);
+        for (size_t index = 0; index < numbers_.size(); ++index) {
+            const uint32_t rgb = pc_palette_rgb[numbers_[index] & 0x0F];
+            rgba_[index * 4 + 0] = static_cast<uint8_t>(rgb >> 16);
+            rgba_[index * 4 + 1] = static_cast<uint8_t>(rgb >> 8);
+            rgba_[index * 4 + 2] = static_cast<uint8_t>(rgb);
+            rgba_[index * 4 + 3] = 0xFF;
+        }
+        ChafaCanvas* canvas = canvas_of_width(columns);
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width, symbol_pixels,
+                                     width * 4);
+        for (int column = 0; column < columns; ++column) {
+            gint ink_rgb = 0, paper_rgb = 0;
+            chafa_canvas_get_colors_at(canvas, column, 0, &ink_rgb, &paper_rgb);
+            const char32_t character = chafa_canvas_get_char_at(canvas, column, 0);
+            fresh_cell(row, first + column) =
+                normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
+        }
+    }
+
+    symbol_cell& fresh_cell(int row, int column) {
+        fresh_.resize(shown_.size(), symbol_cell{U' ', 0, 0, false});
+        return fresh_[static_cast<size_t>(row * box_.columns + column)];
+    }
+
+    void send_changed_cells(screen_writer& writer) {
+        fresh_.resize(shown_.size(), symbol_cell{U' ', 0, 0, false});
+        for (int row = 0; row < box_.rows; ++row) {
+            if (!worked_rows_[static_cast<size_t>(row)]) continue;
+            for (int column = 0; column < box_.columns; ++column) {
+                const size_t index = static_cast<size_t>(row * box_.columns + column);
+                symbol_cell& cell = fresh_[index];
+                if (!cell.known) continue;
+                if (!(cell == shown_[index])) {
+                    writer.move_to(box_.top + row, box_.left + column);
+                    pen wanted{cell.ink, cell.paper, false};
+                    if (cell.character == U' ') wanted.ink = writer.current_pen().ink;
+                    writer.set_pen(wanted);
+                    writer.put(cell.character);
+                    shown_[index] = cell;
+                }
+                cell.known = false;
+            }
+        }
+    }
+
+    colour_depth depth_;
+    ChafaSymbolMap* symbols_ = nullptr;
+    std::map<int, ChafaCanvas*> canvases_;
+    cell_box box_{0, 0, 1, 1};
+    std::vector<symbol_cell> shown_;
+    std::vector<symbol_cell> fresh_;  // worked out this update; known marks them
+    const row_span* changes_ = nullptr;
+    bool everything_changed_ = true;  // from begin to the first update
+    std::vector<uint8_t> numbers_, rgba_;
+    std::vector<bool> dirty_, worked_rows_;
+};
+
+}  // namespace
+
+std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth) {
+    return std::make_unique<symbol_picture>(depth);
+}
+
+}  // namespace terminal

@@ -1,0 +1,219 @@
+#include "hosts/terminal/terminal_device.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace terminal {
+
+namespace {
+
+// Everything the handlers touch is set up before they are installed and
+// changed only with the signals held back.
+int device_fd = -1;
+termios saved_settings;
+termios raw_settings;
+constexpr size_t restore_capacity = 512;
+char restore_bytes[restore_capacity];
+size_t restore_length = 0;
+volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t resized = 0;
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction crash_previous[sizeof crash_signals / sizeof crash_signals[0]];
+
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : ending_signals) sigaddset(&set, signal_number);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
+    return set;
+}
+
+class signals_held {
+public:
+    signals_held() {
+        const sigset_t set = handled_signals();
+        pthread_sigmask(SIG_BLOCK, &set, &before_);
+    }
+    ~signals_held() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    signals_held(const signals_held&) = delete;
+    signals_held& operator=(const signals_held&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+void write_all_safely(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void restore_from_handler() {
+    const int saved_errno = errno;
+    if (device_fd >= 0) {
+        write_all_safely(device_fd, restore_bytes, restore_length);
+        tcsetattr(device_fd, TCSAFLUSH, &saved_settings);
+    }
+    errno = saved_errno;
+}
+
+void on_ending_signal(int signal_number) {
+    restore_from_handler();
+    // Installed with SA_RESETHAND | SA_NODEFER: this ends the process as the
+    // signal would have.
+    raise(signal_number);
+}
+
+void on_crash_signal(int signal_number) {
+    restore_from_handler();
+    for (size_t index = 0; index < sizeof crash_signals / sizeof crash_signals[0]; ++index)
+        if (crash_signals[index] == signal_number) sigaction(signal_number, &crash_previous[index], nullptr);
+    raise(signal_number);
+}
+
+void on_stop_signal(int) {
+    restore_from_handler();
+    const int saved_errno = errno;
+    // A shell may see the job stopped (its other processes stop at once)
+    // and continue it before this one has stopped: a continue already
+    // waiting means the stop is over before it began.
+    sigset_t waiting;
+    sigpending(&waiting);
+    if (!sigismember(&waiting, SIGCONT)) {
+        signal(SIGTSTP, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        raise(SIGTSTP);
+    }
+    // Running again.
+    struct sigaction action{};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    if (device_fd >= 0) tcsetattr(device_fd, TCSAFLUSH, &raw_settings);
+    resumed = 1;
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    const int saved_errno = errno;
+    if (device_fd >= 0) tcsetattr(device_fd, TCSAFLUSH, &raw_settings);
+    resumed = 1;
+    errno = saved_errno;
+}
+
+void on_resize_signal(int) { resized = 1; }
+
+void install(int signal_number, void (*handler)(int), int flags, struct sigaction* previous = nullptr) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    action.sa_mask = handled_signals();
+    sigaction(signal_number, &action, previous);
+}
+
+}  // namespace
+
+bool open_terminal_device(int& fd, std::string& why_not) {
+    fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why_not = std::string("no terminal (/dev/tty: ") + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!isatty(fd) || tcgetattr(fd, &saved_settings) != 0) {
+        why_not = std::string("no terminal (/dev/tty: ") + std::strerror(errno) + ")";
+        close(fd);
+        fd = -1;
+        return false;
+    }
+    device_fd = fd;
+    raw_settings = saved_settings;
+    raw_settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw_settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw_settings.c_cflag |= CS8;
+    raw_settings.c_cc[VMIN] = 1;
+    raw_settings.c_cc[VTIME] = 0;
+    return true;
+}
+
+void enter_raw_mode() {
+    if (device_fd >= 0) tcsetattr(device_fd, TCSAFLUSH, &raw_settings);
+}
+
+void set_restore_sequence(const std::string& sequence) {
+    signals_held held;
+    restore_length = sequence.size() < restore_capacity ? sequence.size() : restore_capacity;
+    std::memcpy(restore_bytes, sequence.data(), restore_length);
+}
+
+void restore_terminal() {
+    signals_held held;
+    restore_from_handler();
+}
+
+void install_signal_handlers() {
+    for (int signal_number : ending_signals) install(signal_number, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+    for (size_t index = 0; index < sizeof crash_signals / sizeof crash_signals[0]; ++index)
+        install(crash_signals[index], on_crash_signal, SA_RESETHAND | SA_NODEFER, &crash_previous[index]);
+    install(SIGTSTP, on_stop_signal, 0);
+    install(SIGCONT, on_continue_signal, SA_RESTART);
+    install(SIGWINCH, on_resize_signal, SA_RESTART);
+    // Output into a closed pipe just goes nowhere, as on a PC.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool take_resumed() {
+    const bool value = resumed != 0;
+    resumed = 0;
+    return value;
+}
+
+bool take_resized() {
+    const bool value = resized != 0;
+    resized = 0;
+    return value;
+}
+
+void write_terminal(const std::string& bytes) {
+    if (bytes.empty() || device_fd < 0) return;
+    signals_held held;
+    write_all_safely(device_fd, bytes.data(), bytes.size());
+}
+
+void write_fully(int fd, const char* bytes, size_t length) { write_all_safely(fd, bytes, length); }
+
+void terminal_dimensions(int& columns, int& rows, int& width_pixels, int& height_pixels) {
+    winsize size{};
+    columns = 80;
+    rows = 24;
+    width_pixels = height_pixels = 0;
+    if (device_fd >= 0 && ioctl(device_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns = size.ws_col;
+        rows = size.ws_row;
+        width_pixels = size.ws_xpixel;
+        height_pixels = size.ws_ypixel;
+    }
+}
+
+}  // namespace terminal

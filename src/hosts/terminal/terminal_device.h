@@ -1,0 +1,44 @@
+// The terminal device: raw mode that keeps the signal keys, and putting
+// the terminal back as it was found on every way out, signals included.
+#pragma once
+
+#include <string>
+
+namespace terminal {
+
+// Opens /dev/tty and saves its settings; false with the reason otherwise.
+bool open_terminal_device(int& fd, std::string& why_not);
+
+// Characters one by one, no echo, no translation; Ctrl-C, Ctrl-Z and
+// Ctrl-\ still signal.
+void enter_raw_mode();
+
+// What puts the screen back (attributes, cursor, modes, the normal screen,
+// where the shell goes on) if the program ends now. The host keeps it up to
+// date; the signal handlers write it as it stands.
+void set_restore_sequence(const std::string& sequence);
+
+// Writes the restore sequence and puts the saved settings back.
+void restore_terminal();
+
+// INT, TERM, HUP, QUIT: restored, then the signal's own ending (128 + its
+// number). SEGV, ABRT, BUS, FPE, ILL: restored, then the crash goes on.
+// TSTP: restored, stopped; on CONT raw again and a redraw asked for. WINCH:
+// a redraw asked for at the new size.
+void install_signal_handlers();
+
+// Whether the terminal came back after a stop, or changed size, since the
+// last call.
+bool take_resumed();
+bool take_resized();
+
+// Writes all of bytes to the terminal, with the handled signals held back
+// so that no handler writes into the middle of a sequence.
+void write_terminal(const std::string& bytes);
+// The same for standard output when it is not the terminal.
+void write_fully(int fd, const char* bytes, size_t length);
+
+// The terminal's size in cells and, when it says, in pixels.
+void terminal_dimensions(int& columns, int& rows, int& width_pixels, int& height_pixels);
+
+}  // namespace terminal

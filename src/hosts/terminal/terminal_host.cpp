@@ -1,0 +1,378 @@
+// The terminal front end: the console is /dev/tty in raw mode; text mode is
+// drawn on the terminal's normal screen, graphics on its alternate screen.
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "hosts/audio/speaker_audio.h"
+#include "hosts/host_drivers.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/picture_output.h"
+#include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/terminal_device.h"
+#include "hosts/terminal/text_view.h"
+#include "platform/host.h"
+#include "platform/screen_render.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr int64_t position_answer_wait_ms = 300;
+constexpr size_t read_chunk = 256;
+// Attributes off, cursor shown, cursor keys and keypad back to normal.
+constexpr const char* plain_modes = "\x1b[0m\x1b[?25h\x1b[?1l\x1b>";
+constexpr const char* enter_alternate = "\x1b[?1049h\x1b[?25l";
+constexpr const char* leave_alternate = "\x1b[?1049l";
+
+int64_t boot_clock_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Whether standard output is the controlling terminal, the one /dev/tty
+// opens (fstat of that descriptor names /dev/tty itself, not the device).
+bool stdout_is_console() { return isatty(STDOUT_FILENO) && tcgetpgrp(STDOUT_FILENO) >= 0; }
+
+class terminal_host final : public host {
+public:
+    terminal_host(int fd, picture_choice choice) : fd_(fd), choice_(choice), writer_(out_, colour_depth::sixteen) {
+        stdout_is_terminal_ = stdout_is_console();
+        if (choice_.kind == picture_kind::symbols)
+            picture_ = make_symbol_picture(choice_.depth);
+        else
+            picture_ = make_pixel_picture(choice_.kind);
+        frame_.resize(static_cast<size_t>(screen_width * screen_height));
+        frame_pixels_.resize(frame_.size());
+        changes_.resize(screen_height);
+        read_size();
+    }
+
+    // Finds where the program's text screen starts: the line the cursor is
+    // on, or the next one when the shell left something on it.
+    void start() {
+        set_restore_sequence(plain_modes);
+        int row = -1, column = -1;
+        if (ask_cursor_position(row, column)) {
+            anchor_at(row, column);
+        } else {
+            // No answer: start on a fresh line at the bottom.
+            out_ += "\x1b[999;1H\n";
+            text_.begin(size_.rows - 1, size_.rows, size_.columns);
+        }
+        writer_.forget();
+        flush();
+        update_restore_sequence();
+    }
+
+    int64_t monotonic_ms() override { return boot_clock_ms(); }
+
+    void wait_until(int64_t deadline_ms, bool until_key) override {
+        deliver_early_keys();
+        for (;;) {
+            take_signal_news();
+            // Once input has ended every wait ends too, so a lost terminal
+            // ends the program at once through its own paths.
+            if (pc().input_ended || (until_key && key_or_end())) return;
+            const int64_t now_ms = boot_clock_ms();
+            decoded_keys keys;
+            decoder_.take_time(now_ms, keys);
+            deliver(keys);
+            if (pc().input_ended || (until_key && key_or_end())) return;
+            if (now_ms >= deadline_ms) return;
+            const int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
+            const int timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, 60 * 60 * 1000));
+            pollfd watched{fd_, POLLIN, 0};
+            const int ready = poll(&watched, input_gone_ ? 0 : 1, timeout_ms);
+            if (ready > 0) read_input(true);
+        }
+    }
+
+    void present(const pc_model& model) override {
+        draw(model);
+        flush();
+    }
+
+    void speaker(bool on, uint16_t frequency_hz) override { speaker_audio_set(on, frequency_hz); }
+
+    void write_stdout(const char* text, size_t length) override {
+        // On the terminal, the console model shows it; elsewhere it is only
+        // the file's or the pipe's, as on a PC whose output is redirected.
+        if (!stdout_is_terminal_) write_fully(STDOUT_FILENO, text, length);
+    }
+
+    bool stdout_on_screen() override { return stdout_is_terminal_; }
+
+    void mode_changed(video_mode mode, uint8_t) override {
+        switch_mode(pc(), mode);
+        flush();
+    }
+
+    [[noreturn]] void end_program(int exit_code) override {
+        draw(pc());
+        flush();
+        speaker_audio_close();
+        restore_terminal();
+        std::exit(exit_code);
+    }
+
+private:
+    void read_size() {
+        int width_pixels = 0, height_pixels = 0;
+        terminal_dimensions(size_.columns, size_.rows, width_pixels, height_pixels);
+        size_.cell_width = 8;
+        size_.cell_height = 16;
+        if (width_pixels > 0 && height_pixels > 0) {
+            size_.cell_width = std::max(1, width_pixels / size_.columns);
+            size_.cell_height = std::max(1, height_pixels / size_.rows);
+        }
+    }
+
+    bool key_or_end() const { return pc().keys.count > 0 || pc().input_ended; }
+
+    void deliver(const decoded_keys& keys) {
+        for (int index = 0; index < keys.count; ++index) {
+            const decoded_key& key = keys.keys[index];
+            if (key.type == decoded_key::kind::position_report) {
+                position_row_ = key.row;
+                position_column_ = key.column;
+            } else if (!program_started_) {
+                early_keys_.push_back(key);
+            } else if (key.type == decoded_key::kind::extended) {
+                push_extended_key(key.value);
+            } else {
+                push_key(key.value);
+            }
+        }
+    }
+
+    // Keys typed before the program started count once it has.
+    void deliver_early_keys() {
+        if (program_started_) return;
+        program_started_ = true;
+        decoded_keys keys;
+        for (const decoded_key& key : early_keys_) {
+            keys.add(key);
+            if (keys.count == decoded_keys::capacity) {
+                deliver(keys);
+                keys.count = 0;
+            }
+        }
+        deliver(keys);
+        early_keys_.clear();
+        if (input_gone_) end_input();
+    }
+
+    void read_input(bool end_when_gone) {
+        uint8_t bytes[read_chunk];
+        const ssize_t got = read(fd_, bytes, sizeof bytes);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (got <= 0) {
+            // The terminal is gone without a hang-up: the end of input.
+            input_gone_ = true;
+            if (end_when_gone) end_input();
+            return;
+        }
+        const int64_t now_ms = boot_clock_ms();
+        for (ssize_t index = 0; index < got; ++index) {
+            decoded_keys keys;
+            decoder_.take_byte(bytes[index], now_ms, keys);
+            deliver(keys);
+        }
+    }
+
+    bool ask_cursor_position(int& row, int& column) {
+        position_row_ = position_column_ = -1;
+        decoder_.expect_position_report();
+        write_terminal("\x1b[6n");
+        const int64_t give_up_ms = boot_clock_ms() + position_answer_wait_ms;
+        while (position_row_ < 0 && !input_gone_) {
+            const int64_t left_ms = give_up_ms - boot_clock_ms();
+            if (left_ms <= 0) break;
+            pollfd watched{fd_, POLLIN, 0};
+            if (poll(&watched, 1, static_cast<int>(left_ms)) > 0) read_input(program_started_);
+        }
+        if (position_row_ < 0) return false;
+        row = position_row_ - 1;
+        column = position_column_;
+        return true;
+    }
+
+    // The text screen starts on the cursor's row (0-based), or below it
+    // when something stands left of the cursor (column is 1-based).
+    void anchor_at(int row, int column) {
+        int anchor = column > 1 ? row + 1 : row;
+        if (anchor > size_.rows - 1) {
+            out_ += "\x1b[" + std::to_string(size_.rows) + ";1H\n";
+            anchor = size_.rows - 1;
+        }
+        text_.begin(std::max(anchor, 0), size_.rows, size_.columns);
+    }
+
+    void switch_mode(const pc_model& model, video_mode mode) {
+        if (mode == shown_mode_) return;
+        if (mode == video_mode::graphics) {
+            // What the text screen shows stays on the normal screen, with
+            // the cursor parked below it for when graphics end.
+            text_.update(model, writer_);
+            parked_row_ = text_.park(writer_);
+            out_ += enter_alternate;
+            writer_.forget();
+            picture_->begin(size_, writer_);
+            frame_valid_ = false;
+        } else {
+            out_ += leave_alternate;
+            writer_.forget();
+            writer_.set_depth(colour_depth::sixteen);
+            text_.begin(parked_row_, size_.rows, size_.columns);
+            writer_.cursor_now_at(parked_row_, 0);
+        }
+        shown_mode_ = mode;
+        shown_version_ = 0;
+        update_restore_sequence();
+    }
+
+    void draw(const pc_model& model) {
+        if (model.mode != shown_mode_) switch_mode(model, model.mode);
+        if (model.screen_version == shown_version_) return;
+        if (model.mode == video_mode::text) {
+            text_.update(model, writer_);
+            update_restore_sequence();
+        } else {
+            update_frame(model);
+            picture_->update(frame_.data(), changes_.data(), static_cast<uint8_t>(model.background_colour & 0x0F),
+                             writer_);
+        }
+        shown_version_ = model.screen_version;
+    }
+
+    // The shown colour numbers of the graphics screen, and which pixels of
+    // each row changed. A clock changes a few rows a second: only those are
+    // converted again (as render_screen_indexed does, entry 0 showing the
+    // background colour).
+    void update_frame(const pc_model& model) {
+        const uint8_t background = static_cast<uint8_t>(model.background_colour & 0x0F);
+        if (!frame_valid_ || background != frame_background_) {
+            render_screen_indexed(model, frame_.data(), true, false);
+            std::memcpy(frame_pixels_.data(), model.pixels, frame_pixels_.size());
+            frame_valid_ = true;
+            frame_background_ = background;
+            for (row_span& span : changes_) span = {0, screen_width};
+            return;
+        }
+        for (int y = 0; y < screen_height; ++y) {
+            const size_t start = static_cast<size_t>(y) * screen_width;
+            const uint8_t* now = model.pixels + start;
+            uint8_t* before = frame_pixels_.data() + start;
+            changes_[static_cast<size_t>(y)] = {0, 0};
+            if (std::memcmp(now, before, screen_width) == 0) continue;
+            int16_t left = 0, right = screen_width;
+            while (now[left] == before[left]) ++left;
+            while (now[right - 1] == before[right - 1]) --right;
+            changes_[static_cast<size_t>(y)] = {left, right};
+            std::memcpy(before + left, now + left, static_cast<size_t>(right - left));
+            for (int x = left; x < right; ++x) {
+                const uint8_t colour = now[x] & 0x0F;
+                frame_[start + static_cast<size_t>(x)] = colour == 0 ? background : colour;
+            }
+        }
+    }
+
+    void take_signal_news() {
+        const bool resumed = take_resumed();
+        const bool resized = take_resized();
+        if (!resumed && !resized) return;
+        read_size();
+        const pc_model& model = pc();
+        writer_.forget();
+        if (shown_mode_ == video_mode::graphics) {
+            if (resumed) out_ += enter_alternate;
+            picture_->begin(size_, writer_);
+            frame_valid_ = false;
+        } else if (resumed) {
+            // The shell wrote its lines meanwhile: the screen comes back
+            // below them.
+            flush();
+            int row = -1, column = -1;
+            if (ask_cursor_position(row, column)) {
+                anchor_at(row, column);
+            } else {
+                text_.resize(size_.rows, size_.columns);
+            }
+            out_ += "\x1b[" + std::to_string(text_.anchor() + 1) + ";1H";
+            writer_.forget();
+        } else {
+            text_.resize(size_.rows, size_.columns);
+        }
+        shown_version_ = 0;
+        draw(model);
+        flush();
+    }
+
+    void update_restore_sequence() {
+        std::string sequence = plain_modes;
+        if (shown_mode_ == video_mode::graphics)
+            sequence += leave_alternate;
+        else
+            text_.park_sequence(sequence);
+        set_restore_sequence(sequence);
+    }
+
+    void flush() {
+        write_terminal(out_);
+        out_.clear();
+    }
+
+    int fd_;
+    picture_choice choice_;
+    std::string out_;
+    screen_writer writer_;
+    key_decoder decoder_;
+    text_view text_;
+    std::unique_ptr<picture_output> picture_;
+    std::vector<uint8_t> frame_;         // shown colour numbers
+    std::vector<uint8_t> frame_pixels_;  // the model's pixels they were made from
+    std::vector<row_span> changes_;      // of the frame's rows at its last update
+    bool frame_valid_ = false;
+    uint8_t frame_background_ = 0;
+    terminal_size size_{80, 24, 8, 16};
+    video_mode shown_mode_ = video_mode::text;
+    uint32_t shown_version_ = 0;
+    int parked_row_ = 0;
+    bool stdout_is_terminal_ = false;
+    bool input_gone_ = false;
+    bool program_started_ = false;
+    std::vector<decoded_key> early_keys_;
+    int position_row_ = -1;
+    int position_column_ = -1;
+};
+
+}  // namespace
+
+}  // namespace terminal
+
+host* start_terminal_host(std::string& why_not) {
+    if (!isatty(STDIN_FILENO) && !isatty(STDOUT_FILENO)) {
+        why_not = "standard input and output are not a terminal";
+        return nullptr;
+    }
+    int fd = -1;
+    if (!terminal::open_terminal_device(fd, why_not)) return nullptr;
+    const terminal::picture_choice choice = terminal::choose_picture(std::getenv("KALVENDROME_GRAPHICS"));
+    // Sound first: the handlers below are then the last word on signals.
+    speaker_audio_open();
+    terminal::install_signal_handlers();
+    terminal::enter_raw_mode();
+    static terminal::terminal_host* the_host = nullptr;
+    the_host = new terminal::terminal_host(fd, choice);
+    the_host->start();
+    return the_host;
+}

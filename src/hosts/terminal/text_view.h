@@ -1,0 +1,64 @@
+// The model's 80x25 text screen on the terminal's normal screen: row 0 of
+// the model stands at a terminal row (the anchor), below what the terminal
+// showed before; the terminal scrolls (into its scrollback) when the model
+// needs rows below its bottom, and a terminal of fewer than 25 rows follows
+// the cursor. Wrapping and scrolling are the model's: only its cells are
+// written, never text that the terminal would wrap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hosts/terminal/screen_writer.h"
+#include "platform/pc_model.h"
+
+namespace terminal {
+
+class text_view {
+public:
+    // A fresh view whose model row 0 goes to terminal row anchor_row of a
+    // terminal of the given size, below which the terminal is blank.
+    void begin(int anchor_row, int terminal_rows, int terminal_columns);
+    // The terminal changed size or was written over: everything visible is
+    // drawn again at the next update.
+    void resize(int terminal_rows, int terminal_columns);
+    void forget_shown();
+
+    // Writes what brings the terminal to show the model, then places (and
+    // shows or hides) the cursor.
+    void update(const pc_model& model, screen_writer& writer);
+
+    // The terminal row below the view's content and cursor, where the next
+    // output (the shell's, or a fresh text screen) starts; it may be one
+    // past the bottom row, which park() scrolls into view.
+    int row_below() const;
+    // Moves the cursor to column 1 of row_below(), scrolling if needed; gives
+    // the terminal row it ends on.
+    int park(screen_writer& writer);
+    // The bytes of park(), for writing from a signal handler.
+    void park_sequence(std::string& out) const;
+
+    int anchor() const { return anchor_; }
+
+private:
+    void scroll_terminal(int lines, screen_writer& writer);
+
+    struct shown_cell {
+        uint8_t character;
+        uint8_t attribute;
+        bool known;
+    };
+    shown_cell shown_[text_columns * text_rows] = {};
+    int anchor_ = 0;
+    int rows_ = 25;
+    int columns_ = 80;
+    int content_rows_ = 0;  // model rows before the first free one
+    bool cursor_shown_ = false;
+    bool cursor_state_known_ = false;
+};
+
+// How an attribute is drawn: light grey on black is the terminal's own
+// default colours; other colours by number; blink as blink.
+pen text_attribute_pen(uint8_t attribute);
+
+}  // namespace terminal

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/key_decoder.h"
+
+namespace {
+
+using terminal::decoded_key;
+using terminal::decoded_keys;
+using terminal::key_decoder;
+
+// One read of the terminal: its bytes, all arriving at at_ms.
+struct chunk {
+    std::string bytes;
+    int64_t at_ms;
+};
+
+// The codes the key queue receives, as a PC gives them (0 then the scan code
+// for an extended key), with time running on to the end.
+std::vector<int> queue_codes(const std::vector<chunk>& reads, int64_t end_ms = 10000) {
+    key_decoder decoder;
+    std::vector<int> codes;
+    auto take = [&codes](const decoded_keys& keys) {
+        for (int index = 0; index < keys.count; ++index) {
+            if (keys.keys[index].type == decoded_key::kind::extended) codes.push_back(0);
+            codes.push_back(keys.keys[index].value);
+        }
+    };
+    for (const chunk& read : reads) {
+        for (char byte : read.bytes) {
+            decoded_keys keys;
+            decoder.take_byte(static_cast<uint8_t>(byte), read.at_ms, keys);
+            take(keys);
+        }
+    }
+    decoded_keys keys;
+    decoder.take_time(end_ms, keys);
+    take(keys);
+    EXPECT_TRUE(decoder.idle());
+    return codes;
+}
+
+struct sequence_case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> codes;
+};
+
+TEST(key_decoder, sequences_of_the_usual_terminals_give_pc_codes) {
+    const sequence_case cases[] = {
+        {"printable", "aZ5 ~", {'a', 'Z', '5', ' ', '~'}},
+        {"enter as CR or LF", "\r\n", {13, 13}},
+        {"backspace as DEL or BS", "\x7f\x08", {8, 8}},
+        {"tab and ctrl letters", "\t\x01\x1a", {9, 1, 26}},
+        {"ctrl space", std::string(1, '\0'), {0, 3}},
+        {"xterm arrows", "\x1b[A\x1b[B\x1b[D\x1b[C", {0, 72, 0, 80, 0, 75, 0, 77}},
+        {"application cursor arrows", "\x1bOA\x1bOB\x1bOD\x1bOC", {0, 72, 0, 80, 0, 75, 0, 77}},
+        {"xterm home end", "\x1b[H\x1b[F\x1bOH\x1bOF", {0, 71, 0, 79, 0, 71, 0, 79}},
+        {"vt220 editing keys", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+         {0, 71, 0, 82, 0, 83, 0, 79, 0, 73, 0, 81}},
+        {"rxvt home end", "\x1b[7~\x1b[8~", {0, 71, 0, 79}},
+        {"F1 to F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
+        {"F1 to F5 as vt220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
+        {"F6 to F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+         {0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 133, 0, 134}},
+        {"linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
+        {"modifiers ignored", "\x1b[1;5A\x1b[1;2P\x1b[5;3~\x1b[2$\x1b[11^", {0, 72, 0, 59, 0, 73, 0, 82, 0, 59}},
+        {"rxvt shifted arrows", "\x1b[a\x1bOd", {0, 72, 0, 75}},
+        {"shift tab", "\x1b[Z", {0, 15}},
+        {"alt letters and digits", "\x1bp\x1bQ\x1bz\x1b" "1\x1b" "0", {0, 25, 0, 16, 0, 44, 0, 120, 0, 129}},
+        {"keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {13, '0', '9', '+'}},
+        {"utf-8 typed characters in code page 437", "\xc3\xa9\xc3\x9c\xe2\x96\x91", {130, 154, 176}},
+    };
+    for (const sequence_case& test : cases) EXPECT_EQ(queue_codes({{test.bytes, 0}}), test.codes) << test.name;
+}
+
+TEST(key_decoder, unknown_and_broken_sequences_vanish_whole) {
+    const sequence_case cases[] = {
+        {"unknown final", "\x1b[99~x", {'x'}},
+        {"private parameters (a terminal's answer)", "\x1b[?1;2cx", {'x'}},
+        {"intermediate byte", "\x1b[1 qx", {'x'}},
+        {"mouse report", "\x1b[<0;10;20Mx", {'x'}},
+        {"control byte inside", "\x1b[1\x01x", {'x'}},
+        {"Esc cuts a sequence short", "\x1b[1\x1b[B", {0, 80}},
+        {"overlong sequence", "\x1b[" + std::string(100, '1') + "~x", {'x'}},
+        {"alt with no PC code", "\x1b,x", {'x'}},
+        {"linux console unknown", "\x1b[[Zx", {'x'}},
+        {"cut utf-8 gives the next byte", "\xc3x", {'x'}},
+        {"stray continuation and bad leads", "\x80\xff\xc0\xafx", {'x'}},
+        {"overlong utf-8", "\xe0\x80\xafx", {'x'}},
+        {"character outside code page 437", "\xe2\x82\xacx", {'x'}},
+        {"unasked position report", "\x1b[12;40Rx", {'x'}},
+    };
+    for (const sequence_case& test : cases) EXPECT_EQ(queue_codes({{test.bytes, 0}}), test.codes) << test.name;
+}
+
+TEST(key_decoder, lone_escape_is_a_matter_of_time) {
+    // Nothing after it: Esc once 30 ms have passed, not before.
+    {
+        key_decoder decoder;
+        decoded_keys keys;
+        decoder.take_byte(0x1b, 1000, keys);
+        EXPECT_EQ(decoder.deadline_ms(), 1030);
+        decoder.take_time(1029, keys);
+        EXPECT_EQ(keys.count, 0);
+        decoder.take_time(1030, keys);
+        ASSERT_EQ(keys.count, 1);
+        EXPECT_EQ(keys.keys[0].value, 27);
+        EXPECT_EQ(keys.keys[0].type, decoded_key::kind::code);
+    }
+    // A sequence split over reads within the time is one key.
+    EXPECT_EQ(queue_codes({{"\x1b", 0}, {"[", 12}, {"2", 20}, {"4~", 25}}), (std::vector<int>{0, 134}));
+    EXPECT_EQ(queue_codes({{"\x1b", 0}, {"O", 29}, {"P", 40}}), (std::vector<int>{0, 59}));
+    // Esc, then a letter later: two keys, not Alt.
+    EXPECT_EQ(queue_codes({{"\x1b", 0}, {"p", 30}}), (std::vector<int>{27, 'p'}));
+    EXPECT_EQ(queue_codes({{"\x1b", 0}, {"[A", 45}}), (std::vector<int>{27, '[', 'A'}));
+    // Esc twice, and Esc O alone (Alt+O) when nothing follows.
+    EXPECT_EQ(queue_codes({{"\x1b\x1b", 0}}), (std::vector<int>{27, 27}));
+    EXPECT_EQ(queue_codes({{"\x1bO", 0}}), (std::vector<int>{0, 24}));
+    // A sequence left unfinished is dropped, and what follows much later counts.
+    EXPECT_EQ(queue_codes({{"\x1b[1", 0}, {"A", 500}}), (std::vector<int>{'A'}));
+}
+
+TEST(key_decoder, position_report_only_when_asked) {
+    key_decoder decoder;
+    decoder.expect_position_report();
+    decoded_keys keys;
+    for (char byte : std::string("\x1b[12;40R\x1b[1;5R")) decoder.take_byte(static_cast<uint8_t>(byte), 0, keys);
+    ASSERT_EQ(keys.count, 2);
+    EXPECT_EQ(keys.keys[0].type, decoded_key::kind::position_report);
+    EXPECT_EQ(keys.keys[0].row, 12);
+    EXPECT_EQ(keys.keys[0].column, 40);
+    // The next one was not asked for: F3 with a modifier.
+    EXPECT_EQ(keys.keys[1].type, decoded_key::kind::extended);
+    EXPECT_EQ(keys.keys[1].value, 61);
+}
+
+}  // namespace
