@@ -29,14 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cpu_ns() {
-    local total=0 run rest
-    for stat in /proc/"$1"/task/*/schedstat; do
-        read -r run rest <"$stat" 2>/dev/null || continue
-        total=$((total + run))
-    done
-    echo "$total"
-}
+. "$(dirname "$0")/schedstat.sh"
 pane_has() { tm capture-pane -t "$1" -p 2>/dev/null | grep -q -- "$2"; }
 wait_pane() {  # pane text
     for _ in $(seq 100); do pane_has "$1" "$2" && return 0; sleep 0.05; done

@@ -30,15 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Nanoseconds of CPU used so far by every thread of a process.
-cpu_ns() {
-    local total=0 run rest
-    for stat in /proc/"$1"/task/*/schedstat; do
-        read -r run rest <"$stat" 2>/dev/null || continue
-        total=$((total + run))
-    done
-    echo "$total"
-}
+. "$(dirname "$0")/schedstat.sh"
 
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
