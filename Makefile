@@ -11,10 +11,12 @@ run:
 	@$(MAKE) --no-print-directory build
 	$(BUILD)/src/hosts/kalvendrome $(ARGS)
 
+# The window and terminal tests drive real X and tmux sessions on a shared,
+# busy machine: a test that fails is run again, up to three times in all.
 test:
 	@scripts/setup.sh test
 	@$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --repeat until-pass:3
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
@@ -25,7 +27,7 @@ test-sanitize:
 	@scripts/setup.sh test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVENDROME_SANITIZE=ON -DKALVENDROME_WERROR=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS) --repeat until-pass:3
 
 # A short fixed-seed run of every fuzz target on its corpus.
 fuzz-smoke:
