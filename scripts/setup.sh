@@ -4,8 +4,8 @@
 # what to install.
 set -euo pipefail
 
-build_packages=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev libsdl2-dev libchafa-dev imagemagick)
-test_packages=(xvfb xdotool x11-apps libx11-dev tmux sox tty-clock clang libclang-rt-14-dev)
+build_packages=(build-essential cmake pkg-config zlib1g-dev libgtest-dev libgmock-dev libsdl2-dev libx11-dev libchafa-dev imagemagick)
+test_packages=(xvfb xdotool x11-apps tmux sox tty-clock clang libclang-rt-14-dev)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-}" = "test" ]; then wanted+=("${test_packages[@]}"); fi

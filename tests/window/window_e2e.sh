@@ -3,7 +3,7 @@
 # and window pictures compared pixel for pixel with the simulator's.
 #
 # Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
-#   CASE: keys | game | report | endings | scaled | headless | flag_fall
+#   CASE: keys | game | report | endings | scaled | headless | flag_fall | x_errors
 # Exits 77 (skipped) when Xvfb or the picture tools are missing.
 set -u
 
@@ -15,6 +15,7 @@ program=$build_dir/src/hosts/kalvendrome
 simulator=$build_dir/src/hosts/sim/kalvendrome-sim
 probe=$build_dir/tests/window/window_key_probe
 close_helper=$build_dir/tests/window/window_close_helper
+x_error_probe=$build_dir/tests/window/window_x_error_probe
 
 for tool in Xvfb xdotool xwd convert-im6.q16 compare-im6.q16; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -445,6 +446,27 @@ case_flag_fall() {
     echo "close after the flag fall: exit $exit_code after $ended_after_ms ms"
     [ "$exit_code" = 1 ] || fail "the flag fall ended with $exit_code, not 1"
     expect_no_noise
+}
+
+# SDL's message to the closing window can reach the X server after the
+# window is gone (rarely, on a busy machine): that must not end the program
+# with an X error, while any other X error still does.
+case_x_errors() {
+    local mode expected
+    while read -r mode expected; do
+        [ -z "$mode" ] && continue
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" "$x_error_probe" $mode \
+            >"$work/stdout" 2>"$work/stderr"
+        local code=$?
+        [ "$code" = "$expected" ] || { fail "the X error probe ($mode) ended with $code, not $expected"; cat "$work/stderr"; }
+        case $mode in
+        gone) expect_no_noise ;;
+        other) grep -q "BadWindow" "$work/stderr" || fail "another X error was not reported: $(cat "$work/stderr")" ;;
+        esac
+    done <<<"
+        gone  0
+        other 1
+    "
 }
 
 case $case_name in

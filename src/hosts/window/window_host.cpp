@@ -20,6 +20,7 @@
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/signal_watch.h"
 #include "hosts/window/viewport.h"
+#include "hosts/window/x_errors.h"
 #include "platform/host.h"
 #include "platform/screen_render.h"
 
@@ -157,6 +158,7 @@ bool window_host::start(std::string& why_not) {
     // Every thread SDL starts from here on inherits the block, so the
     // signals reach only the watcher.
     block_end_signals();
+    tolerate_messages_to_gone_windows();
     {
         quiet_stderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
