@@ -7,21 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "hosts/sim/drawing_only_host.h"
 #include "hosts/sim/simulation.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 
 namespace {
-
-class drawing_only_host : public host {
-public:
-    int64_t monotonic_ms() override { return 0; }
-    void wait_until(int64_t, bool) override {}
-    void present(const pc_model&) override {}
-    void speaker(bool, uint16_t) override {}
-    void write_stdout(const char*, size_t) override {}
-    [[noreturn]] void end_program(int) override { throw 0; }
-};
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -4,21 +4,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "hosts/sim/drawing_only_host.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 
 namespace {
-
-// A host for drawing reference pictures outside any simulation.
-class drawing_only_host : public host {
-public:
-    int64_t monotonic_ms() override { return 0; }
-    void wait_until(int64_t, bool) override {}
-    void present(const pc_model&) override {}
-    void speaker(bool, uint16_t) override {}
-    void write_stdout(const char*, size_t) override {}
-    [[noreturn]] void end_program(int code) override { throw std::runtime_error("reference drawing ended with " + std::to_string(code)); }
-};
 
 const char* reference_text = nullptr;
 int reference_colour = 0;
