@@ -65,7 +65,6 @@ void write_stdout_on_screen(const char* text) {
         else
             console_keep_attribute_put(static_cast<uint8_t>(*at));
     }
-    mark_screen_changed();
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ void present_if_changed();
 uint8_t take_key_code();
 // Whether a code waits or input has ended (reads then give Esc).
 bool key_waiting();
-bool input_has_ended_with_no_key();
 
 // The text screen, as the console services and standard output write it.
 void console_put_character(uint8_t character, uint8_t attribute);
@@ -24,6 +23,6 @@ void console_line_feed();  // one row down, same column, scrolling at the bottom
 void console_new_line();   // column 1 of the next row
 void console_back_space();
 
-// Keeps the text screen's state that lives outside the model in step.
+// Back to start-up for the services' own state outside the model.
 void reset_keyboard_state();
 void reset_random_state();
