@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hosts/audio/quiet_stderr.h"
 #include "hosts/audio/speaker_audio.h"
@@ -40,6 +41,14 @@ constexpr int desktop_margin = 64;
 bool on_desktop_driver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+// The video drivers that keep a window's image in memory the program can
+// write (X11's shared memory, the headless drivers' own buffers).
+bool has_own_window_image(const char* driver) {
+    if (driver == nullptr) return false;
+    return std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "offscreen") == 0 ||
+           std::strcmp(driver, "dummy") == 0;
 }
 
 int64_t boot_time_ns() {
@@ -82,14 +91,29 @@ private:
     void draw_if_due(int64_t now_ms);
     void upload_picture(blink_phase phase);
     void draw_frame();
+    bool fetch_surface();
+    void draw_scaled(int left, int top, int right, int bottom);
     int64_t next_wake_ms(int64_t now_ms) const;
     void block_for_events(int64_t timeout_ms);
     void wait_for_closing_key();
     void trace(const char* what);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    // The window's own image (shared memory with the X server where it can
+    // be): a frame writes the changed area into it, scaled, and sends the
+    // server that area alone. Fetched again after the window changes size.
+    SDL_Surface* surface_ = nullptr;
+    viewport place_{0, 0, 0, 0};
+    picture_size sampled_size_{0, 0};  // the picture size the tables below are for
+    // For each window column and row of the picture's place, the picture's
+    // column and row it shows (nearest, as a stretching blit samples).
+    std::vector<int> source_column_;
+    std::vector<int> source_row_;
+    // The first window column and row showing each picture column and row,
+    // and one past the last.
+    std::vector<int> first_column_of_;
+    std::vector<int> first_row_of_;
+    uint32_t surface_colours_[16] = {};
     bool driver_can_wait_ = false;
     bool stdout_is_terminal_ = false;
     std::FILE* frame_log_ = nullptr;
@@ -103,16 +127,13 @@ private:
     uint8_t uploaded_background_ = 0;
     bool text_blinks_ = false;   // the uploaded text screen has blinking cells
     bool cursor_shown_ = false;  // ... and a visible cursor
-    // Rows of the texture uploaded since the last frame, first > last for
-    // none.
-    int dirty_first_row_ = 0;
-    int dirty_last_row_ = -1;
+    // Areas of the picture changed since the last frame, in picture pixels.
+    static constexpr int max_changes = 8;
+    SDL_Rect changes_[max_changes] = {};
+    int change_count_ = 0;
     // The whole window must be drawn again: resized, exposed, toggled, or
     // a new kind of picture.
     bool window_needs_frame_ = true;
-    // The renderer keeps the last frame, so a frame may redraw only the
-    // changed rows.
-    bool renderer_keeps_frame_ = false;
     int64_t last_frame_ms_ = -frame_interval_ms;
 
     uint16_t last_key_modifiers_ = 0;
@@ -123,11 +144,13 @@ private:
     video_mode mode_ = video_mode::text;
     bool printed_in_text_mode_ = false;
 
-    // The picture as uploaded: the framebuffer's colour numbers in graphics
-    // mode, the rendered text screen's in text mode.
-    uint8_t shown_[screen_width * screen_height] = {};
-    uint8_t rendered_[screen_width * screen_height] = {};
 };
+
+// The picture as uploaded: the framebuffer's colour numbers in graphics
+// mode, the rendered text screen's in text mode. Outside the host object,
+// so they take no room in the program file.
+uint8_t shown[screen_width * screen_height];
+uint8_t rendered[screen_width * screen_height];
 
 bool window_host::start(std::string& why_not) {
     const char* forced_driver = std::getenv("SDL_VIDEODRIVER");
@@ -146,15 +169,6 @@ bool window_host::start(std::string& why_not) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // A picture that changes once a second costs least drawn by SDL's own
-    // renderer into the window's shared-memory image: only the changed
-    // rows are drawn, and no GL stack (a software one, under Xvfb or a
-    // remote display, wakes many threads for every frame) is loaded. The
-    // environment can still choose another renderer.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-
     // Every thread SDL starts from here on inherits the block, so the
     // signals reach only the watcher.
     block_end_signals();
@@ -183,23 +197,23 @@ bool window_host::start(std::string& why_not) {
                                      screen_height);
         window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                                    screen_height * scale, SDL_WINDOW_RESIZABLE);
-        if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ != nullptr)
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         screen_width, screen_height);
+        // A picture that changes once a second costs least drawn into the
+        // window's shared-memory image, and only where it changed: the X
+        // server is sent those areas alone (a renderer would present the
+        // whole window each frame), and no GL stack (a software one, under
+        // Xvfb or a remote display, wakes many threads for every frame) is
+        // loaded. Drivers without an image of their own (Wayland) get
+        // SDL's texture in its place.
+        if (window_ != nullptr && has_own_window_image(SDL_GetCurrentVideoDriver()))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
     }
-    if (texture_ == nullptr) {
+    if (surface_ == nullptr) {
         why_not = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_Quit();
         unblock_end_signals();
         return false;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    SDL_RendererInfo renderer_info{};
-    // Only the software renderer's frame is the window's own image, kept
-    // from one frame to the next.
-    renderer_keeps_frame_ = SDL_GetRendererInfo(renderer_, &renderer_info) == 0 && renderer_info.name != nullptr &&
-                            std::strcmp(renderer_info.name, "software") == 0;
     SDL_SetWindowMinimumSize(window_, screen_width / 4, screen_height / 4);
     SDL_DisableScreenSaver();
     SDL_StartTextInput();
@@ -249,59 +263,71 @@ void window_host::present(const pc_model& model) {
 void window_host::upload_picture(blink_phase phase) {
     const pc_model& model = *model_;
     const picture_size size = screen_picture_size(model);
-    const bool graphics = model.mode == video_mode::graphics;
-    bool whole = !uploaded_once_ || size.width != uploaded_size_.width || size.height != uploaded_size_.height ||
-                 uploaded_mode_ != model.mode || uploaded_background_ != model.background_colour;
+    const bool whole = !uploaded_once_ || size.width != uploaded_size_.width || size.height != uploaded_size_.height ||
+                       uploaded_mode_ != model.mode || uploaded_background_ != model.background_colour;
     // The picture as colour numbers. In graphics mode that is the
     // framebuffer itself, shown through the palette with entry 0 as the
     // background; comparing it with the copy taken at the last upload finds
-    // the changed rows without rendering the whole picture, which (cold in
+    // the changed area without rendering the whole picture, which (cold in
     // the cache after a second's sleep) would cost more than all the rest.
     const uint8_t* picture = model.pixels;
-    uint32_t argb[16];
-    if (graphics) {
-        for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | shown_rgb(model, static_cast<uint8_t>(i));
-    } else {
-        render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
-        picture = rendered_;
-        for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | pc_palette_rgb[i];
+    if (model.mode == video_mode::text) {
+        render_screen_indexed(model, rendered, phase.characters_lit, phase.cursor_lit);
+        picture = rendered;
+    }
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = model.mode == video_mode::graphics ? shown_rgb(model, static_cast<uint8_t>(i))
+                                                                 : pc_palette_rgb[i];
+        surface_colours_[i] = SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
+                                         static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
     }
 
-    // Only the rows that differ from what the texture holds: a second of
-    // play changes a few digits.
-    const size_t row_bytes = static_cast<size_t>(size.width);
-    int first = 0;
-    int last = size.height - 1;
-    if (!whole) {
-        while (first <= last && std::memcmp(picture + first * size.width, shown_ + first * size.width, row_bytes) == 0)
-            ++first;
-        while (last >= first && std::memcmp(picture + last * size.width, shown_ + last * size.width, row_bytes) == 0)
-            --last;
-    }
-    if (first <= last) {
-        const SDL_Rect rows{0, first, size.width, last - first + 1};
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) == 0) {
-            for (int y = first; y <= last; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                        static_cast<ptrdiff_t>(y - first) * pitch);
-                const uint8_t* source = picture + y * size.width;
-                for (int x = 0; x < size.width; ++x) row[x] = argb[source[x] & 0x0F];
+    if (whole) {
+        std::memcpy(shown, picture, static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+        window_needs_frame_ = true;
+        change_count_ = 0;
+    } else {
+        // Bands of changed rows, each with the columns that changed in it:
+        // a second of play changes a few digits and the flashing square.
+        const size_t row_bytes = static_cast<size_t>(size.width);
+        int y = 0;
+        while (y < size.height) {
+            if (std::memcmp(picture + y * size.width, shown + y * size.width, row_bytes) == 0) {
+                ++y;
+                continue;
             }
-            SDL_UnlockTexture(texture_);
-        }
-        std::memcpy(shown_ + first * size.width, picture + first * size.width,
-                    row_bytes * static_cast<size_t>(last - first + 1));
-        if (dirty_first_row_ > dirty_last_row_) {
-            dirty_first_row_ = first;
-            dirty_last_row_ = last;
-        } else {
-            dirty_first_row_ = std::min(dirty_first_row_, first);
-            dirty_last_row_ = std::max(dirty_last_row_, last);
+            int left = size.width;
+            int right = -1;
+            const int top = y;
+            // A band goes on over a few unchanged rows: one area costs the
+            // server less than several small ones.
+            int bottom = y;
+            for (int quiet = 0; y < size.height && quiet < 8; ++y) {
+                const uint8_t* now = picture + y * size.width;
+                uint8_t* before = shown + y * size.width;
+                if (std::memcmp(now, before, row_bytes) == 0) {
+                    ++quiet;
+                    continue;
+                }
+                quiet = 0;
+                bottom = y;
+                int first = 0;
+                while (now[first] == before[first]) ++first;
+                int last = size.width - 1;
+                while (now[last] == before[last]) --last;
+                left = std::min(left, first);
+                right = std::max(right, last);
+                std::memcpy(before + first, now + first, static_cast<size_t>(last - first + 1));
+            }
+            const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
+            if (change_count_ < max_changes) {
+                changes_[change_count_++] = area;
+            } else {
+                SDL_Rect& merged = changes_[max_changes - 1];
+                SDL_UnionRect(&merged, &area, &merged);
+            }
         }
     }
-    if (whole) window_needs_frame_ = true;
 
     if (model.screen_version != uploaded_version_ || !uploaded_once_) {
         text_blinks_ = false;
@@ -321,32 +347,99 @@ void window_host::upload_picture(blink_phase phase) {
     uploaded_once_ = true;
 }
 
-void window_host::draw_frame() {
-    int output_width = 0;
-    int output_height = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const viewport place = fit_picture(output_width, output_height, uploaded_size_.width, uploaded_size_.height);
-    const int scale = uploaded_size_.width > 0 ? place.width / uploaded_size_.width : 0;
-    const bool rows_only = renderer_keeps_frame_ && !window_needs_frame_ && uploaded_once_ && scale >= 1 &&
-                           place.width == uploaded_size_.width * scale;
-    if (rows_only) {
-        if (dirty_first_row_ > dirty_last_row_) return;
-        const int rows = dirty_last_row_ - dirty_first_row_ + 1;
-        const SDL_Rect source{0, dirty_first_row_, uploaded_size_.width, rows};
-        const SDL_Rect target{place.x, place.y + dirty_first_row_ * scale, place.width, rows * scale};
-        SDL_RenderCopy(renderer_, texture_, &source, &target);
-    } else {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (uploaded_once_) {
-            const SDL_Rect source{0, 0, uploaded_size_.width, uploaded_size_.height};
-            const SDL_Rect target{place.x, place.y, place.width, place.height};
-            SDL_RenderCopy(renderer_, texture_, &source, &target);
+// The window's image, fetched again when the window changed size; the
+// picture's place and scale follow it.
+bool window_host::fetch_surface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    const viewport place = fit_picture(surface->w, surface->h, uploaded_size_.width, uploaded_size_.height);
+    if (surface != surface_ || place.x != place_.x || place.y != place_.y || place.width != place_.width ||
+        place.height != place_.height || sampled_size_.width != uploaded_size_.width ||
+        sampled_size_.height != uploaded_size_.height || source_column_.empty()) {
+        surface_ = surface;
+        place_ = place;
+        sampled_size_ = uploaded_size_;
+        window_needs_frame_ = true;
+        // Nearest sampling in 16.16 fixed point from the middle of the
+        // first step, as SDL's stretching blit does: at a whole scale each
+        // picture pixel becomes a square of window pixels.
+        const auto sample = [](int picture_length, int window_length, std::vector<int>& source,
+                               std::vector<int>& first_of) {
+            source.assign(static_cast<size_t>(std::max(window_length, 0)), 0);
+            first_of.assign(static_cast<size_t>(picture_length) + 1, window_length);
+            if (window_length <= 0) return;
+            const uint32_t step = (static_cast<uint32_t>(picture_length) << 16) / static_cast<uint32_t>(window_length);
+            uint32_t position = step / 2;
+            for (int i = 0; i < window_length; ++i, position += step) {
+                const int from = std::min(static_cast<int>(position >> 16), picture_length - 1);
+                source[static_cast<size_t>(i)] = from;
+                if (first_of[static_cast<size_t>(from)] > i) first_of[static_cast<size_t>(from)] = i;
+            }
+            // Picture pixels no window pixel shows (when shrunk) start
+            // where the next shown one does.
+            for (int from = picture_length - 1; from >= 0; --from)
+                first_of[static_cast<size_t>(from)] =
+                    std::min(first_of[static_cast<size_t>(from)], first_of[static_cast<size_t>(from) + 1]);
+        };
+        sample(uploaded_size_.width, place.width, source_column_, first_column_of_);
+        sample(uploaded_size_.height, place.height, source_row_, first_row_of_);
+    }
+    return true;
+}
+
+// Writes picture columns left..right of rows top..bottom (inclusive)
+// into the window's image, scaled.
+void window_host::draw_scaled(int left, int top, int right, int bottom) {
+    const int first_x = first_column_of_[static_cast<size_t>(left)];
+    const int end_x = first_column_of_[static_cast<size_t>(right) + 1];
+    const int first_y = first_row_of_[static_cast<size_t>(top)];
+    const int end_y = first_row_of_[static_cast<size_t>(bottom) + 1];
+    const int bytes_per_pixel = surface_->format->BytesPerPixel;
+    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    for (int y = first_y; y < end_y; ++y) {
+        const uint8_t* source = shown + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
+        uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * surface_->pitch +
+                          static_cast<ptrdiff_t>(place_.x + first_x) * bytes_per_pixel;
+        if (bytes_per_pixel == 4) {
+            auto* pixels = reinterpret_cast<uint32_t*>(target);
+            for (int x = first_x; x < end_x; ++x)
+                *pixels++ = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+        } else {
+            for (int x = first_x; x < end_x; ++x, target += bytes_per_pixel) {
+                const uint32_t colour = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+                std::memcpy(target, &colour, static_cast<size_t>(bytes_per_pixel));  // little-endian displays
+            }
         }
     }
-    SDL_RenderPresent(renderer_);
-    dirty_first_row_ = 0;
-    dirty_last_row_ = -1;
+}
+
+void window_host::draw_frame() {
+    if (!fetch_surface()) return;
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    SDL_Rect sent[max_changes];
+    int sent_count = 0;
+    if (window_needs_frame_) {
+        SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+        if (uploaded_once_ && place_.width > 0 && place_.height > 0)
+            draw_scaled(0, 0, uploaded_size_.width - 1, uploaded_size_.height - 1);
+    } else {
+        for (int i = 0; i < change_count_; ++i) {
+            const SDL_Rect& area = changes_[i];
+            draw_scaled(area.x, area.y, area.x + area.w - 1, area.y + area.h - 1);
+            const int x = first_column_of_[static_cast<size_t>(area.x)];
+            const int y = first_row_of_[static_cast<size_t>(area.y)];
+            const SDL_Rect target{place_.x + x, place_.y + y,
+                                  first_column_of_[static_cast<size_t>(area.x + area.w)] - x,
+                                  first_row_of_[static_cast<size_t>(area.y + area.h)] - y};
+            if (target.w > 0 && target.h > 0) sent[sent_count++] = target;
+        }
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (window_needs_frame_)
+        SDL_UpdateWindowSurface(window_);
+    else if (sent_count > 0)
+        SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
+    change_count_ = 0;
     window_needs_frame_ = false;
     trace("frame");
 }
@@ -513,8 +606,6 @@ void window_host::end_program(int exit_code) {
         wait_for_closing_key();
     speaker_audio_close();
     stop_signal_events();
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
     if (frame_log_ != nullptr) std::fclose(frame_log_);
