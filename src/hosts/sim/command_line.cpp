@@ -25,7 +25,8 @@ const char sim_usage_text[] =
     "An option given twice takes its last value; SECONDS may be a decimal (to the millisecond).\n"
     "Script: @S sets the script clock to S seconds, +S moves it on; \"text\" (escapes \\r \\e \\t \\\\ \\\" \\xHH),\n"
     "Enter Esc Space Backspace Tab, Up Down Left Right Home End PgUp PgDn Ins Del F1..F12,\n"
-    "a code 0..255, shot:NAME.png or shot:NAME.txt; # starts a comment.\n"
+    "a code 0..255, shot:NAME.png or shot:NAME.txt, stall:S (the PC stands still S seconds,\n"
+    "as a stopped or suspended one does, and the script clock moves on); # starts a comment.\n"
     "Exit code: the program's; 64 for a malformed script or option, 124 at the limit.\n";
 
 namespace {
