@@ -126,6 +126,17 @@ TEST_F(sim_host_test, keys_and_shots_at_one_instant_take_effect_in_script_order)
     EXPECT_EQ(take_keys(), "27 13 ");
 }
 
+TEST_F(sim_host_test, a_stall_holds_every_wait_until_it_ends) {
+    start("@1 shot:still.png stall:5 Enter @8 stall:1 +1", 7500);
+    draw('S');
+    host_->wait_until(2000, true);  // a wait that would end inside the stall ends after it
+    EXPECT_EQ(host_->virtual_ms(), 6000);
+    EXPECT_EQ(shots_, std::vector<std::string>{"1000 still.png S"});
+    EXPECT_EQ(take_keys(), "13 ");  // typed as the PC went on
+    EXPECT_EQ(exit_code_of_wait(INT64_MAX, true), sim_exit_limit);  // the second stall reaches the limit
+    EXPECT_EQ(host_->virtual_ms(), 7500);
+}
+
 TEST_F(sim_host_test, the_end_takes_the_shots_due_and_logs_the_exit) {
     start("@1 shot:now.png @1 shot:also.txt @1.001 shot:late.png");
     host_->wait_until(1000, false);

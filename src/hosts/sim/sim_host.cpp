@@ -96,7 +96,26 @@ int64_t sim_host::next_event_ms() const {
     if (next_key_ < key_events_.size()) next = std::min(next, script_.events[key_events_[next_key_]].time_ms);
     if (next_shot_ < shot_events_.size()) next = std::min(next, script_.events[shot_events_[next_shot_]].time_ms);
     if (!input_ended_) next = std::min(next, script_.end_ms);
+    if (next_stall_ < script_.stalls.size()) next = std::min(next, script_.stalls[next_stall_].start_ms);
     return next;
+}
+
+bool sim_host::stall_due() const {
+    return next_stall_ < script_.stalls.size() && script_.stalls[next_stall_].start_ms <= now_ms_;
+}
+
+// Time passes with the program held where it stands. Nothing of the script
+// lies inside a stall (it moves the script clock on), so there is no shot
+// to take and no key to type on the way.
+bool sim_host::stand_still_through_stall() {
+    if (!stall_due()) return false;
+    const int64_t end_ms = script_.stalls[next_stall_++].end_ms;
+    if (end_ms >= options_.limit_ms) {
+        now_ms_ = std::max(now_ms_, options_.limit_ms);
+        finish(sim_exit_limit);
+    }
+    now_ms_ = std::max(now_ms_, end_ms);
+    return true;
 }
 
 void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
@@ -109,6 +128,7 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
         // The screen as it stands now is the screen of every instant up to
         // the next step: shots due now are taken before time moves on.
         take_shots_through(now_ms_);
+        if (stand_still_through_stall()) continue;
         const int64_t event_ms = next_event_ms();
         const int64_t step_ms = std::min(target_ms, event_ms);
         if (step_ms >= options_.limit_ms) {
@@ -116,7 +136,7 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
             finish(sim_exit_limit);
         }
         now_ms_ = step_ms;
-        if (until_key && step_ms == event_ms) {
+        if (until_key && step_ms == event_ms && !stall_due()) {
             deliver_due();
             return;
         }
