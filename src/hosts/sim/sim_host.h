@@ -34,7 +34,7 @@ public:
 
     int64_t monotonic_ms() override;
     void wait_until(int64_t deadline_ms, bool until_key) override;
-    void present(const pc_model& /*model*/) override {}
+    void present(const pc_model& model) override;
     void speaker(bool on, uint16_t frequency_hz) override;
     void write_stdout(const char* text, size_t length) override;
     bool stdout_on_screen() override { return true; }
@@ -48,6 +48,7 @@ public:
 
 private:
     void log(const std::string& line);
+    void log_screen_texts();
     void deliver_due();
     void take_shots_through(int64_t time_ms);
     void take_shot(const script_event& shot);
@@ -64,6 +65,7 @@ private:
     std::vector<size_t> key_events_;
     std::vector<size_t> shot_events_;
     bool input_ended_ = false;
+    std::string logged_texts_;  // the last screen line's texts
     std::FILE* log_file_ = nullptr;
     std::unique_ptr<wav_file> wav_;
     std::unique_ptr<speaker_track> track_;
