@@ -67,7 +67,12 @@ void sim_host::start() { deliver_due(); }
 int64_t sim_host::monotonic_ms() { return origin_ms_ + now_ms_; }
 
 void sim_host::deliver_due() {
-    auto due = [this](size_t k) { return k < key_events_.size() && script_.events[key_events_[k]].time_ms <= now_ms_; };
+    // A shot still to be taken holds back the keys written after it, so a
+    // shot and keys at one instant take effect in script order.
+    auto due = [this](size_t k) {
+        if (k >= key_events_.size() || script_.events[key_events_[k]].time_ms > now_ms_) return false;
+        return next_shot_ >= shot_events_.size() || key_events_[k] < shot_events_[next_shot_];
+    };
     while (due(next_key_)) {
         uint8_t code = script_.events[key_events_[next_key_]].code;
         // A 0 and the code after it are one extended key: both reach the
@@ -91,7 +96,26 @@ int64_t sim_host::next_event_ms() const {
     if (next_key_ < key_events_.size()) next = std::min(next, script_.events[key_events_[next_key_]].time_ms);
     if (next_shot_ < shot_events_.size()) next = std::min(next, script_.events[shot_events_[next_shot_]].time_ms);
     if (!input_ended_) next = std::min(next, script_.end_ms);
+    if (next_stall_ < script_.stalls.size()) next = std::min(next, script_.stalls[next_stall_].start_ms);
     return next;
+}
+
+bool sim_host::stall_due() const {
+    return next_stall_ < script_.stalls.size() && script_.stalls[next_stall_].start_ms <= now_ms_;
+}
+
+// Time passes with the program held where it stands. Nothing of the script
+// lies inside a stall (it moves the script clock on), so there is no shot
+// to take and no key to type on the way.
+bool sim_host::stand_still_through_stall() {
+    if (!stall_due()) return false;
+    const int64_t end_ms = script_.stalls[next_stall_++].end_ms;
+    if (end_ms >= options_.limit_ms) {
+        now_ms_ = std::max(now_ms_, options_.limit_ms);
+        finish(sim_exit_limit);
+    }
+    now_ms_ = std::max(now_ms_, end_ms);
+    return true;
 }
 
 void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
@@ -104,6 +128,7 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
         // The screen as it stands now is the screen of every instant up to
         // the next step: shots due now are taken before time moves on.
         take_shots_through(now_ms_);
+        if (stand_still_through_stall()) continue;
         const int64_t event_ms = next_event_ms();
         const int64_t step_ms = std::min(target_ms, event_ms);
         if (step_ms >= options_.limit_ms) {
@@ -111,15 +136,18 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
             finish(sim_exit_limit);
         }
         now_ms_ = step_ms;
-        if (until_key && step_ms == event_ms) {
+        if (until_key && step_ms == event_ms && !stall_due()) {
             deliver_due();
             return;
         }
     }
 }
 
-void sim_host::take_shots_through(int64_t time_ms) {
+void sim_host::take_shots_through(int64_t time_ms, bool at_end) {
     while (next_shot_ < shot_events_.size() && script_.events[shot_events_[next_shot_]].time_ms <= time_ms) {
+        // Keys written before the shot go first: the program sees them,
+        // and the shot waits until it waits again.
+        if (!at_end && next_key_ < key_events_.size() && key_events_[next_key_] < shot_events_[next_shot_]) break;
         take_shot(script_.events[shot_events_[next_shot_]]);
         ++next_shot_;
     }
@@ -185,7 +213,7 @@ void sim_host::key_taken(uint8_t code) { log("key " + std::to_string(code)); }
 void sim_host::end_program(int exit_code) { finish(exit_code); }
 
 void sim_host::finish(int exit_code) {
-    take_shots_through(now_ms_);
+    take_shots_through(now_ms_, true);
     log("exit " + std::to_string(exit_code));
     if (track_) track_->finish(now_ms_);
     if (wav_ && !wav_->close())

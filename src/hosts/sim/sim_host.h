@@ -49,9 +49,13 @@ public:
 private:
     void log(const std::string& line);
     void deliver_due();
-    void take_shots_through(int64_t time_ms);
+    // The shots due by time_ms, up to one with keys still to come before it
+    // in the script; at_end, every one due.
+    void take_shots_through(int64_t time_ms, bool at_end = false);
     void take_shot(const script_event& shot);
     int64_t next_event_ms() const;
+    bool stall_due() const;
+    bool stand_still_through_stall();
     [[noreturn]] void finish(int exit_code);
 
     parsed_script script_;
@@ -61,6 +65,7 @@ private:
     int64_t now_ms_ = 0;
     size_t next_key_ = 0;   // first key event not yet pushed
     size_t next_shot_ = 0;  // first shot event not yet taken
+    size_t next_stall_ = 0;  // first stall not yet passed
     std::vector<size_t> key_events_;
     std::vector<size_t> shot_events_;
     bool input_ended_ = false;

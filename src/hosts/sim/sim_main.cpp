@@ -6,11 +6,19 @@
 #include "hosts/sim/command_line.h"
 #include "hosts/sim/simulation.h"
 
+#ifndef KALVENDROME_VERSION
+#define KALVENDROME_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     command_line command = parse_command_line(arguments);
     if (command.action == command_action::help) {
         std::fputs(sim_usage_text, stdout);
+        return 0;
+    }
+    if (command.action == command_action::version) {
+        std::puts("kalvendrome-sim " KALVENDROME_VERSION);
         return 0;
     }
     if (command.action == command_action::refuse) {
