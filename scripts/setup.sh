@@ -17,8 +17,10 @@ groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux"
 groups[fuzz]="clang libclang-rt-dev"
 # make bench: the same X and tmux sessions, and the reference programs.
 groups[bench]="xvfb xdotool x11-apps tmux tty-clock sox"
-# make web and make test-web.
-groups[web]="emscripten chromium nodejs npm=npm"
+# make web and make test-web: the compiler, ImageMagick for the icons, the
+# browser the tests drive, and Node.js with npm where the machine has none
+# of its own.
+groups[web]="emscripten imagemagick chromium nodejs=node npm=npm"
 # make install: ImageMagick cuts the icon from the title screen.
 groups[install]="imagemagick"
 
