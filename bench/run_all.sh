@@ -32,6 +32,12 @@ else
     echo "(no $program: this build has no front end; the front-end benchmarks are left out)"
 fi
 
+# Skipped (77) until make web has built the site and make test-web has
+# installed playwright-core.
+if command -v node >/dev/null 2>&1; then
+    run "browser: site size, first picture, main-thread busy" node "$here/web_site.mjs"
+fi
+
 if [ ${#failed[@]} -gt 0 ]; then
     echo "benchmarks that failed: ${failed[*]}" >&2
     exit 1
