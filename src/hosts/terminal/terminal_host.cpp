@@ -18,6 +18,7 @@
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/terminal_device.h"
 #include "hosts/terminal/text_view.h"
+#include "hosts/terminal/texts_over_picture.h"
 #include "platform/host.h"
 #include "platform/screen_render.h"
 
@@ -46,7 +47,7 @@ class terminal_host final : public host {
 public:
     terminal_host(int fd, picture_choice choice) : fd_(fd), choice_(choice), writer_(out_, colour_depth::sixteen) {
         stdout_is_terminal_ = stdout_is_console();
-        if (choice_.kind == picture_kind::symbols)
+        if (choice_.kind == picture_kind::symbols || choice_.kind == picture_kind::texts)
             picture_ = make_symbol_picture(choice_.depth);
         else
             picture_ = make_pixel_picture(choice_.kind);
@@ -226,8 +227,7 @@ private:
             parked_row_ = text_.park(writer_);
             out_ += enter_alternate;
             writer_.forget();
-            picture_->begin(size_, writer_);
-            frame_valid_ = false;
+            begin_picture();
         } else {
             out_ += leave_alternate;
             writer_.forget();
@@ -248,8 +248,13 @@ private:
             update_restore_sequence();
         } else {
             update_frame(model);
-            picture_->update(frame_.data(), changes_.data(), static_cast<uint8_t>(model.background_colour & 0x0F),
-                             writer_);
+            const uint8_t paper = static_cast<uint8_t>(model.background_colour & 0x0F);
+            if (texts_shown_) {
+                texts_.update(frame_.data(), changes_.data(), paper);
+                picture_->update(texts_.frame(), texts_.changes(), paper, writer_, &texts_.overlay());
+            } else {
+                picture_->update(frame_.data(), changes_.data(), paper, writer_, nullptr);
+            }
         }
         shown_version_ = model.screen_version;
     }
@@ -295,8 +300,7 @@ private:
         writer_.forget();
         if (shown_mode_ == video_mode::graphics) {
             if (resumed) out_ += enter_alternate;
-            picture_->begin(size_, writer_);
-            frame_valid_ = false;
+            begin_picture();
         } else if (resumed) {
             // The shell wrote its lines meanwhile: the screen comes back
             // below them.
@@ -315,6 +319,15 @@ private:
         shown_version_ = 0;
         draw(model);
         flush();
+    }
+
+    // A fresh picture at the terminal's size: the texts go as text where
+    // the cells are too few to show them as pixels.
+    void begin_picture() {
+        picture_->begin(size_, writer_);
+        frame_valid_ = false;
+        texts_shown_ = choice_.kind == picture_kind::texts && !symbols_show_texts(picture_->box());
+        if (texts_shown_) texts_.begin(picture_->box(), size_.columns, size_.rows);
     }
 
     void update_restore_sequence() {
@@ -338,6 +351,8 @@ private:
     key_decoder decoder_;
     text_view text_;
     std::unique_ptr<picture_output> picture_;
+    texts_over_picture texts_;
+    bool texts_shown_ = false;
     std::vector<uint8_t> frame_;         // shown colour numbers
     std::vector<uint8_t> frame_pixels_;  // the model's pixels they were made from
     std::vector<row_span> changes_;      // of the frame's rows at its last update
