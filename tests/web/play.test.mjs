@@ -51,6 +51,9 @@ test('eight taps reach White\'s turn, a ninth passes it with a click', async () 
   const start = Date.now();
   while (events(lines).slice(before).length < 3 && Date.now() - start < 5000) await page.waitForTimeout(20);
   assert.deepEqual(events(lines).slice(before, before + 3), ['key 32', 'tone 900', 'quiet']);
+  // A touch screen has the key buttons; nothing went wrong on the way.
+  assert.equal(await page.isVisible('#keys'), true);
+  assert.deepEqual(lines.filter((line) => line.startsWith('page error')), []);
   await context.close();
 });
 

@@ -83,6 +83,11 @@ test('title, dialog and play screen equal the simulator\'s pictures', async () =
       await page.clock.runFor(step.at - clockMs);
       clockMs = step.at;
       if (step.shot) assert.equal(await differingPixels(page, join(shots, step.shot + '.png')), 0, step.shot);
+      // Twice the picture's size: the largest whole multiple that fits.
+      if (step.shot === 'title') {
+        const box = await page.locator('#screen').boundingBox();
+        assert.deepEqual([box.width, box.height], [1280, 960]);
+      }
       for (const key of step.keys || []) await page.keyboard.press(key);
     }
   } finally {
