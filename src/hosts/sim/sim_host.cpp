@@ -70,7 +70,12 @@ void sim_host::start() { deliver_due(); }
 int64_t sim_host::monotonic_ms() { return origin_ms_ + now_ms_; }
 
 void sim_host::deliver_due() {
-    auto due = [this](size_t k) { return k < key_events_.size() && script_.events[key_events_[k]].time_ms <= now_ms_; };
+    // A shot still to be taken holds back the keys written after it, so a
+    // shot and keys at one instant take effect in script order.
+    auto due = [this](size_t k) {
+        if (k >= key_events_.size() || script_.events[key_events_[k]].time_ms > now_ms_) return false;
+        return next_shot_ >= shot_events_.size() || key_events_[k] < shot_events_[next_shot_];
+    };
     while (due(next_key_)) {
         uint8_t code = script_.events[key_events_[next_key_]].code;
         // A 0 and the code after it are one extended key: both reach the
@@ -141,8 +146,11 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
     }
 }
 
-void sim_host::take_shots_through(int64_t time_ms) {
+void sim_host::take_shots_through(int64_t time_ms, bool at_end) {
     while (next_shot_ < shot_events_.size() && script_.events[shot_events_[next_shot_]].time_ms <= time_ms) {
+        // Keys written before the shot go first: the program sees them,
+        // and the shot waits until it waits again.
+        if (!at_end && next_key_ < key_events_.size() && key_events_[next_key_] < shot_events_[next_shot_]) break;
         take_shot(script_.events[shot_events_[next_shot_]]);
         ++next_shot_;
     }
@@ -232,7 +240,7 @@ void sim_host::key_taken(uint8_t code) { log("key " + std::to_string(code)); }
 void sim_host::end_program(int exit_code) { finish(exit_code); }
 
 void sim_host::finish(int exit_code) {
-    take_shots_through(now_ms_);
+    take_shots_through(now_ms_, true);
     log("exit " + std::to_string(exit_code));
     if (track_) track_->finish(now_ms_);
     if (wav_ && !wav_->close()) cannot_write("cannot write the sound file '" + options_.wav_path + "'");

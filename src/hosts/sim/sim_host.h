@@ -54,7 +54,9 @@ private:
     void close_log();
     void cannot_write(const std::string& what);
     void deliver_due();
-    void take_shots_through(int64_t time_ms);
+    // The shots due by time_ms, up to one with keys still to come before it
+    // in the script; at_end, every one due.
+    void take_shots_through(int64_t time_ms, bool at_end = false);
     void take_shot(const script_event& shot);
     int64_t next_event_ms() const;
     bool stall_due() const;

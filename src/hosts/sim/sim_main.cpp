@@ -8,6 +8,10 @@
 #include "hosts/sim/command_line.h"
 #include "hosts/sim/simulation.h"
 
+#ifndef KALVENDROME_VERSION
+#define KALVENDROME_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
     // A reader that goes away (| head) costs the output, never the run: the
     // log, sound and shots are still written.
@@ -16,6 +20,10 @@ int main(int argc, char** argv) {
     command_line command = parse_command_line(arguments);
     if (command.action == command_action::help) {
         std::fputs(sim_usage_text, stdout);
+        return 0;
+    }
+    if (command.action == command_action::version) {
+        std::puts("kalvendrome-sim " KALVENDROME_VERSION);
         return 0;
     }
     if (command.action == command_action::refuse) {
