@@ -27,4 +27,12 @@ fi
 run python3 "$here/whole_cpu.py" --build "$build" --runs "${BENCH_RUNS:-5}" --play "${BENCH_PLAY_SECONDS:-34}"
 run python3 "$here/window_latency.py" "$build"
 [ -x "$program" ] && run "$build/bench/terminal_latency" "$program"
+# The browser's figures need make web (the site) and make test-web
+# (playwright-core); without them the benchmark says so and stops (77).
+if command -v node >/dev/null 2>&1; then
+    echo "== node bench/web_site.mjs"
+    node "$here/web_site.mjs"; code=$?
+    [ $code -eq 0 ] || [ $code -eq 77 ] || { echo "(exit status $code)"; status=1; }
+    echo
+fi
 exit $status

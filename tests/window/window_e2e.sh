@@ -247,8 +247,8 @@ case_game() {
     # The simulator's moments. White's turn starts 2.7 s in (after the
     # click); the running clock's pictures are taken at several of its
     # seconds, since the real one's seconds fall where they fall.
-    # A shot shows the screen after everything due at its time, keys too:
-    # keys come a little after the shots.
+    # Keys come a little after the shots, so each shot shows a screen the
+    # window has had time to show too.
     local start='+1.5 shot:title.png +0.1 " " +0.4 "0\r5\r\r\rnn" +0.5 shot:prompt.png +0.1 " "'
     simulate "$start +0.3 shot:white_0.png +0.6 shot:white_1.png +1 shot:white_2.png +1 shot:white_3.png"
     local black_shots=() white_stop
