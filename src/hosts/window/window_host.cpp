@@ -90,6 +90,7 @@ private:
     // time has passed since the last (next_wake_ms says when to come back).
     void draw_if_due(int64_t now_ms);
     void upload_picture(blink_phase phase);
+    void note_changes(const uint8_t* picture, int width, int top, int bottom, int left, int right);
     void draw_frame();
     bool fetch_surface();
     void draw_scaled(int left, int top, int right, int bottom);
@@ -260,21 +261,57 @@ void window_host::present(const pc_model& model) {
     draw_if_due(monotonic_ms());
 }
 
+// Compares the picture with the one shown within a rectangle (inclusive
+// bounds), copies what changed, and notes the changed areas: bands of
+// changed rows, each with the columns that changed in it. A second of play
+// changes a few digits and the flashing square.
+void window_host::note_changes(const uint8_t* picture, int width, int top, int bottom, int left, int right) {
+    const size_t span = static_cast<size_t>(right - left + 1);
+    const auto row_at = [&](const uint8_t* base, int y) { return base + y * width + left; };
+    int y = top;
+    while (y <= bottom) {
+        if (std::memcmp(row_at(picture, y), row_at(shown, y), span) == 0) {
+            ++y;
+            continue;
+        }
+        int band_left = right;
+        int band_right = left;
+        const int band_top = y;
+        // A band goes on over a few unchanged rows: one area costs the
+        // server less than several small ones.
+        int band_bottom = y;
+        for (int quiet = 0; y <= bottom && quiet < 8; ++y) {
+            const uint8_t* now = row_at(picture, y);
+            uint8_t* before = shown + y * width + left;
+            if (std::memcmp(now, before, span) == 0) {
+                ++quiet;
+                continue;
+            }
+            quiet = 0;
+            band_bottom = y;
+            int first = 0;
+            while (now[first] == before[first]) ++first;
+            int last = right - left;
+            while (now[last] == before[last]) --last;
+            band_left = std::min(band_left, left + first);
+            band_right = std::max(band_right, left + last);
+            std::memcpy(before + first, now + first, static_cast<size_t>(last - first + 1));
+        }
+        const SDL_Rect area{band_left, band_top, band_right - band_left + 1, band_bottom - band_top + 1};
+        if (change_count_ < max_changes) {
+            changes_[change_count_++] = area;
+        } else {
+            SDL_Rect& merged = changes_[max_changes - 1];
+            SDL_UnionRect(&merged, &area, &merged);
+        }
+    }
+}
+
 void window_host::upload_picture(blink_phase phase) {
     const pc_model& model = *model_;
     const picture_size size = screen_picture_size(model);
     const bool whole = !uploaded_once_ || size.width != uploaded_size_.width || size.height != uploaded_size_.height ||
                        uploaded_mode_ != model.mode || uploaded_background_ != model.background_colour;
-    // The picture as colour numbers. In graphics mode that is the
-    // framebuffer itself, shown through the palette with entry 0 as the
-    // background; comparing it with the copy taken at the last upload finds
-    // the changed area without rendering the whole picture, which (cold in
-    // the cache after a second's sleep) would cost more than all the rest.
-    const uint8_t* picture = model.pixels;
-    if (model.mode == video_mode::text) {
-        render_screen_indexed(model, rendered, phase.characters_lit, phase.cursor_lit);
-        picture = rendered;
-    }
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = model.mode == video_mode::graphics ? shown_rgb(model, static_cast<uint8_t>(i))
                                                                  : pc_palette_rgb[i];
@@ -282,51 +319,44 @@ void window_host::upload_picture(blink_phase phase) {
                                          static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
     }
 
+    // The picture as colour numbers. In graphics mode that is the
+    // framebuffer itself, shown through the palette with entry 0 as the
+    // background; comparing it with the copy taken at the last upload finds
+    // the changed area without rendering the whole picture, which (cold in
+    // the cache after a second's sleep) would cost more than all the rest.
+    if (model.mode == video_mode::graphics) {
+        if (whole)
+            std::memcpy(shown, model.pixels, static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+        else
+            note_changes(model.pixels, size.width, 0, size.height - 1, 0, size.width - 1);
+    } else if (!whole && model.screen_version == uploaded_version_) {
+        // Only the blink moved on: the cells it shows are all that can
+        // have changed (the cursor's, and any blinking characters).
+        int top = size.height, bottom = -1, left = size.width, right = -1;
+        const auto cell_again = [&](int row, int column) {
+            render_text_cell_indexed(model, row, column, rendered, phase.characters_lit, phase.cursor_lit);
+            top = std::min(top, row * text_cell_height);
+            bottom = std::max(bottom, row * text_cell_height + text_cell_height - 1);
+            left = std::min(left, column * text_cell_width);
+            right = std::max(right, column * text_cell_width + text_cell_width - 1);
+        };
+        if (cursor_shown_ && phase.cursor_lit != uploaded_phase_.cursor_lit && model.cursor_row >= 0 &&
+            model.cursor_row < text_rows && model.cursor_column >= 0 && model.cursor_column < text_columns)
+            cell_again(model.cursor_row, model.cursor_column);
+        if (text_blinks_ && phase.characters_lit != uploaded_phase_.characters_lit)
+            for (int cell = 0; cell < text_columns * text_rows; ++cell)
+                if ((model.cells[cell].attribute & blink_bit) != 0) cell_again(cell / text_columns, cell % text_columns);
+        if (top <= bottom) note_changes(rendered, size.width, top, bottom, left, right);
+    } else {
+        render_screen_indexed(model, rendered, phase.characters_lit, phase.cursor_lit);
+        if (whole)
+            std::memcpy(shown, rendered, static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
+        else
+            note_changes(rendered, size.width, 0, size.height - 1, 0, size.width - 1);
+    }
     if (whole) {
-        std::memcpy(shown, picture, static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
         window_needs_frame_ = true;
         change_count_ = 0;
-    } else {
-        // Bands of changed rows, each with the columns that changed in it:
-        // a second of play changes a few digits and the flashing square.
-        const size_t row_bytes = static_cast<size_t>(size.width);
-        int y = 0;
-        while (y < size.height) {
-            if (std::memcmp(picture + y * size.width, shown + y * size.width, row_bytes) == 0) {
-                ++y;
-                continue;
-            }
-            int left = size.width;
-            int right = -1;
-            const int top = y;
-            // A band goes on over a few unchanged rows: one area costs the
-            // server less than several small ones.
-            int bottom = y;
-            for (int quiet = 0; y < size.height && quiet < 8; ++y) {
-                const uint8_t* now = picture + y * size.width;
-                uint8_t* before = shown + y * size.width;
-                if (std::memcmp(now, before, row_bytes) == 0) {
-                    ++quiet;
-                    continue;
-                }
-                quiet = 0;
-                bottom = y;
-                int first = 0;
-                while (now[first] == before[first]) ++first;
-                int last = size.width - 1;
-                while (now[last] == before[last]) --last;
-                left = std::min(left, first);
-                right = std::max(right, last);
-                std::memcpy(before + first, now + first, static_cast<size_t>(last - first + 1));
-            }
-            const SDL_Rect area{left, top, right - left + 1, bottom - top + 1};
-            if (change_count_ < max_changes) {
-                changes_[change_count_++] = area;
-            } else {
-                SDL_Rect& merged = changes_[max_changes - 1];
-                SDL_UnionRect(&merged, &area, &merged);
-            }
-        }
     }
 
     if (model.screen_version != uploaded_version_ || !uploaded_once_) {
