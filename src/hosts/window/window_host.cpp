@@ -1,6 +1,7 @@
 // The desktop window: the modelled PC's screen in an SDL window, its
 // keyboard from SDL's key and text events, its speaker on the sound card.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -95,7 +96,10 @@ private:
     bool fetch_surface();
     void draw_scaled(int left, int top, int right, int bottom);
     int64_t next_wake_ms(int64_t now_ms) const;
-    void block_for_events(int64_t timeout_ms);
+    // Sleeps until an event, a signal or the timeout; true when the display
+    // may have sent events that are not yet taken.
+    bool block_for_events(int64_t timeout_ms);
+    void take_events(bool ask_display);
     void wait_for_closing_key();
     void trace(const char* what);
 
@@ -116,6 +120,9 @@ private:
     std::vector<int> first_row_of_;
     uint32_t surface_colours_[16] = {};
     bool driver_can_wait_ = false;
+    // The X display and its connection, to sleep on.
+    Display* x_display_ = nullptr;
+    int x_connection_fd_ = -1;
     bool stdout_is_terminal_ = false;
     std::FILE* frame_log_ = nullptr;
 
@@ -222,6 +229,12 @@ bool window_host::start(std::string& why_not) {
     // Only the desktop drivers can sleep in the event loop until something
     // happens; the headless ones are pumped by us between sleeps.
     driver_can_wait_ = on_desktop_driver();
+    SDL_SysWMinfo system_info;
+    SDL_VERSION(&system_info.version);
+    if (SDL_GetWindowWMInfo(window_, &system_info) == SDL_TRUE && system_info.subsystem == SDL_SYSWM_X11) {
+        x_display_ = system_info.info.x11.display;
+        x_connection_fd_ = ConnectionNumber(x_display_);
+    }
     start_signal_watch();
     // A report written to a closed pipe must not end the program.
     signal(SIGPIPE, SIG_IGN);
@@ -501,31 +514,52 @@ int64_t window_host::next_wake_ms(int64_t now_ms) const {
     return wake_ms;
 }
 
-void window_host::block_for_events(int64_t timeout_ms) {
+void window_host::take_events(bool ask_display) {
+    if (ask_display) SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle_event(event);
+}
+
+bool window_host::block_for_events(int64_t timeout_ms) {
     if (timeout_ms < 0) timeout_ms = 0;
     if (timeout_ms > INT32_MAX) timeout_ms = INT32_MAX;
+    const int signal_fd = signal_wake_fd();
+    const auto drain_signal_pipe = [signal_fd] {
+        // Emptied, so the next sleep is one again; the SDL_QUIT the
+        // watcher sent first carries the news.
+        char drained[64];
+        while (read(signal_fd, drained, sizeof drained) > 0) {
+        }
+    };
+    if (x_connection_fd_ >= 0) {
+        // One sleep in poll() on the display's connection: SDL's own wait
+        // asks the display for events several times around each sleep,
+        // which costs more than the blink it waits for. Events that a
+        // reply's wait has already read sit in Xlib's queue, where poll()
+        // cannot see them: they are taken first.
+        if (XQLength(x_display_) > 0) SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+        pollfd waits[2] = {{x_connection_fd_, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+        const int ready = poll(waits, signal_fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms));
+        if (ready > 0 && (waits[1].revents & POLLIN) != 0) drain_signal_pipe();
+        return ready > 0;
+    }
     if (driver_can_wait_) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 1) handle_event(event);
-        return;
+        return false;
     }
     // Headless drivers have no events of their own to wait for; only a
     // signal can end the sleep early.
-    pollfd wake{signal_wake_fd(), POLLIN, 0};
-    if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) {
-        // Emptied, so the next sleep is one again; the SDL_QUIT the
-        // watcher also sent carries the news.
-        char drained[64];
-        while (read(wake.fd, drained, sizeof drained) > 0) {
-        }
-    }
-    SDL_PumpEvents();
+    pollfd wake{signal_fd, POLLIN, 0};
+    if (poll(&wake, signal_fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) drain_signal_pipe();
+    return true;
 }
 
 void window_host::wait_until(int64_t deadline_ms, bool until_key) {
+    bool ask_display = true;
     for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) handle_event(event);
+        take_events(ask_display);
         const pc_model& model = pc();
         // Once input has ended every wait ends too, so a closed window
         // ends the program within a moment, not after the title's second.
@@ -535,7 +569,7 @@ void window_host::wait_until(int64_t deadline_ms, bool until_key) {
         if (now_ms >= deadline_ms) return;
         int64_t wake_ms = next_wake_ms(now_ms);
         if (wake_ms > deadline_ms) wake_ms = deadline_ms;
-        block_for_events(wake_ms - now_ms);
+        ask_display = block_for_events(wake_ms - now_ms);
     }
 }
 
@@ -616,16 +650,16 @@ void window_host::toggle_fullscreen() {
 void window_host::wait_for_closing_key() {
     waiting_to_close_ = true;
     SDL_SetWindowTitle(window_, closing_title);
+    bool ask_display = true;
     while (!closing_key_pressed_ && !input_closed_) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) handle_event(event);
+        take_events(ask_display);
         if (closing_key_pressed_ || input_closed_) break;
         const int64_t now_ms = monotonic_ms();
         draw_if_due(now_ms);
         int64_t wake_ms = next_wake_ms(now_ms);
         // Nothing to draw: sleep until an event, in long slices.
         if (wake_ms == INT64_MAX) wake_ms = now_ms + 3600 * 1000;
-        block_for_events(wake_ms - now_ms);
+        ask_display = block_for_events(wake_ms - now_ms);
     }
 }
 
