@@ -99,22 +99,24 @@ TEST(speaker_audio, recorded_tones_follow_their_switches) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");
-    const int64_t opened_ns = now_ns();
     ASSERT_TRUE(speaker_audio_open());
 
-    // The cues: a click, a double click, the flag-fall and warning tunes.
+    // The cues: a click, a double click, the flag-fall and warning tunes,
+    // 60 ms apart, so the device stays open for all of them (the disk
+    // driver starts a new recording at each opening).
     struct step {
         double at_ms;
         bool on;
         uint16_t hz;
     };
     const step schedule[] = {
-        {100, true, 900}, {200, false, 0}, {300, true, 900},  {400, false, 0},  {450, true, 900},
-        {550, false, 0},  {650, true, 700}, {815, true, 450}, {925, false, 0},  {1050, true, 42},
-        {1380, true, 34}, {1600, false, 0},
+        {100, true, 900}, {200, false, 0}, {260, true, 900},  {360, false, 0},  {410, true, 900},
+        {510, false, 0},  {570, true, 700}, {735, true, 450}, {845, false, 0},  {905, true, 42},
+        {1235, true, 34}, {1455, false, 0},
     };
     const size_t schedule_size = std::size(schedule);
-    const int64_t origin_ns = now_ns();
+    // Past the probe's opening at start, which closes again in silence.
+    const int64_t origin_ns = now_ns() + 100 * 1000000LL;
     std::vector<double> switched_ms;
     for (const step& s : schedule) {
         sleep_until_ns(origin_ns + static_cast<int64_t>(s.at_ms * 1e6));
@@ -139,10 +141,11 @@ TEST(speaker_audio, recorded_tones_follow_their_switches) {
     ASSERT_EQ(tones.size(), std::size(expected));
 
     // Each switch against the edge it made, both on the wall clock from
-    // the device's opening (ms).
+    // the device's opening (ms): the probe at start has closed it again, so
+    // it opens at the first switch.
     std::vector<double> wall_ms(schedule_size, 0);
     std::vector<double> recorded_ms(schedule_size, 0);
-    const double origin_ms = static_cast<double>(origin_ns - opened_ns) / 1e6;
+    const double origin_ms = -switched_ms[0];
     for (size_t t = 0; t < tones.size(); ++t) {
         SCOPED_TRACE(::testing::Message() << "tone " << t << " at " << expected[t].hz << " Hz");
         EXPECT_NEAR(tones[t].frequency_hz, expected[t].hz, expected[t].hz * 0.01);
@@ -186,15 +189,15 @@ TEST(speaker_audio, recorded_tones_follow_their_switches) {
 }
 
 TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
-    // The device rests closed after three seconds of silence; the next
-    // tone opens it again (the disk driver then starts a new recording).
+    // The device rests closed once a tone has played out; the next tone
+    // opens it again (the disk driver then starts a new recording).
     std::string path = ::testing::TempDir() + "kalvendrome_speaker_rest_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");
     ASSERT_TRUE(speaker_audio_open());
     const int64_t start_ns = now_ns();
-    sleep_until_ns(start_ns + 3600 * 1000000LL);
+    sleep_until_ns(start_ns + 500 * 1000000LL);
     speaker_audio_set(true, 900);
     const int64_t on_ns = now_ns();
     sleep_until_ns(on_ns + 100 * 1000000LL);
@@ -209,6 +212,37 @@ TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
     // Reopened as the tone began: the recording is short, the tone near
     // its start.
     EXPECT_LT(tones[0].start_ms, 20.0);
+}
+
+int thread_count() {
+    int threads = 0;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+    std::fclose(status);
+    return threads;
+}
+
+// A click costs its own sound and no more: soon after it has played, the
+// device and the thread that feeds it are gone.
+TEST(speaker_audio, a_click_leaves_no_device_thread_behind) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("KALVENDROME_MUTE");
+    ASSERT_TRUE(speaker_audio_open());
+    const auto settles_at = [](int threads) {
+        const int64_t give_up_ns = now_ns() + 1000 * 1000000LL;
+        while (thread_count() > threads && now_ns() < give_up_ns) sleep_until_ns(now_ns() + 10 * 1000000LL);
+        return thread_count();
+    };
+    const int resting = settles_at(0);  // whatever the opening left behind
+    speaker_audio_set(true, 900);
+    EXPECT_GT(thread_count(), resting);
+    sleep_until_ns(now_ns() + 100 * 1000000LL);
+    speaker_audio_set(false, 900);
+    EXPECT_EQ(settles_at(resting), resting);
+    speaker_audio_close();
 }
 
 TEST(speaker_audio, mute_opens_nothing) {

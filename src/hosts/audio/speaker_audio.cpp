@@ -3,8 +3,10 @@
 // stretch of time that contains it, one buffer behind the present.
 //
 // A device wakes its thread every buffer, which costs more than the whole
-// waiting clock; so after a few seconds of silence the device is closed,
-// and the next tone opens it again.
+// waiting clock; so the device is open only while it sounds: once a
+// tone's last sample has played and a cue's gap has passed in silence, it
+// is closed, and the next tone opens it again (a few milliseconds, kept out
+// of the tone's length).
 #include "hosts/audio/speaker_audio.h"
 
 #include <SDL.h>
@@ -28,9 +30,12 @@ constexpr int buffer_samples = 192;
 constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / sample_rate;
 // A moderate level: a square wave at full scale is painfully loud.
 constexpr int16_t amplitude = 4096;
-// Silence this long closes the device. Longer than the gaps inside every
-// cue and between the clicks of a quick game.
-constexpr int64_t idle_close_ns = int64_t{3} * 1000000000;
+// Silence this long after a tone has played out closes the device: longer
+// than the gaps inside a cue (a double click's 50 ms), so a cue opens it
+// once. A switch is rendered a buffer behind the present and the device
+// holds about a buffer more; the close waits for both.
+constexpr int64_t cue_gap_ns = int64_t{80} * 1000000;
+constexpr int64_t idle_close_ns = cue_gap_ns + 3 * buffer_ns;
 
 constexpr size_t pending_capacity = 64;
 
@@ -51,6 +56,10 @@ struct device_state {
     SDL_AudioDeviceID id = 0;
     bool sounding = false;
     int64_t silent_since_ns = 0;
+    // How late the switches of this opening are stamped: the time the
+    // device took to open, so the first tone keeps its length and every
+    // later switch its place after it.
+    int64_t opening_delay_ns = 0;
     bool quitting = false;
     std::thread closer;
 };
@@ -111,6 +120,7 @@ void close_device() {
     if (device.id == 0) return;
     SDL_CloseAudioDevice(device.id);
     device.id = 0;
+    device.opening_delay_ns = 0;
 }
 
 void close_when_idle() {
@@ -158,13 +168,14 @@ bool speaker_audio_open() {
 void speaker_audio_set(bool on, uint16_t frequency_hz) {
     std::lock_guard<std::mutex> guard(device.lock);
     if (!device.available) return;
+    const int64_t asked_ns = monotonic_ns();
     if (device.id == 0) {
         if (!on) return;
         // A device that cannot open again (unplugged) stays silent.
         if (!open_device()) return;
+        device.opening_delay_ns = monotonic_ns() - asked_ns;
     }
-    // Stamped after any opening, so a tone keeps its whole length.
-    const speaker_switch change{monotonic_ns(), on, frequency_hz};
+    const speaker_switch change{asked_ns + device.opening_delay_ns, on, frequency_hz};
     {
         std::lock_guard<std::mutex> render_guard(render.lock);
         if (render.pending_count == pending_capacity) {
