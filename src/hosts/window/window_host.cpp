@@ -100,6 +100,7 @@ private:
     // may have sent events that are not yet taken.
     bool block_for_events(int64_t timeout_ms);
     void take_events(bool ask_display);
+    bool display_may_have_events();
     void wait_for_closing_key();
     void trace(const char* what);
 
@@ -123,6 +124,7 @@ private:
     // The X display and its connection, to sleep on.
     Display* x_display_ = nullptr;
     int x_connection_fd_ = -1;
+    int64_t last_pump_ms_ = 0;
     bool stdout_is_terminal_ = false;
     std::FILE* frame_log_ = nullptr;
 
@@ -514,8 +516,23 @@ int64_t window_host::next_wake_ms(int64_t now_ms) const {
     return wake_ms;
 }
 
+// Whether asking the display for events can find any: on X, only when
+// its connection has something to read or Xlib holds read events, for a
+// pump costs several reads; and at least every few seconds, as SDL keeps
+// the screen saver off from its pump.
+bool window_host::display_may_have_events() {
+    if (x_connection_fd_ < 0) return true;
+    const int64_t now_ms = monotonic_ms();
+    if (XQLength(x_display_) > 0 || now_ms - last_pump_ms_ >= 10000) return true;
+    pollfd readable{x_connection_fd_, POLLIN, 0};
+    return poll(&readable, 1, 0) > 0;
+}
+
 void window_host::take_events(bool ask_display) {
-    if (ask_display) SDL_PumpEvents();
+    if (ask_display && display_may_have_events()) {
+        SDL_PumpEvents();
+        last_pump_ms_ = monotonic_ms();
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle_event(event);
 }
