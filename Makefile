@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
 
-.PHONY: run test build configure test-sanitize fuzz-smoke bench install pictures clean
+.PHONY: run test build configure test-sanitize fuzz-smoke bench install pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
 # and 2 (Esc), are no failure of make's; any other code is.
@@ -61,5 +61,29 @@ pictures:
 	@cmake --build $(BUILD) -j$(JOBS) --target kalvendrome-sim
 	docs/make_pictures.sh $(BUILD)/src/hosts/sim/kalvendrome-sim docs/pictures
 
+# The browser front end: a static site in $(WEB_BUILD)/site, built with
+# emscripten; the simulator of the native build draws its icons.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8640
+# Debian's emscripten finds its JavaScript modules only there.
+web serve-web test-web: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
+
+web:
+	@scripts/setup.sh build web
+	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CONFIGURE) >$(BUILD)/configure.log 2>&1 \
+	    || { cat $(BUILD)/configure.log; exit 1; }
+	cmake --build $(BUILD) -j$(JOBS) --target kalvendrome-sim
+	emcmake cmake -S src/hosts/web -B $(WEB_BUILD) -DKALVENDROME_WERROR=ON -DKALVENDROME_SIM=$(abspath $(BUILD))/src/hosts/sim/kalvendrome-sim
+	cmake --build $(WEB_BUILD) -j$(JOBS)
+
+serve-web: web
+	@echo "The clock is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+# The site in headless Chromium, driven by playwright-core.
+test-web: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	cd tests/web && KALVENDROME_SITE=$(abspath $(WEB_BUILD))/site KALVENDROME_SIM=$(abspath $(BUILD))/src/hosts/sim/kalvendrome-sim node --test --test-concurrency=1 .
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz $(WEB_BUILD)

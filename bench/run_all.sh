@@ -1,38 +1,38 @@
-#!/usr/bin/env bash
-# Runs every benchmark against a build and prints their figures; they judge
-# nothing. A benchmark whose tools are missing (code 77) is skipped.
+#!/bin/bash
+# Every benchmark, printing its figures (make bench). Judges nothing: the
+# figures are read against the targets each one prints.
 # Usage: bench/run_all.sh [BUILD_DIR]
-set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+set -u
 build=${1:-build}
-program=$build/src/hosts/kalvendrome
-
-failed=()
-run() {  # name, then the command
-    local name=$1 code
-    shift
-    echo "== $name"
-    "$@"
-    code=$?
-    case $code in
-        0) ;;
-        77) echo "   (skipped: a tool it needs is missing)" ;;
-        *) echo "   (failed with code $code)"; failed+=("$name") ;;
-    esac
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+run() {
+    echo "== $*"
+    "$@" || { echo "(exit status $?)"; status=1; }
     echo
 }
 
-run "simulator speed and memory" "$build/bench/sim_speed"
+run "$build/bench/sim_speed"
+
+program=$build/src/hosts/kalvendrome
 if [ -x "$program" ]; then
-    run "terminal: key to picture" "$build/bench/terminal_latency" "$program"
-    run "terminal: CPU while waiting" bash "$here/terminal_cpu.sh" "$build"
-    run "window: CPU while waiting" bash "$here/window_cpu.sh" "$build"
-    run "window: key to frame" python3 "$here/window_latency.py" "$build"
-else
-    echo "(no $program: this build has no front end; the front-end benchmarks are left out)"
+    stripped=$(mktemp)
+    strip -o "$stripped" "$program"
+    echo "== size"
+    echo "stripped kalvendrome: $(($(stat -c %s "$stripped") / 1024)) KB (target at most 300 KB)"
+    rm -f "$stripped"
+    echo
 fi
 
-if [ ${#failed[@]} -gt 0 ]; then
-    echo "benchmarks that failed: ${failed[*]}" >&2
-    exit 1
+run python3 "$here/whole_cpu.py" --build "$build" --runs "${BENCH_RUNS:-5}" --play "${BENCH_PLAY_SECONDS:-34}"
+run python3 "$here/window_latency.py" "$build"
+[ -x "$program" ] && run "$build/bench/terminal_latency" "$program"
+# The browser's figures need make web (the site) and make test-web
+# (playwright-core); without them the benchmark says so and stops (77).
+if command -v node >/dev/null 2>&1; then
+    echo "== node bench/web_site.mjs"
+    node "$here/web_site.mjs"; code=$?
+    [ $code -eq 0 ] || [ $code -eq 77 ] || { echo "(exit status $code)"; status=1; }
+    echo
 fi
+exit $status

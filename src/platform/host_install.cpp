@@ -3,6 +3,7 @@
 
 #include "platform/host.h"
 #include "platform/platform_internal.h"
+#include "platform/screen_texts.h"
 
 namespace {
 host* installed = nullptr;
@@ -41,4 +42,5 @@ void reset_platform() {
     reset_pc_model();
     reset_keyboard_state();
     reset_random_state();
+    reset_screen_texts();
 }

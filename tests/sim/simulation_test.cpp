@@ -34,12 +34,14 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// A folder of its own for each test's files.
+// A folder of its own for each test's files (and each process: test runs
+// of other builds may share the temporary folder).
 class simulation_test : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
-                  ("kalvendrome_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("kalvendrome_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                   std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }

@@ -64,9 +64,11 @@ export async function openPage(context, url) {
 }
 
 // The simulator's log and pictures for a key script.
-export function simulate(script, shotsDir, programArguments = []) {
+// clockOriginSeconds: what the clock reads as the program starts.
+export function simulate(script, shotsDir, programArguments = [], clockOriginSeconds = 0) {
   try {
-    execFileSync(simulator, ['--keys', script, '--shots', shotsDir, '--', ...programArguments], {stdio: 'pipe'});
+    execFileSync(simulator, ['--keys', script, '--shots', shotsDir, '--clock-origin', String(clockOriginSeconds),
+      '--', ...programArguments], {stdio: 'pipe'});
   } catch (error) {
     if (error.status === undefined || error.status === null) throw error;
   }

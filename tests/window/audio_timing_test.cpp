@@ -3,6 +3,7 @@
 // switched, at their frequencies, counted by zero crossings.
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,8 @@ std::vector<int16_t> read_recording(const std::string& path) {
 }
 
 TEST(speaker_audio, recorded_tones_follow_their_switches) {
-    std::string path = ::testing::TempDir() + "kalvendrome_speaker.raw";
+    // One file per process: test runs of other builds may share the folder.
+    std::string path = ::testing::TempDir() + "kalvendrome_speaker_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");
@@ -186,7 +188,7 @@ TEST(speaker_audio, recorded_tones_follow_their_switches) {
 TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
     // The device rests closed after three seconds of silence; the next
     // tone opens it again (the disk driver then starts a new recording).
-    std::string path = ::testing::TempDir() + "kalvendrome_speaker_rest.raw";
+    std::string path = ::testing::TempDir() + "kalvendrome_speaker_rest_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");

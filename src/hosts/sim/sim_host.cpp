@@ -12,6 +12,7 @@
 #include "hosts/sim/png_writer.h"
 #include "hosts/sim/text_shot.h"
 #include "platform/screen_render.h"
+#include "platform/screen_texts.h"
 
 namespace {
 
@@ -28,6 +29,27 @@ bool write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// A text as the script language writes it: in double quotes, with
+// backslash escapes for the quote, the backslash and what is not printable.
+void append_quoted(std::string& out, const char* text) {
+    out += '"';
+    for (const char* at = text; *at != '\0'; ++at) {
+        const unsigned char code = static_cast<unsigned char>(*at);
+        if (code == '"' || code == '\\') {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (code < 32 || code > 126) {
+            static constexpr char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[code >> 4];
+            out += digits[code & 15];
+        } else {
+            out += static_cast<char>(code);
+        }
+    }
+    out += '"';
 }
 
 }  // namespace
@@ -217,6 +239,27 @@ void sim_host::cannot_write(const std::string& what) {
     result_.error += what;
 }
 
+void sim_host::present(const pc_model& model) {
+    if (model.mode == video_mode::graphics) log_screen_texts();
+}
+
+// "screen" and then each text as X,BASELINE,COLOUR "TEXT", whenever what
+// the graphics screen says is not what the last such line said.
+void sim_host::log_screen_texts() {
+    static screen_text_run runs[screen_texts::capacity];
+    const int count = screen_text_runs(shown_texts(), runs, screen_texts::capacity);
+    std::string texts;
+    for (int index = 0; index < count; ++index) {
+        const screen_text_run& run = runs[index];
+        texts += ' ' + std::to_string(run.origin_x) + ',' + std::to_string(run.baseline) + ',' +
+                 std::to_string(run.colour) + ' ';
+        append_quoted(texts, run.text);
+    }
+    if (texts == logged_texts_) return;
+    logged_texts_ = texts;
+    log("screen" + texts);
+}
+
 void sim_host::speaker(bool on, uint16_t frequency_hz) {
     log(on ? "tone " + std::to_string(frequency_hz) : std::string("quiet"));
     if (track_) track_->change(now_ms_, on, frequency_hz);
@@ -232,6 +275,7 @@ void sim_host::write_stdout(const char* text, size_t length) {
 }
 
 void sim_host::mode_changed(video_mode mode, uint8_t background) {
+    logged_texts_.clear();
     log(mode == video_mode::graphics ? "graphics " + std::to_string(background) : std::string("text"));
 }
 

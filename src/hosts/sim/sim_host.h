@@ -34,7 +34,7 @@ public:
 
     int64_t monotonic_ms() override;
     void wait_until(int64_t deadline_ms, bool until_key) override;
-    void present(const pc_model& /*model*/) override {}
+    void present(const pc_model& model) override;
     void speaker(bool on, uint16_t frequency_hz) override;
     void write_stdout(const char* text, size_t length) override;
     bool stdout_on_screen() override { return true; }
@@ -53,6 +53,7 @@ private:
     void log_lost(int error_number);
     void close_log();
     void cannot_write(const std::string& what);
+    void log_screen_texts();
     void deliver_due();
     // The shots due by time_ms, up to one with keys still to come before it
     // in the script; at_end, every one due.
@@ -76,6 +77,7 @@ private:
     bool input_ended_ = false;
     bool stdout_lost_ = false;
     bool write_failed_ = false;
+    std::string logged_texts_;  // the last screen line's texts
     std::FILE* log_file_ = nullptr;
     std::unique_ptr<wav_file> wav_;
     std::unique_ptr<speaker_track> track_;
