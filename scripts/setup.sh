@@ -15,8 +15,9 @@ groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-de
 groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux"
 # make fuzz-smoke: clang with libFuzzer.
 groups[fuzz]="clang libclang-rt-dev"
-# make bench: the same X and tmux sessions, and the reference programs.
-groups[bench]="xvfb xdotool x11-apps tmux tty-clock sox"
+# make bench: Python for its drivers, the same X and tmux sessions, and the
+# reference programs.
+groups[bench]="python3 xvfb xdotool x11-apps tmux tty-clock sox"
 # make web and make test-web: the compiler, ImageMagick for the icons, the
 # browser the tests drive, and Node.js with npm where the machine has none
 # of its own.
