@@ -98,11 +98,12 @@ test('keys reach the program as the PC\'s codes; the browser keeps its own', {ti
   await page.keyboard.press('Space');
   await untilLogged(lines, 'text');
   // In the first question every code is taken and logged; only Enter ends it.
+  // (Playwright's keypad is one with Num Lock off: Numpad7 is Home.)
   const table = [
     ['F1', [0, 59]], ['F10', [0, 68]], ['Shift+F2', [0, 85]], ['ArrowUp', [0, 72]], ['Control+ArrowDown', [0, 145]],
     ['Alt+ArrowLeft', [0, 155]], ['Delete', [0, 83]], ['Home', [0, 71]], ['PageDown', [0, 81]],
     ['Shift+Tab', [0, 15]], ['Tab', [9]], ['Backspace', [8]], ['Control+a', [1]], ['Alt+x', [0, 45]],
-    ['Shift+KeyA', [65]], ['Digit7', [55]], ['Control+Enter', [10]],
+    ['Shift+KeyA', [65]], ['Digit7', [55]], ['Numpad7', [0, 71]], ['Control+Enter', [10]],
   ];
   const firstNew = events(lines).length;
   for (const [key] of table) await page.keyboard.press(key);

@@ -210,7 +210,7 @@
   function modifiers(event) {
     const has = (name) => (event.getModifierState ? event.getModifierState(name) : false);
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0) |
-      (has('AltGraph') ? 16 : 0) | (has('NumLock') ? 32 : 0);
+      (has('AltGraph') ? 16 : 0);
   }
   // The character a key event types, or 0 (Enter, F1, Dead, ...).
   function typedCharacter(event) {
