@@ -30,13 +30,27 @@ constexpr uint32_t rgba_of(uint32_t rgb) {
     return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
+// Whether two rows of colour numbers are the same, eight at a time.
+bool rows_equal(const uint8_t* a, const uint8_t* b, int length) {
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word_a;
+        uint64_t word_b;
+        std::memcpy(&word_a, a + i, 8);
+        std::memcpy(&word_b, b + i, 8);
+        if (word_a != word_b) return false;
+    }
+    for (; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 class web_host final : public host {
 public:
     void start() {
         started_ms_ = monotonic_ms();
         last_yield_ms_ = started_ms_;
         log_wanted_ = kv_log_wanted() != 0;
-        for (int i = 0; i < 16; ++i) rgba_palette_[i] = rgba_of(pc_palette_rgb[i]);
     }
 
     int64_t monotonic_ms() override { return static_cast<int64_t>(kv_now_ms()); }
@@ -73,9 +87,11 @@ private:
     bool text_blinks_ = false;   // the text screen drawn has blinking cells
     bool cursor_shown_ = false;  // ... or a visible cursor
 
-    uint32_t rgba_palette_[16] = {};
-    // The picture on the canvas, the one to show, and the changed part of
-    // it as RGBA.
+    video_mode drawn_mode_ = video_mode::text;
+    uint8_t drawn_background_ = 0;
+    // The picture on the canvas (colour numbers as in the framebuffer or
+    // the rendered text screen), the text screen to show, and the changed
+    // part as RGBA.
     uint8_t shown_[screen_width * screen_height] = {};
     uint8_t rendered_[screen_width * screen_height] = {};
     uint32_t rgba_[screen_width * screen_height] = {};
@@ -101,8 +117,20 @@ void web_host::draw_if_stale(int64_t now_ms) {
 void web_host::draw(blink_phase phase) {
     const pc_model& model = *model_;
     const picture_size size = screen_picture_size(model);
-    render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
-    const bool whole = !drawn_once_ || size.width != drawn_size_.width || size.height != drawn_size_.height;
+    const bool graphics = model.mode == video_mode::graphics;
+    // In graphics mode the picture is the framebuffer itself, shown through
+    // the palette with entry 0 as the background: comparing it with the
+    // copy taken at the last drawing finds the change without rendering the
+    // whole picture first.
+    const uint8_t* picture = model.pixels;
+    if (!graphics) {
+        render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
+        picture = rendered_;
+    }
+    const bool whole = !drawn_once_ || size.width != drawn_size_.width || size.height != drawn_size_.height ||
+                       model.mode != drawn_mode_ || (graphics && model.background_colour != drawn_background_);
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = rgba_of(shown_rgb(model, static_cast<uint8_t>(i)));
 
     // Only the rectangle that differs from the canvas: a second of play
     // changes a few digits, a blink one cell.
@@ -111,15 +139,13 @@ void web_host::draw(blink_phase phase) {
     int left = 0;
     int right = size.width - 1;
     if (!whole) {
-        auto row_same = [&](int y) {
-            return std::memcmp(rendered_ + y * size.width, shown_ + y * size.width, static_cast<size_t>(size.width)) == 0;
-        };
+        auto row_same = [&](int y) { return rows_equal(picture + y * size.width, shown_ + y * size.width, size.width); };
         while (top <= bottom && row_same(top)) ++top;
         while (bottom >= top && row_same(bottom)) --bottom;
         left = size.width;
         right = -1;
         for (int y = top; y <= bottom; ++y) {
-            const uint8_t* now = rendered_ + y * size.width;
+            const uint8_t* now = picture + y * size.width;
             const uint8_t* was = shown_ + y * size.width;
             int x = 0;
             while (x < left && now[x] == was[x]) ++x;
@@ -133,12 +159,14 @@ void web_host::draw(blink_phase phase) {
         const int width = right - left + 1;
         uint32_t* out = rgba_;
         for (int y = top; y <= bottom; ++y) {
-            const uint8_t* source = rendered_ + y * size.width + left;
-            for (int x = 0; x < width; ++x) *out++ = rgba_palette_[source[x] & 0x0F];
+            const uint8_t* source = picture + y * size.width + left;
+            for (int x = 0; x < width; ++x) *out++ = palette[source[x] & 0x0F];
             std::memcpy(shown_ + y * size.width + left, source, static_cast<size_t>(width));
         }
         kv_draw(reinterpret_cast<const uint8_t*>(rgba_), left, top, width, bottom - top + 1, size.width, size.height);
     }
+    drawn_mode_ = model.mode;
+    drawn_background_ = model.background_colour;
 
     if (!drawn_once_ || model.screen_version != drawn_version_) {
         text_blinks_ = false;

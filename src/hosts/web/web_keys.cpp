@@ -130,9 +130,9 @@ web_key_action web_action_for_key(const char* dom_code, char32_t typed, uint32_t
     if (enter && alt) return {kind::toggle_fullscreen, 0};
     if (enter) return code(ctrl ? 10 : 13);
 
-    const bool num_lock = (modifiers & web_num_lock) != 0;
     for (const extended_codes& key : nav_keys) {
-        if (is(dom_code, key.dom_code) || (!num_lock && is(dom_code, key.keypad_code))) {
+        // A keypad key that types nothing is its cursor key (Num Lock off).
+        if (is(dom_code, key.dom_code) || (typed == 0 && is(dom_code, key.keypad_code))) {
             if (alt) return extended(key.with_alt);
             if (ctrl) return extended(key.with_ctrl);
             return extended(key.plain);

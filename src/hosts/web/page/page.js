@@ -63,13 +63,16 @@
   }
 
   // --- Screen: the canvas is the PC's picture; CSS scales it by the
-  // largest whole number of device pixels that fits, else to fit.
+  // largest whole number of device pixels that fits, else as large as
+  // fits. On a dense screen (a phone) a whole number below one CSS pixel
+  // per picture pixel would leave the picture needlessly small, and there
+  // an uneven device pixel cannot be seen: the picture fills the room.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const roomWidth = stage.clientWidth * ratio;
     const roomHeight = stage.clientHeight * ratio;
     const fit = Math.min(roomWidth / canvas.width, roomHeight / canvas.height);
-    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    const scale = fit >= 1 && Math.floor(fit) >= ratio ? Math.floor(fit) : fit;
     canvas.style.width = (canvas.width * scale) / ratio + 'px';
     canvas.style.height = (canvas.height * scale) / ratio + 'px';
   }
@@ -97,7 +100,13 @@
   const tones = new Map();
 
   function startAudio() {
-    if (audio !== null || muted) return;
+    if (muted) return;
+    if (audio !== null) {
+      // Suspended by the browser (another tab's call, a phone's lock): a
+      // new gesture may start it again.
+      if (audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
+      return;
+    }
     try {
       const AudioContextType = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextType) return;
@@ -201,7 +210,7 @@
   function modifiers(event) {
     const has = (name) => (event.getModifierState ? event.getModifierState(name) : false);
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0) |
-      (has('AltGraph') ? 16 : 0) | (has('NumLock') ? 32 : 0);
+      (has('AltGraph') ? 16 : 0);
   }
   // The character a key event types, or 0 (Enter, F1, Dead, ...).
   function typedCharacter(event) {
