@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "hosts/audio/quiet_stderr.h"
-#include "hosts/audio/speaker_audio.h"
+#include "hosts/posix/quiet_stderr.h"
+#include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/window/blink.h"
 #include "hosts/window/key_mapping.h"
