@@ -68,6 +68,7 @@ public:
 private:
     void draw_if_stale(int64_t now_ms);
     void draw(blink_phase phase);
+    const uint8_t* text_picture(blink_phase phase);
     int64_t next_blink_ms(int64_t now_ms) const;
     void hand_back(int64_t timeout_ms);
     void offer_tone(uint16_t frequency_hz);
@@ -93,7 +94,12 @@ private:
     // the rendered text screen), the text screen to show, and the changed
     // part as RGBA.
     uint8_t shown_[screen_width * screen_height] = {};
-    uint8_t rendered_[screen_width * screen_height] = {};
+    // The text screen rendered in each blink phase (characters lit or not,
+    // cursor lit or not) for one screen version: a blink then costs no
+    // rendering.
+    uint8_t rendered_[4][text_picture_width * text_picture_height] = {};
+    uint32_t rendered_version_ = 0;
+    unsigned rendered_phases_ = 0;  // bit i: rendered_[i] is current
     uint32_t rgba_[screen_width * screen_height] = {};
     int16_t tone_samples_[highest_sample_rate] = {};
 };
@@ -122,11 +128,7 @@ void web_host::draw(blink_phase phase) {
     // the palette with entry 0 as the background: comparing it with the
     // copy taken at the last drawing finds the change without rendering the
     // whole picture first.
-    const uint8_t* picture = model.pixels;
-    if (!graphics) {
-        render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
-        picture = rendered_;
-    }
+    const uint8_t* picture = graphics ? model.pixels : text_picture(phase);
     const bool whole = !drawn_once_ || size.width != drawn_size_.width || size.height != drawn_size_.height ||
                        model.mode != drawn_mode_ || (graphics && model.background_colour != drawn_background_);
     uint32_t palette[16];
@@ -182,6 +184,20 @@ void web_host::draw(blink_phase phase) {
     drawn_version_ = model.screen_version;
     drawn_phase_ = phase;
     drawn_size_ = size;
+}
+
+const uint8_t* web_host::text_picture(blink_phase phase) {
+    const pc_model& model = *model_;
+    if (rendered_version_ != model.screen_version) {
+        rendered_version_ = model.screen_version;
+        rendered_phases_ = 0;
+    }
+    const int index = (phase.characters_lit ? 2 : 0) + (phase.cursor_lit ? 1 : 0);
+    if ((rendered_phases_ & (1u << index)) == 0) {
+        render_screen_indexed(model, rendered_[index], phase.characters_lit, phase.cursor_lit);
+        rendered_phases_ |= 1u << index;
+    }
+    return rendered_[index];
 }
 
 int64_t web_host::next_blink_ms(int64_t now_ms) const {
