@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "hosts/audio/speaker_audio.h"
+#include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/picture_output.h"
