@@ -9,18 +9,16 @@
 #include <string>
 
 #include "game/entry.h"
-#include "hosts/audio/square_wave.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
 #include "hosts/window/blink.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
 #include "platform/screen_render.h"
+#include "platform/speaker_sound.h"
 
 namespace {
 
-constexpr int16_t speaker_amplitude = 4096;
-constexpr int highest_sample_rate = 192000;
 // A program that never waits would hold the page: after this long without
 // handing the thread back, a poll yields once.
 constexpr int64_t longest_hold_ms = 50;
@@ -101,7 +99,7 @@ private:
     uint32_t rendered_version_ = 0;
     unsigned rendered_phases_ = 0;  // bit i: rendered_[i] is current
     uint32_t rgba_[screen_width * screen_height] = {};
-    int16_t tone_samples_[highest_sample_rate] = {};
+    int16_t tone_samples_[speaker_sample_rate_hz] = {};
 };
 
 void web_host::log(const std::string& what) {
@@ -229,15 +227,14 @@ void web_host::wait_until(int64_t deadline_ms, bool until_key) {
 }
 
 void web_host::offer_tone(uint16_t frequency_hz) {
-    const int rate = kv_audio_rate();
-    if (rate <= 0 || rate > highest_sample_rate || kv_has_tone(frequency_hz) != 0) return;
+    if (kv_audio_running() == 0 || kv_has_tone(frequency_hz) != 0) return;
     // One second of the tone from the top of its wave: its phase steps
-    // frequency_hz per sample and wraps at the rate, so after a second it
-    // is where it began and the page can loop it without a seam.
-    square_wave wave;
+    // frequency_hz per sample and wraps at the sample rate, so after a
+    // second it is where it began and the page can loop it without a seam.
+    speaker_wave wave;
     const speaker_switch on{0, true, frequency_hz};
-    render_square_wave(wave, &on, 1, 0, rate, speaker_amplitude, tone_samples_, static_cast<size_t>(rate));
-    kv_tone_samples(frequency_hz, tone_samples_, rate);
+    render_speaker(wave, &on, 1, tone_samples_, speaker_sample_rate_hz);
+    kv_tone_samples(frequency_hz, tone_samples_, speaker_sample_rate_hz, speaker_sample_rate_hz);
 }
 
 void web_host::speaker(bool on, uint16_t frequency_hz) {

@@ -112,7 +112,12 @@
     try {
       const AudioContextType = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextType) return;
-      audio = new AudioContextType();
+      // The rate the program renders at, where the browser offers it.
+      try {
+        audio = new AudioContextType({sampleRate: 44100});
+      } catch (error) {
+        audio = new AudioContextType();
+      }
       output = audio.createGain();
       output.connect(audio.destination);
       audio.resume().catch(() => {});
@@ -123,11 +128,8 @@
   function audioRunning() {
     return audio !== null && !muted && audio.state === 'running';
   }
-  function audioRate() {
-    return audioRunning() ? audio.sampleRate : 0;
-  }
-  function toneSamples(frequencyHz, samples) {
-    const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
+  function toneSamples(frequencyHz, samples, sampleRateHz) {
+    const buffer = audio.createBuffer(1, samples.length, sampleRateHz);
     const channel = buffer.getChannelData(0);
     for (let i = 0; i < samples.length; ++i) channel[i] = samples[i] / 32768;
     tones.set(frequencyHz, buffer);
@@ -308,8 +310,8 @@
   window.Module = {
     arguments: programArguments,
     page: {
-      now, sleep, draw, audioRate, speaker, ended: programEnded,
-      hasTone: (frequencyHz) => tones.has(frequencyHz) && audio !== null && tones.get(frequencyHz).sampleRate === audio.sampleRate,
+      now, sleep, draw, audioRunning, speaker, ended: programEnded,
+      hasTone: (frequencyHz) => tones.has(frequencyHz),
       toneSamples,
       logWanted: flagSet('log'),
       stdoutLine: (line) => console.log(line),
