@@ -1,6 +1,6 @@
 // How fast the simulator plays a long game, how much memory it takes, and
 // what drawing and erasing one time text costs. Prints figures; judges
-// nothing (targets: ratio >= 10,000, peak memory < 20 MB).
+// nothing (targets: ratio >= 100,000, peak memory < 20 MB).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -36,7 +36,7 @@ int main() {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("ten-hour game: exit %d, %.1f virtual s in %.3f wall s, ratio %.0f (target >= 10000)\n",
+    std::printf("ten-hour game: exit %d, %.1f virtual s in %.3f wall s, ratio %.0f (target >= 100000)\n",
                 result.exit_code, static_cast<double>(result.end_ms) / 1000.0, wall_s,
                 static_cast<double>(result.end_ms) / 1000.0 / wall_s);
     std::printf("peak resident memory: %.1f MB (target < 20 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);

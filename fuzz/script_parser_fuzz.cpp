@@ -27,5 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (script.end_ms < 0 || script.end_ms > max_script_ms) std::abort();
+    // Stalls in order, apart, and with nothing of the script inside one.
+    int64_t stall_floor_ms = 0;
+    for (const script_stall& stall : script.stalls) {
+        if (stall.start_ms < stall_floor_ms || stall.end_ms <= stall.start_ms || stall.end_ms > script.end_ms) std::abort();
+        stall_floor_ms = stall.end_ms;
+        for (const script_event& event : script.events)
+            if (event.time_ms > stall.start_ms && event.time_ms < stall.end_ms) std::abort();
+    }
     return 0;
 }

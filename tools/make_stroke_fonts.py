@@ -7,7 +7,8 @@ origin: x to the right from the left end of its advance, y downwards from
 the baseline. The scale makes the capital top ('H') to the descender bottom
 ('p') measure the font's height in units. Triplex digits and colon get fixed
 advances with their ink centred, so that time texts have a fixed layout and
-each character's ink stays inside its own cell.
+each character's ink stays inside its own cell; a digit whose ink would end
+past FIXED_INK_RIGHT_LIMIT is drawn narrower instead.
 Usage: make_stroke_fonts.py [hershey_dir [output_dir]]
 """
 import os
@@ -18,8 +19,10 @@ from math import floor
 DEFAULT_HERSHEY_DIR = "/usr/share/hershey-fonts"
 DEFAULT_OUTPUT_DIR = os.path.join(os.path.dirname(__file__), "..", "src", "platform", "fonts")
 
-# At size 5 (4/3 pixel per unit) unit 16 ends 21 pixels into the cell.
-FIXED_INK_RIGHT_LIMIT = 16
+# At size 5 (4/3 pixel per unit) unit 15 is the cell's 21st pixel. Black's
+# time text is drawn at x 460, so its last digit's cell starts at x 618 and
+# its ink then ends by x 638, whole on the screen with a column to spare.
+FIXED_INK_RIGHT_LIMIT = 15
 
 FIRST_CODE = 32
 LAST_CODE = 126
@@ -85,10 +88,19 @@ def convert(glyphs, height_units, width_factor, fixed_advances):
     converted = []
     for code in range(FIRST_CODE, LAST_CODE + 1):
         left, right, strokes = glyph_of(chr(code))
+        glyph_x_scale = x_scale
         if chr(code) in fixed_advances:
             advance = fixed_advances[chr(code)]
             low, high, _, _ = ink_box(strokes)
             centre = Fraction(low + high, 2)
+            # Ink centred in the cell that would end past the limit is drawn
+            # narrower about its left end, which stays where it was: every
+            # advance and position keeps its value, only the strokes close up.
+            ink_left = (low - centre) * x_scale + Fraction(advance, 2)
+            ink_right = (high - centre) * x_scale + Fraction(advance, 2)
+            if ink_right > FIXED_INK_RIGHT_LIMIT:
+                glyph_x_scale = x_scale * (FIXED_INK_RIGHT_LIMIT - ink_left) / (ink_right - ink_left)
+                centre = low + (Fraction(advance, 2) - ink_left) / glyph_x_scale
         else:
             advance = nearest((right - left) * x_scale)
             centre = Fraction(left + right, 2)
@@ -96,7 +108,7 @@ def convert(glyphs, height_units, width_factor, fixed_advances):
         for stroke in strokes:
             points = []
             for x, y in stroke:
-                point = (nearest((x - centre) * x_scale + Fraction(advance, 2)), nearest((y - baseline) * scale))
+                point = (nearest((x - centre) * glyph_x_scale + Fraction(advance, 2)), nearest((y - baseline) * scale))
                 if not points or points[-1] != point:
                     points.append(point)
             if len(points) == 1:
@@ -104,13 +116,7 @@ def convert(glyphs, height_units, width_factor, fixed_advances):
             unit_strokes.append(points)
         if chr(code) in fixed_advances:
             xs = [x for stroke in unit_strokes for x, _ in stroke]
-            # Ink past this x would go off the screen in the last digit of a
-            # time text drawn at x 460 in size 5: move it left.
-            excess = max(xs) - FIXED_INK_RIGHT_LIMIT
-            if excess > 0:
-                unit_strokes = [[(x - excess, y) for x, y in stroke] for stroke in unit_strokes]
-                xs = [x - excess for x in xs]
-            if min(xs) < 0 or max(xs) >= advance:
+            if min(xs) < 0 or max(xs) > min(FIXED_INK_RIGHT_LIMIT, advance - 1):
                 raise SystemExit(f"{chr(code)!r}: ink {min(xs)}..{max(xs)} leaves its {advance}-unit cell")
         converted.append((code, advance, unit_strokes))
     return scale, x_scale, converted

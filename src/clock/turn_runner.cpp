@@ -41,9 +41,31 @@ void draw_time_text(player_clock& clock, const char* text) {
     exit_program(1);
 }
 
-void switch_to_overtime(player_clock& clock) {
+// A pass held up across zero (a stopped or suspended process, a pass late
+// by more than a second) would jump from time left straight to negative
+// time, never show 00:00:00, and the flag would never fall. Such a clock
+// stops at zero in that pass instead. Gives whether it did.
+bool stop_at_zero(player_clock& clock, int32_t shown_before) {
+    if (clock.in_overtime != 0 || shown_before <= 0 || clock.shown_total >= 0) return false;
+    clock.shown_total = 0;
+    clock.hours = 0;
+    clock.minutes = 0;
+    clock.seconds = 0;
+    return true;
+}
+
+// The time stamp at which the clock's time ran out.
+int32_t zero_moment(const player_clock& clock) {
+    uint32_t start = static_cast<uint32_t>(clock.has_moved == 1 ? clock.turn_start : clock.first_start);
+    return static_cast<int32_t>(start + static_cast<uint32_t>(clock.budget));
+}
+
+// past_zero: the clock was stopped at zero after running past it; the
+// overtime then counts from the moment the time ran out, so the seconds
+// beyond zero are not lost.
+void switch_to_overtime(player_clock& clock, bool past_zero) {
     clock.in_overtime = 1;
-    clock.turn_start = time_now();
+    clock.turn_start = past_zero ? zero_moment(clock) : time_now();
     clock.flag_fell_this_turn = 1;
     // In the first turn the overtime is still counted against the starting
     // budget, from first_start.
@@ -70,14 +92,18 @@ void redraw_second(player_clock& clock) {
 
 void run_pass(player_clock& clock) {
     int32_t previous_seconds = clock.seconds;
+    int32_t shown_before =
+        static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
     update_shown_time(clock, time_now());
+    bool past_zero = stop_at_zero(clock, shown_before);
     if (clock.in_overtime == 1) clock.colour = overtime_colour;
     if (clock.seconds != previous_seconds) redraw_second(clock);
 
     if (flag_has_fallen(clock) == 1 && word_game_mode == 0) normal_flag_fall(clock);
     // Asked again on purpose: in Word Game Mode the flag-fall signal sounds
     // in pairs while the clock shows 00:00:00.
-    if (flag_has_fallen(clock) == 1 && word_game_mode == 1 && clock.flag_fell_this_turn == 0) switch_to_overtime(clock);
+    if (flag_has_fallen(clock) == 1 && word_game_mode == 1 && clock.flag_fell_this_turn == 0)
+        switch_to_overtime(clock, past_zero);
 }
 
 void start_turn(player_clock& clock) {

@@ -8,9 +8,50 @@
 #include "hosts/host_drivers.h"
 #include "platform/host.h"
 
+#ifndef KALVENDROME_VERSION
+#define KALVENDROME_VERSION "unknown"
+#endif
+
 namespace {
 
 constexpr int exit_unavailable = 69;
+
+const char usage_text[] =
+    "usage: kalvendrome [s]\n"
+    "       kalvendrome --help | --version\n"
+    "A two-player game clock. Only the first character of the first argument\n"
+    "is looked at: s or S starts Word Game Mode (a clock that runs out counts\n"
+    "overtime; Esc prints the penalty points), anything else the normal clock\n"
+    "(the flag falls at 00:00:00).\n"
+    "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends the game.\n"
+    "Environment:\n"
+    "  KALVENDROME_HOST=window|terminal   the front end (default: the window when a\n"
+    "                                     display is there, else the terminal)\n"
+    "  KALVENDROME_MUTE=1                 no sound\n"
+    "  KALVENDROME_GRAPHICS=kitty|sixel|symbols   how the terminal draws pictures\n"
+    "  KALVENDROME_FRAME_LOG=FILE         the window logs key and frame times to FILE\n"
+    "Exit codes:\n"
+    "  1    a flag fell in the normal clock\n"
+    "  2    Esc ended the game\n"
+    "  69   no front end can run here\n"
+    "  255  a graphics call before graphics started (a program fault)\n"
+    "  128+N  in the terminal, signal N ended the program\n"
+    "See kalvendrome(6); kalvendrome-sim runs the clock on a simulated PC.\n";
+
+// Only a first argument of exactly --help or --version is ours: anything
+// else goes to the program, which reads its first character.
+bool answered_by_the_front_door(int argc, char** argv) {
+    if (argc < 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage_text, stdout);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::puts("kalvendrome " KALVENDROME_VERSION);
+        return true;
+    }
+    return false;
+}
 
 struct host_driver {
     const char* name;
@@ -30,6 +71,8 @@ const host_driver drivers[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answered_by_the_front_door(argc, argv)) return 0;
+
     const char* forced = std::getenv("KALVENDROME_HOST");
     if (forced != nullptr && *forced == '\0') forced = nullptr;
 

@@ -6,6 +6,7 @@
 
 #include "platform/host.h"
 #include "platform/platform_internal.h"
+#include "platform/screen_texts.h"
 #include "platform/services.h"
 
 namespace {
@@ -133,6 +134,7 @@ void clear_console() {
     for (text_cell& cell : model.cells) cell = {' ', model.text_attribute};
     model.cursor_row = 0;
     model.cursor_column = 0;
+    note_console_cleared();
     mark_screen_changed();
 }
 

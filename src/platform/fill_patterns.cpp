@@ -1,6 +1,8 @@
 #include "platform/fill_patterns.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/graphics.h"
 #include "platform/pc_model.h"
@@ -41,5 +43,17 @@ void fill_span(int x_left, int x_right, int y) {
     const uint8_t tile_row = fill_pattern_rows[known_fill_pattern(model.graphics.fill_pattern)][y % 8];
     const uint8_t ink = model.graphics.fill_colour & 0x0F;
     uint8_t* row = model.pixels + y * screen_width;
-    for (int x = x_left; x <= x_right; ++x) row[x] = (tile_row & (0x80 >> (x % 8))) != 0 ? ink : 0;
+    const size_t count = static_cast<size_t>(x_right - x_left + 1);
+    if (tile_row == 0xFF || tile_row == 0x00) {
+        std::memset(row + x_left, tile_row == 0xFF ? ink : 0, count);
+        return;
+    }
+    // The tile row as eight pixels, laid down a whole tile at a time where
+    // the span covers one.
+    uint8_t tile[8];
+    for (int column = 0; column < 8; ++column) tile[column] = (tile_row & (0x80 >> column)) != 0 ? ink : 0;
+    int x = x_left;
+    for (; x <= x_right && (x % 8) != 0; ++x) row[x] = tile[x % 8];
+    for (; x + 7 <= x_right; x += 8) std::memcpy(row + x, tile, sizeof tile);
+    for (; x <= x_right; ++x) row[x] = tile[x % 8];
 }

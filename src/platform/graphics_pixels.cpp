@@ -11,7 +11,9 @@ void put_pixel(int x, int y, uint8_t colour) {
 void draw_line_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {
     // Always solid and thin: stroked text is removed by drawing it again,
     // which needs exactly the same pixels whatever the line style.
-    walk_segment(x1, y1, x2, y2, [colour](int x, int y, int64_t, bool) { put_pixel(x, y, colour); });
+    uint8_t* const pixels = pc().pixels;
+    const uint8_t ink = colour & 0x0F;
+    walk_segment(x1, y1, x2, y2, 0, [pixels, ink](int x, int y, int64_t, bool) { pixels[y * screen_width + x] = ink; });
 }
 
 void draw_styled_line(int x1, int y1, int x2, int y2) {
@@ -19,7 +21,12 @@ void draw_styled_line(int x1, int y1, int x2, int y2) {
     const uint8_t colour = settings.colour;
     const uint16_t pattern = settings.line_pattern;
     const bool thick = settings.line_thickness == 3;
-    walk_segment(x1, y1, x2, y2, [&](int x, int y, int64_t step, bool x_major) {
+    if (pattern == 0xFFFF && !thick) {
+        draw_line_pixels(x1, y1, x2, y2, colour);
+        return;
+    }
+    // A thick line's sides reach one pixel past its centre.
+    walk_segment(x1, y1, x2, y2, thick ? 1 : 0, [&](int x, int y, int64_t step, bool x_major) {
         // The pattern's bit 15 is the line's first pixel, and it repeats.
         if ((pattern & (0x8000u >> (step % 16))) == 0) return;
         put_pixel(x, y, colour);

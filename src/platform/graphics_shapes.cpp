@@ -9,6 +9,7 @@
 #include "platform/graphics_internal.h"
 #include "platform/graphics_lines.h"
 #include "platform/pc_model.h"
+#include "platform/screen_texts.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void fill_rectangle(int left, int top, int right, int bottom) {
     top = std::max(top, 0);
     bottom = std::min(bottom, screen_height - 1);
     for (int y = top; y <= bottom; ++y) fill_span(left, right, y);
+    note_area_covered(left, top, right, bottom);
 }
 
 void outline_rectangle(int left, int top, int right, int bottom) {
@@ -154,6 +156,7 @@ void pieslice(int16_t x, int16_t y, int16_t start_angle, int16_t end_angle, uint
     const sector slice = sector_of(start_angle, end_angle);
 
     const std::vector<int> half_widths = disc_half_widths(r);
+    note_area_covered(x - r, y - r, x + r, y + r);
     const int first_row = std::max(-r, -int{y});
     const int last_row = std::min(r, screen_height - 1 - y);
     for (int dy = first_row; dy <= last_row; ++dy) {

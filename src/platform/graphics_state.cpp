@@ -6,6 +6,7 @@
 #include "platform/graphics_internal.h"
 #include "platform/host.h"
 #include "platform/pc_model.h"
+#include "platform/screen_texts.h"
 #include "platform/services.h"
 
 namespace {
@@ -53,6 +54,7 @@ void start_graphics(int16_t background_colour) {
     model.mode = video_mode::graphics;
     model.graphics_initialized = true;
     std::memset(model.pixels, 0, sizeof model.pixels);
+    note_screen_cleared();
     model.graphics = start_up_settings;
     setbkcolor(background_colour);
     current_host().mode_changed(video_mode::graphics, model.background_colour);
@@ -71,6 +73,7 @@ void closegraph() {
     pc_model& model = pc();
     model.mode = video_mode::text;
     model.graphics_initialized = false;
+    note_screen_cleared();
     // Setting the mode again clears the text screen and homes the cursor,
     // in the console's own colours.
     for (text_cell& cell : model.cells) cell = {' ', default_text_attribute};

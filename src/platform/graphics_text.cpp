@@ -1,5 +1,6 @@
 // Text on the graphics surface: the 8x8 bitmap font and the two stroked
 // fonts, placed by the justification settings.
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/fonts/bitmap_fonts.h"
@@ -7,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
+#include "platform/screen_texts.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ constexpr scale_fraction stroke_scales[largest_size + 1] = {
     {1, 1}, {3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {8, 3}, {3, 1}, {4, 1},
 };
 
-int floor_divide(int numerator, int denominator) {
+constexpr int floor_divide(int numerator, int denominator) {
     int quotient = numerator / denominator;
     if (numerator % denominator != 0 && (numerator < 0) != (denominator < 0)) --quotient;
     return quotient;
@@ -35,7 +37,25 @@ int floor_divide(int numerator, int denominator) {
 // Scaled quantities round down, below zero too. Points scale relative to
 // their own character's origin, so a text's tail drawn alone at its offset
 // covers exactly the pixels it covered inside the whole text.
-int scale_units(int units, scale_fraction scale) { return floor_divide(units * scale.numerator, scale.denominator); }
+constexpr int scale_units(int units, scale_fraction scale) {
+    return floor_divide(units * scale.numerator, scale.denominator);
+}
+
+// A glyph point's coordinate (-128..127) at each size, looked up rather
+// than divided: a time text has some hundred points.
+struct point_scale_table {
+    int16_t scaled[largest_size + 1][256];
+};
+
+constexpr point_scale_table make_point_scales() {
+    point_scale_table table{};
+    for (int size = 0; size <= largest_size; ++size)
+        for (int units = -128; units < 128; ++units)
+            table.scaled[size][units + 128] = static_cast<int16_t>(scale_units(units, stroke_scales[size]));
+    return table;
+}
+
+constexpr point_scale_table point_scales = make_point_scales();
 
 const stroke_font* stroke_font_for(int font) {
     if (font == triplex_font) return &triplex_stroke_font;
@@ -59,18 +79,57 @@ placement place(int x, int y, int width, int height, int centre_shift) {
     return where;
 }
 
-void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline,
-                       scale_fraction scale, uint8_t colour) {
+void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline, int size,
+                       uint8_t colour) {
+    const int16_t* scaled = point_scales.scaled[size] + 128;
     int pen_x = origin_x;
     int pen_y = baseline;
     for (int index = 0; index < glyph.point_count; ++index) {
         const stroke_point& point = font.points[glyph.first_point + index];
-        const int x = origin_x + scale_units(point.x, scale);
-        const int y = baseline + scale_units(point.y, scale);
+        const int x = origin_x + scaled[point.x];
+        const int y = baseline + scaled[point.y];
         if (point.pen_down != 0) draw_line_pixels(pen_x, pen_y, x, y, colour);
         pen_x = x;
         pen_y = y;
     }
+}
+
+// The pixels a glyph's strokes can touch, for the record of screen texts.
+pixel_box stroke_ink(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline,
+                     scale_fraction scale) {
+    int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
+    for (int index = 0; index < glyph.point_count; ++index) {
+        const stroke_point& point = font.points[glyph.first_point + index];
+        const int x = origin_x + scale_units(point.x, scale);
+        const int y = baseline + scale_units(point.y, scale);
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+    }
+    if (left > right) return {0, 0, 0, 0};
+    return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+            static_cast<int16_t>(bottom)};
+}
+
+pixel_box bitmap_ink(const uint8_t* rows, int left, int top, int size) {
+    int first_row = 8, last_row = -1, first_column = 8, last_column = -1;
+    for (int row = 0; row < bitmap_cell_pixels; ++row)
+        for (int column = 0; column < bitmap_cell_pixels; ++column)
+            if ((rows[row] & (0x80u >> column)) != 0) {
+                first_row = std::min(first_row, row);
+                last_row = std::max(last_row, row);
+                first_column = std::min(first_column, column);
+                last_column = std::max(last_column, column);
+            }
+    if (last_row < 0) return {0, 0, 0, 0};
+    return {static_cast<int16_t>(left + first_column * size), static_cast<int16_t>(top + first_row * size),
+            static_cast<int16_t>(left + (last_column + 1) * size), static_cast<int16_t>(top + (last_row + 1) * size)};
+}
+
+pixel_box box_of(int left, int top, int right, int bottom) {
+    return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+            static_cast<int16_t>(bottom)};
 }
 
 void draw_stroke_text(const stroke_font& font, int size, int x, int y, const char* text) {
@@ -88,8 +147,13 @@ void draw_stroke_text(const stroke_font& font, int size, int x, int y, const cha
     for (const char* c = text; *c != '\0'; ++c) {
         const stroke_glyph* glyph = find_stroke_glyph(font, static_cast<unsigned char>(*c));
         if (glyph == nullptr) continue;
-        draw_stroke_glyph(font, *glyph, origin_x, where.baseline, scale, settings.colour);
-        origin_x += scale_units(glyph->advance, scale);
+        draw_stroke_glyph(font, *glyph, origin_x, where.baseline, size, settings.colour);
+        const int advance = scale_units(glyph->advance, scale);
+        const int line_top = where.baseline - scale_units(font.height_units, scale);
+        note_character_drawn({static_cast<uint8_t>(*c), settings.font, static_cast<uint8_t>(size), settings.colour,
+                              origin_x, where.baseline, box_of(origin_x, line_top, origin_x + advance, where.baseline),
+                              stroke_ink(font, *glyph, origin_x, where.baseline, scale)});
+        origin_x += advance;
     }
 }
 
@@ -109,6 +173,8 @@ void draw_bitmap_text(int size, int x, int y, const char* text) {
     int left = where.left;
     for (const char* c = text; *c != '\0'; ++c, left += cell) {
         const uint8_t* rows = font_8x8[static_cast<unsigned char>(*c)];
+        note_character_drawn({static_cast<uint8_t>(*c), default_font, static_cast<uint8_t>(size), settings.colour, left,
+                              where.baseline, box_of(left, top, left + cell, top + cell), bitmap_ink(rows, left, top, size)});
         for (int row = 0; row < bitmap_cell_pixels; ++row) {
             for (int column = 0; column < bitmap_cell_pixels; ++column) {
                 if ((rows[row] & (0x80u >> column)) == 0) continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,8 +129,8 @@ TEST_F(text_test, a_tail_drawn_at_its_offset_removes_that_tail_and_nothing_else)
 }
 
 // The tail erase and Black's time at x 460 rely on this: each digit's ink
-// keeps inside its own 28-pixel cell, ending at most 21 pixels in (so the
-// last digit, 158 pixels into a time text at 460, ends at x 639), and the
+// keeps inside its own 28-pixel cell, within its first 21 pixels (so the
+// last digit, 158 pixels into a time text at 460, ends by x 638), and the
 // colon's inside its 9.
 TEST_F(text_test, triplex_digit_and_colon_ink_stays_inside_its_cell_at_size_5) {
     for (const char* glyph : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":"}) {
@@ -138,7 +139,33 @@ TEST_F(text_test, triplex_digit_and_colon_ink_stays_inside_its_cell_at_size_5) {
         draw({triplex_font, 5}, 100, 300, glyph, 9);
         const ink_box box = ink();
         EXPECT_GE(box.left, 100);
-        EXPECT_LE(box.right, glyph[0] == ':' ? 100 + 8 : 100 + 21);
+        EXPECT_LE(box.right, glyph[0] == ':' ? 100 + 8 : 100 + 20);
+    }
+}
+
+// Black's time stands at x 460: its last digit, whatever it is, shows whole
+// at the screen's right edge, the same pixels as inside a text drawn at 0.
+TEST_F(text_test, every_last_digit_of_blacks_time_shows_whole) {
+    constexpr int black_x = 460;
+    constexpr int last_cell = 158;  // 6 digits of 28 pixels and 2 colons of 9, less one digit
+    auto last_cell_ink = [](int text_x) {
+        std::vector<int> pixels;  // y * width + x offset into the cell
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = text_x + last_cell; x < std::min(screen_width, text_x + last_cell + 28); ++x)
+                if (pc().pixels[y * screen_width + x] != background) pixels.push_back(y * screen_width + x - text_x - last_cell);
+        return pixels;
+    };
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const std::string text = std::string("01:59:5") + digit;
+        SCOPED_TRACE(text);
+        fill_screen(background);
+        draw({triplex_font, 5}, 0, 300, text.c_str(), 8);
+        const std::vector<int> whole = last_cell_ink(0);
+        fill_screen(background);
+        draw({triplex_font, 5}, black_x, 300, text.c_str(), 8);
+        EXPECT_LE(ink().right, screen_width - 2);  // a column to spare
+        ASSERT_FALSE(whole.empty());
+        EXPECT_EQ(last_cell_ink(black_x), whole);
     }
 }
 

@@ -14,7 +14,10 @@ std::string describe(const parsed_script& script) {
         out += event.kind == script_event_kind::key ? std::to_string(event.code) : "shot " + event.shot_name;
         out += " ";
     }
-    return out + "end=" + std::to_string(script.end_ms);
+    out += "end=" + std::to_string(script.end_ms);
+    for (const script_stall& stall : script.stalls)
+        out += " stall " + std::to_string(stall.start_ms) + "-" + std::to_string(stall.end_ms);
+    return out;
 }
 
 struct good_case {
@@ -40,6 +43,7 @@ TEST(script_parser, reads_keys_times_and_shots) {
         {"+1.9996 Space", "2000:32 end=2000"},
         {"@1 Enter#comment\r\n+1 shot:b.txt", "1000:13 2000:shot b.txt end=2000"},
         {"+3", "end=3000"},
+        {"@1 stall:2.5 Space stall:0 stall:1", "3500:32 end=4500 stall 1000-3500 stall 3500-4500"},
         {"shot:first.txt +1 shot:x.png shot:y.png", "0:shot first.txt 1000:shot x.png 1000:shot y.png end=1000"},
     };
     for (const good_case& c : cases) {
@@ -84,6 +88,9 @@ TEST(script_parser, refuses_malformed_scripts_naming_the_token) {
         {"shot:", "'shot:'"},
         {"shot:dir/a.png", "'shot:dir/a.png'"},
         {"a\x01", "'a\\x01'"},
+        {"stall:", "'stall:'"},
+        {"stall:-1", "'stall:-1'"},
+        {"@9999999999 stall:2", "'stall:2'"},
     };
     for (const bad_case& c : cases) {
         parsed_script script;

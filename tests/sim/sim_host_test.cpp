@@ -39,6 +39,7 @@ protected:
         key_queue& keys = pc().keys;
         for (; keys.count > 0; --keys.count, keys.head = static_cast<uint16_t>((keys.head + 1) % key_queue::capacity))
             codes += std::to_string(keys.codes[keys.head]) + " ";
+        keys.key_count = 0;
         return codes;
     }
     int exit_code_of_wait(int64_t deadline_ms, bool until_key) {
@@ -96,6 +97,45 @@ TEST_F(sim_host_test, a_blocking_wait_takes_the_shots_it_passes_with_the_screen_
     EXPECT_EQ(host_->virtual_ms(), 2500);
     EXPECT_EQ(shots_, (std::vector<std::string>{"1000 a.png A", "1200 b.png C"}));
     EXPECT_EQ(take_keys(), "27 ");
+}
+
+TEST_F(sim_host_test, keys_and_shots_at_one_instant_take_effect_in_script_order) {
+    // The program (this test) reads each key and draws it; a shot sees the
+    // keys written before it, and none after.
+    start("@1 shot:first.png \"a\" shot:second.png \"bc\" shot:third.png @2");
+    draw('T');
+    host_->wait_until(60000, true);
+    EXPECT_EQ(host_->virtual_ms(), 1000);
+    EXPECT_EQ(take_keys(), "");  // held back behind the first shot
+    host_->wait_until(60000, true);
+    EXPECT_EQ(take_keys(), "97 ");
+    draw('a');
+    host_->wait_until(60000, true);
+    EXPECT_EQ(take_keys(), "98 99 ");
+    draw('c');
+    host_->wait_until(60000, true);
+    EXPECT_EQ(host_->virtual_ms(), 2000);
+    EXPECT_EQ(shots_, (std::vector<std::string>{"1000 first.png T", "1000 second.png a", "1000 third.png c"}));
+
+    // A blocking wait passes the instant whole: every shot sees the screen
+    // it began with, and the keys are typed all the same.
+    start("@1 shot:x.png Esc shot:y.png Enter @3");
+    shots_.clear();
+    draw('W');
+    host_->wait_until(2500, false);
+    EXPECT_EQ(shots_, (std::vector<std::string>{"1000 x.png W", "1000 y.png W"}));
+    EXPECT_EQ(take_keys(), "27 13 ");
+}
+
+TEST_F(sim_host_test, a_stall_holds_every_wait_until_it_ends) {
+    start("@1 shot:still.png stall:5 Enter @8 stall:1 +1", 7500);
+    draw('S');
+    host_->wait_until(2000, true);  // a wait that would end inside the stall ends after it
+    EXPECT_EQ(host_->virtual_ms(), 6000);
+    EXPECT_EQ(shots_, std::vector<std::string>{"1000 still.png S"});
+    EXPECT_EQ(take_keys(), "13 ");  // typed as the PC went on
+    EXPECT_EQ(exit_code_of_wait(INT64_MAX, true), sim_exit_limit);  // the second stall reaches the limit
+    EXPECT_EQ(host_->virtual_ms(), 7500);
 }
 
 TEST_F(sim_host_test, the_end_takes_the_shots_due_and_logs_the_exit) {

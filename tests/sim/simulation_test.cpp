@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,12 +34,14 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-// A folder of its own for each test's files.
+// A folder of its own for each test's files (and each process: test runs
+// of other builds may share the temporary folder).
 class simulation_test : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
-                  ("kalvendrome_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("kalvendrome_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                   std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -162,12 +167,35 @@ fs::path simulator_path() {
 #endif
 }
 
+// Runs the executable with no input, standard error into err and standard
+// output into out, or into a pipe nobody reads when out is empty. Gives
+// the exit code, or minus the signal that ended it.
 int run_simulator(const std::vector<std::string>& arguments, const fs::path& out, const fs::path& err) {
-    std::string command = "'" + simulator_path().string() + "'";
-    for (const std::string& argument : arguments) command += " '" + argument + "'";
-    command += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string program = simulator_path().string();
+    std::vector<char*> argv = {program.data()};
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int unread[2];
+    if (pipe(unread) != 0) return -1;
+    close(unread[0]);
+    pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+        int output = out.empty() ? unread[1] : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int input = open("/dev/null", O_RDONLY);
+        if (output < 0 || errors < 0 || input < 0) _exit(126);
+        dup2(input, 0);
+        dup2(output, 1);
+        dup2(errors, 2);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(unread[1]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 TEST_F(simulation_test, the_executable_passes_on_the_exit_code_and_output) {
@@ -186,6 +214,55 @@ TEST_F(simulation_test, the_executable_passes_on_the_exit_code_and_output) {
     EXPECT_NE(read_file(err).find("'soon'"), std::string::npos) << read_file(err);
     EXPECT_EQ(read_file(out), "");
     EXPECT_EQ(run_simulator({"--limit", "3.5", "--keys", "+10"}, out, err), 124);
+}
+
+// Files it cannot read or write, and output nobody reads: each refused or
+// reported with its exit code, and whatever can be written still is.
+TEST_F(simulation_test, the_executable_says_what_it_cannot_read_or_write) {
+    if (!fs::exists(simulator_path())) GTEST_SKIP() << "kalvendrome-sim not built at " << simulator_path();
+    const std::string shots = folder_.string();
+    const std::string log = (folder_ / "run.log").string();
+    const std::string wav = (folder_ / "run.wav").string();
+    struct fault_case {
+        const char* name;
+        std::vector<std::string> arguments;  // the run's own, after --keys and --shots
+        bool stdout_read;
+        int exit_code;
+        std::string message;  // on standard error
+        bool ran;             // the shot and the other files were written
+    };
+    const fault_case cases[] = {
+        {"no reader", {"--log", log, "--wav", wav}, false, 2, "", true},
+        {"script folder", {"--script", shots}, true, 64, "cannot read the script file '" + shots + "': Is a directory",
+         false},
+        {"full log", {"--log", "/dev/full", "--wav", wav}, true, 73,
+         "cannot write the log '/dev/full': No space left on device", true},
+        {"full sound", {"--log", log, "--wav", "/dev/full"}, true, 73, "cannot write the sound file '/dev/full'", true},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(log);
+        fs::remove(wav);
+        fs::remove(folder_ / "report.txt");
+        std::vector<std::string> arguments = {"--shots", shots};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        if (c.arguments[0] != "--script") arguments.insert(arguments.begin(), {"--keys", word_game_script});
+        arguments.insert(arguments.end(), {"--", "s"});
+        fs::path out = c.stdout_read ? folder_ / "out.txt" : fs::path();
+        fs::path err = folder_ / "err.txt";
+        EXPECT_EQ(run_simulator(arguments, out, err), c.exit_code);
+        EXPECT_EQ(read_file(err), c.message.empty() ? "" : "kalvendrome-sim: " + c.message + "\n");
+        EXPECT_EQ(fs::exists(folder_ / "report.txt"), c.ran);
+        auto given = [&c](const std::string& path) {
+            return std::find(c.arguments.begin(), c.arguments.end(), path) != c.arguments.end();
+        };
+        if (given(log)) {
+            EXPECT_TRUE(read_file(log).ends_with("70000 exit 2\n"));
+        }
+        if (given(wav)) {
+            EXPECT_EQ(fs::exists(wav) ? fs::file_size(wav) : 0, 44u + 2 * 3087000);
+        }
+    }
 }
 
 }  // namespace

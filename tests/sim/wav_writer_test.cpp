@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -45,7 +46,7 @@ TEST(speaker_track, a_tone_sits_on_its_exact_samples_with_its_frequency) {
 }
 
 TEST(wav_file, holds_the_samples_behind_a_header_giving_their_count) {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "kalvendrome_sim_wav_test.wav";
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("kalvendrome_sim_wav_test_" + std::to_string(getpid()) + ".wav");
     {
         wav_file file;
         ASSERT_TRUE(file.open(path.string()));

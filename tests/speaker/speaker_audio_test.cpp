@@ -11,6 +11,7 @@
 // device, with the platform's speaker sound.)
 #include <gtest/gtest.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,8 @@ void expect_length(const tone& heard, const made_switch& on, const made_switch& 
 }
 
 TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
-    std::string path = ::testing::TempDir() + "kalvendrome_speaker.raw";
+    // One file per process: test runs of other builds may share the folder.
+    std::string path = ::testing::TempDir() + "kalvendrome_speaker_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");
@@ -189,7 +191,7 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
 TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
     // The device rests closed after three seconds of silence; the next
     // tone opens it again (the disk driver then starts a new recording).
-    std::string path = ::testing::TempDir() + "kalvendrome_speaker_rest.raw";
+    std::string path = ::testing::TempDir() + "kalvendrome_speaker_rest_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");

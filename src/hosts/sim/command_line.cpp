@@ -1,11 +1,9 @@
 #include "hosts/sim/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "hosts/sim/script.h"
@@ -22,26 +20,40 @@ const char sim_usage_text[] =
     "  --limit SECONDS       end a run reaching this virtual time with code 124 (default 360000)\n"
     "  --clock-origin SECONDS  what the time of day reads at virtual time 0 (default 0)\n"
     "  --help                this text\n"
+    "  --version             the version\n"
     "An option given twice takes its last value; SECONDS may be a decimal (to the millisecond).\n"
     "Script: @S sets the script clock to S seconds, +S moves it on; \"text\" (escapes \\r \\e \\t \\\\ \\\" \\xHH),\n"
     "Enter Esc Space Backspace Tab, Up Down Left Right Home End PgUp PgDn Ins Del F1..F12,\n"
-    "a code 0..255, shot:NAME.png or shot:NAME.txt; # starts a comment.\n"
-    "Exit code: the program's; 64 for a malformed script or option, 124 at the limit.\n";
+    "a code 0..255, shot:NAME.png or shot:NAME.txt, stall:S (the PC stands still S seconds,\n"
+    "as a stopped or suspended one does, and the script clock moves on); # starts a comment.\n"
+    "Exit code: the program's; 64 for a malformed script or option, 124 at the limit.\n"
+    "The program's codes: 1 a flag fell in the normal clock, 2 Esc ended the game,\n"
+    "255 a graphics call before graphics started; 73 when a log, sound or shot file cannot be written.\n"
+    "Output nobody reads any more (a closed pipe) is dropped; the run and its files go on.\n"
+    "Modes: the normal clock; '-- s' (a first program argument beginning s or S) for Word Game Mode.\n"
+    "At one instant, keys and shots take effect in script order: a shot before keys\n"
+    "shows the screen before them, a shot after them the screen once the program waits.\n"
+    "Once the script's input ends, every key the program reads is Esc.\n"
+    "No environment variable is read.\n";
 
 namespace {
 
-bool read_whole(std::istream& in, std::string& text) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
-}
-
-bool read_script_file(const std::string& path, std::string& text) {
-    if (path == "-") return read_whole(std::cin, text);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    return read_whole(in, text);
+// The whole of a regular file, a pipe or standard input; false with the
+// reason for anything else (a folder, a failed read).
+bool read_script_file(const std::string& path, std::string& text, std::string& reason) {
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    bool failed = std::ferror(file) != 0;
+    if (failed) reason = std::strerror(errno);
+    if (file != stdin) std::fclose(file);
+    return !failed;
 }
 
 command_line refused(std::string why) {
@@ -67,6 +79,10 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
         }
         if (argument == "--help" || argument == "-h") {
             result.action = command_action::help;
+            return result;
+        }
+        if (argument == "--version") {
+            result.action = command_action::version;
             return result;
         }
         if (!argument.starts_with("--")) return refused("unexpected argument '" + argument + "' (the program's own go after --)");
@@ -115,7 +131,8 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
 
     if (inline_script && script_path) return refused("options '--keys' and '--script' cannot both be given");
     if (inline_script) options.script = *inline_script;
-    if (script_path && !read_script_file(*script_path, options.script))
-        return refused("cannot read the script file '" + *script_path + "'");
+    std::string reason;
+    if (script_path && !read_script_file(*script_path, options.script, reason))
+        return refused("cannot read the script file '" + *script_path + "': " + reason);
     return result;
 }

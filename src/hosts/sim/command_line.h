@@ -6,7 +6,7 @@
 
 #include "hosts/sim/simulation.h"
 
-enum class command_action { run, help, refuse };
+enum class command_action { run, help, version, refuse };
 
 struct command_line {
     command_action action = command_action::run;

@@ -195,6 +195,7 @@ private:
             return true;
         }
         if (token.starts_with("shot:")) return shot_token(token);
+        if (token.starts_with("stall:")) return stall_token(token);
         if (is_digit(token[0])) return code_token(token);
         for (const named_key& key : named_keys) {
             if (token != key.name) continue;
@@ -214,6 +215,16 @@ private:
             if (value > 255) return refuse("key code out of range 0..255", token);
         }
         add_key(static_cast<uint8_t>(value));
+        return true;
+    }
+
+    // stall:S holds the PC still for S seconds and moves the script clock on.
+    bool stall_token(std::string_view token) {
+        int64_t length_ms = 0;
+        if (!parse_seconds_as_ms(token.substr(6), false, length_ms)) return refuse("bad stall length", token);
+        if (length_ms > max_script_ms - clock_ms_) return refuse("the script clock runs too far at", token);
+        if (length_ms > 0) script_.stalls.push_back({clock_ms_, clock_ms_ + length_ms});
+        clock_ms_ += length_ms;
         return true;
     }
 

@@ -15,8 +15,16 @@ struct script_event {
     std::string shot_name;  // shot: a file name ending .png or .txt
 };
 
+// The PC stands still from start_ms to end_ms, as a stopped process or a
+// suspended laptop does: the program runs no step while its clock moves on.
+struct script_stall {
+    int64_t start_ms;
+    int64_t end_ms;
+};
+
 struct parsed_script {
     std::vector<script_event> events;  // in script order, times never fall
+    std::vector<script_stall> stalls;  // in order, never overlapping
     int64_t end_ms = 0;                // the script clock's last value: input ends here
 };
 

@@ -1,14 +1,18 @@
 #include "hosts/sim/sim_host.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "hosts/sim/png_writer.h"
 #include "hosts/sim/text_shot.h"
 #include "platform/screen_render.h"
+#include "platform/screen_texts.h"
 
 namespace {
 
@@ -25,6 +29,27 @@ bool write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// A text as the script language writes it: in double quotes, with
+// backslash escapes for the quote, the backslash and what is not printable.
+void append_quoted(std::string& out, const char* text) {
+    out += '"';
+    for (const char* at = text; *at != '\0'; ++at) {
+        const unsigned char code = static_cast<unsigned char>(*at);
+        if (code == '"' || code == '\\') {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (code < 32 || code > 126) {
+            static constexpr char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[code >> 4];
+            out += digits[code & 15];
+        } else {
+            out += static_cast<char>(code);
+        }
+    }
+    out += '"';
 }
 
 }  // namespace
@@ -67,7 +92,12 @@ void sim_host::start() { deliver_due(); }
 int64_t sim_host::monotonic_ms() { return origin_ms_ + now_ms_; }
 
 void sim_host::deliver_due() {
-    auto due = [this](size_t k) { return k < key_events_.size() && script_.events[key_events_[k]].time_ms <= now_ms_; };
+    // A shot still to be taken holds back the keys written after it, so a
+    // shot and keys at one instant take effect in script order.
+    auto due = [this](size_t k) {
+        if (k >= key_events_.size() || script_.events[key_events_[k]].time_ms > now_ms_) return false;
+        return next_shot_ >= shot_events_.size() || key_events_[k] < shot_events_[next_shot_];
+    };
     while (due(next_key_)) {
         uint8_t code = script_.events[key_events_[next_key_]].code;
         // A 0 and the code after it are one extended key: both reach the
@@ -91,7 +121,26 @@ int64_t sim_host::next_event_ms() const {
     if (next_key_ < key_events_.size()) next = std::min(next, script_.events[key_events_[next_key_]].time_ms);
     if (next_shot_ < shot_events_.size()) next = std::min(next, script_.events[shot_events_[next_shot_]].time_ms);
     if (!input_ended_) next = std::min(next, script_.end_ms);
+    if (next_stall_ < script_.stalls.size()) next = std::min(next, script_.stalls[next_stall_].start_ms);
     return next;
+}
+
+bool sim_host::stall_due() const {
+    return next_stall_ < script_.stalls.size() && script_.stalls[next_stall_].start_ms <= now_ms_;
+}
+
+// Time passes with the program held where it stands. Nothing of the script
+// lies inside a stall (it moves the script clock on), so there is no shot
+// to take and no key to type on the way.
+bool sim_host::stand_still_through_stall() {
+    if (!stall_due()) return false;
+    const int64_t end_ms = script_.stalls[next_stall_++].end_ms;
+    if (end_ms >= options_.limit_ms) {
+        now_ms_ = std::max(now_ms_, options_.limit_ms);
+        finish(sim_exit_limit);
+    }
+    now_ms_ = std::max(now_ms_, end_ms);
+    return true;
 }
 
 void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
@@ -104,6 +153,7 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
         // The screen as it stands now is the screen of every instant up to
         // the next step: shots due now are taken before time moves on.
         take_shots_through(now_ms_);
+        if (stand_still_through_stall()) continue;
         const int64_t event_ms = next_event_ms();
         const int64_t step_ms = std::min(target_ms, event_ms);
         if (step_ms >= options_.limit_ms) {
@@ -111,15 +161,18 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
             finish(sim_exit_limit);
         }
         now_ms_ = step_ms;
-        if (until_key && step_ms == event_ms) {
+        if (until_key && step_ms == event_ms && !stall_due()) {
             deliver_due();
             return;
         }
     }
 }
 
-void sim_host::take_shots_through(int64_t time_ms) {
+void sim_host::take_shots_through(int64_t time_ms, bool at_end) {
     while (next_shot_ < shot_events_.size() && script_.events[shot_events_[next_shot_]].time_ms <= time_ms) {
+        // Keys written before the shot go first: the program sees them,
+        // and the shot waits until it waits again.
+        if (!at_end && next_key_ < key_events_.size() && key_events_[next_key_] < shot_events_[next_shot_]) break;
         take_shot(script_.events[shot_events_[next_shot_]]);
         ++next_shot_;
     }
@@ -148,7 +201,7 @@ void sim_host::take_shot(const script_event& shot) {
     std::filesystem::path folder(options_.shots_dir.empty() ? "." : options_.shots_dir);
     std::filesystem::create_directories(folder, ignored);
     std::filesystem::path path = folder / shot.shot_name;
-    if (!write_bytes(path, bytes)) std::fprintf(stderr, "kalvendrome-sim: cannot write the shot '%s'\n", path.c_str());
+    if (!write_bytes(path, bytes)) cannot_write("cannot write the shot '" + path.string() + "'");
 }
 
 std::vector<std::string> sim_host::shots_not_taken() const {
@@ -157,10 +210,54 @@ std::vector<std::string> sim_host::shots_not_taken() const {
     return names;
 }
 
+// Each line goes to the file as it comes, so a long run holds no log in
+// memory unless the caller asks for it.
 void sim_host::log(const std::string& line) {
     std::string text = std::to_string(now_ms_) + " " + line + "\n";
-    result_.log += text;
-    if (log_file_ != nullptr) std::fputs(text.c_str(), log_file_);
+    if (options_.keep_log) result_.log += text;
+    if (log_file_ != nullptr && std::fputs(text.c_str(), log_file_) == EOF) log_lost(errno);
+}
+
+// The log stops at its first failed write; the run goes on to its end.
+void sim_host::log_lost(int error_number) {
+    std::fclose(std::exchange(log_file_, nullptr));
+    cannot_write("cannot write the log '" + options_.log_path + "': " + std::strerror(error_number));
+}
+
+// Closing writes what stdio still holds, and that can fail too (a full disk).
+void sim_host::close_log() {
+    if (log_file_ == nullptr) return;
+    std::FILE* file = std::exchange(log_file_, nullptr);
+    int error_number = std::fflush(file) == 0 ? 0 : errno;
+    if (std::fclose(file) != 0 && error_number == 0) error_number = errno;
+    if (error_number != 0) cannot_write("cannot write the log '" + options_.log_path + "': " + std::strerror(error_number));
+}
+
+void sim_host::cannot_write(const std::string& what) {
+    write_failed_ = true;
+    if (!result_.error.empty()) result_.error += "\n";
+    result_.error += what;
+}
+
+void sim_host::present(const pc_model& model) {
+    if (model.mode == video_mode::graphics) log_screen_texts();
+}
+
+// "screen" and then each text as X,BASELINE,COLOUR "TEXT", whenever what
+// the graphics screen says is not what the last such line said.
+void sim_host::log_screen_texts() {
+    static screen_text_run runs[screen_texts::capacity];
+    const int count = screen_text_runs(shown_texts(), runs, screen_texts::capacity);
+    std::string texts;
+    for (int index = 0; index < count; ++index) {
+        const screen_text_run& run = runs[index];
+        texts += ' ' + std::to_string(run.origin_x) + ',' + std::to_string(run.baseline) + ',' +
+                 std::to_string(run.colour) + ' ';
+        append_quoted(texts, run.text);
+    }
+    if (texts == logged_texts_) return;
+    logged_texts_ = texts;
+    log("screen" + texts);
 }
 
 void sim_host::speaker(bool on, uint16_t frequency_hz) {
@@ -170,13 +267,15 @@ void sim_host::speaker(bool on, uint16_t frequency_hz) {
 
 void sim_host::write_stdout(const char* text, size_t length) {
     result_.stdout_text.append(text, length);
-    if (options_.echo_stdout) {
-        std::fwrite(text, 1, length, stdout);
-        std::fflush(stdout);
+    // Output nobody reads any more (a closed pipe) is dropped; the run and
+    // its files go on.
+    if (options_.echo_stdout && !stdout_lost_) {
+        if (std::fwrite(text, 1, length, stdout) != length || std::fflush(stdout) != 0) stdout_lost_ = true;
     }
 }
 
 void sim_host::mode_changed(video_mode mode, uint8_t background) {
+    logged_texts_.clear();
     log(mode == video_mode::graphics ? "graphics " + std::to_string(background) : std::string("text"));
 }
 
@@ -185,15 +284,11 @@ void sim_host::key_taken(uint8_t code) { log("key " + std::to_string(code)); }
 void sim_host::end_program(int exit_code) { finish(exit_code); }
 
 void sim_host::finish(int exit_code) {
-    take_shots_through(now_ms_);
+    take_shots_through(now_ms_, true);
     log("exit " + std::to_string(exit_code));
     if (track_) track_->finish(now_ms_);
-    if (wav_ && !wav_->close())
-        std::fprintf(stderr, "kalvendrome-sim: cannot write the sound file '%s'\n", options_.wav_path.c_str());
-    if (log_file_ != nullptr) {
-        std::fclose(log_file_);
-        log_file_ = nullptr;
-    }
+    if (wav_ && !wav_->close()) cannot_write("cannot write the sound file '" + options_.wav_path + "'");
+    close_log();
     result_.end_ms = now_ms_;
     throw simulation_ended{exit_code};
 }

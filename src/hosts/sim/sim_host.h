@@ -32,9 +32,11 @@ public:
     // What stands at virtual time 0: its keys, and the end of an empty script.
     void start();
 
+    // Scripts were written for a queue that holds 256 codes.
+    uint16_t key_queue_keys() override { return key_queue::capacity; }
     int64_t monotonic_ms() override;
     void wait_until(int64_t deadline_ms, bool until_key) override;
-    void present(const pc_model& /*model*/) override {}
+    void present(const pc_model& model) override;
     void speaker(bool on, uint16_t frequency_hz) override;
     void write_stdout(const char* text, size_t length) override;
     bool stdout_on_screen() override { return true; }
@@ -45,13 +47,23 @@ public:
     int64_t virtual_ms() const { return now_ms_; }
     // Shots the run ended before (their names), once it has ended.
     std::vector<std::string> shots_not_taken() const;
+    // Whether some output file could not be written; result's error says which.
+    bool write_failed() const { return write_failed_; }
 
 private:
     void log(const std::string& line);
+    void log_lost(int error_number);
+    void close_log();
+    void cannot_write(const std::string& what);
+    void log_screen_texts();
     void deliver_due();
-    void take_shots_through(int64_t time_ms);
+    // The shots due by time_ms, up to one with keys still to come before it
+    // in the script; at_end, every one due.
+    void take_shots_through(int64_t time_ms, bool at_end = false);
     void take_shot(const script_event& shot);
     int64_t next_event_ms() const;
+    bool stall_due() const;
+    bool stand_still_through_stall();
     [[noreturn]] void finish(int exit_code);
 
     parsed_script script_;
@@ -61,9 +73,13 @@ private:
     int64_t now_ms_ = 0;
     size_t next_key_ = 0;   // first key event not yet pushed
     size_t next_shot_ = 0;  // first shot event not yet taken
+    size_t next_stall_ = 0;  // first stall not yet passed
     std::vector<size_t> key_events_;
     std::vector<size_t> shot_events_;
     bool input_ended_ = false;
+    bool stdout_lost_ = false;
+    bool write_failed_ = false;
+    std::string logged_texts_;  // the last screen line's texts
     std::FILE* log_file_ = nullptr;
     std::unique_ptr<wav_file> wav_;
     std::unique_ptr<speaker_track> track_;

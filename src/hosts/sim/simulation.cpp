@@ -41,6 +41,7 @@ sim_result run_simulation(const sim_options& options) {
         result.exit_code = ended.exit_code;
     }
     install_host(nullptr);
+    if (simulated_pc.write_failed()) result.exit_code = sim_exit_cannot_create;
 
     result.shots_not_taken = simulated_pc.shots_not_taken();
     for (const std::string& name : result.shots_not_taken)

@@ -7,11 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/text_layout.h"
 
 namespace terminal {
 
-enum class picture_kind : uint8_t { symbols, sixel, kitty };
+// texts: block symbols for the shapes, with the screen's texts drawn as
+// terminal text over them.
+enum class picture_kind : uint8_t { symbols, texts, sixel, kitty };
 
 struct terminal_size {
     int columns;
@@ -35,8 +39,13 @@ public:
     // frame: 640x480 shown colour numbers; changes: for each of its rows the
     // span of pixels that differ from the frame of the last update (all of
     // them after begin); paper: the screen's background colour, which loses
-    // to anything drawn on it when pixels merge.
-    virtual void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer) = 0;
+    // to anything drawn on it when pixels merge. overlay, when given, covers
+    // the picture where its cells are set, and the paper fills the terminal
+    // around the picture.
+    virtual void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer,
+                        const text_overlay* overlay) = 0;
+    // Where the picture stands since begin.
+    virtual cell_box box() const = 0;
 };
 
 struct picture_choice {
@@ -45,7 +54,9 @@ struct picture_choice {
 };
 
 // What the terminal can show, from the environment as chafa's terminal
-// database reads it; KALVENDROME_GRAPHICS=kitty|sixel|symbols forces the kind.
+// database reads it: real pixels where the terminal has them, else block
+// symbols with the texts as text. KALVENDROME_GRAPHICS=kitty|sixel|symbols|
+// texts forces the kind.
 picture_choice choose_picture(const char* forced);
 
 std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth);

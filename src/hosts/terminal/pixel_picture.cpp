@@ -58,7 +58,10 @@ public:
         writer.put_raw("\x1b[2J");
     }
 
-    void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer) override {
+    cell_box box() const override { return box_; }
+
+    void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer,
+                const text_overlay* /*overlay*/) override {
         bool changed = fresh_;
         for (int y = 0; y < screen_height && !changed; ++y) changed = changes[y].left < changes[y].right;
         if (!changed) return;
@@ -145,7 +148,7 @@ std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind) { return s
 picture_choice choose_picture(const char* forced) {
     ChafaTermDb* database = chafa_term_db_get_default();
     ChafaTermInfo* info = chafa_term_db_detect(database, environ);
-    picture_choice choice{picture_kind::symbols, colour_depth::sixteen};
+    picture_choice choice{picture_kind::texts, colour_depth::sixteen};
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
         choice.depth = colour_depth::direct;
     else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
@@ -159,6 +162,7 @@ picture_choice choose_picture(const char* forced) {
         if (std::strcmp(forced, "kitty") == 0) choice.kind = picture_kind::kitty;
         if (std::strcmp(forced, "sixel") == 0) choice.kind = picture_kind::sixel;
         if (std::strcmp(forced, "symbols") == 0) choice.kind = picture_kind::symbols;
+        if (std::strcmp(forced, "texts") == 0) choice.kind = picture_kind::texts;
     }
     return choice;
 }

@@ -80,24 +80,30 @@ public:
         // Block symbols are square in chafa's eyes; the terminal's cells are
         // not, so the box keeps the picture's aspect in terminal pixels.
         box_ = fit_picture(size.columns, size.rows, size.cell_width, size.cell_height, screen_width, screen_height);
-        shown_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
+        columns_ = std::max(size.columns, 1);
+        rows_ = std::max(size.rows, 1);
+        picture_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
+        shown_.assign(static_cast<size_t>(columns_ * rows_), symbol_cell{U' ', 0, 0, false});
+        overlay_.cells.clear();
         everything_changed_ = true;
         writer.set_depth(depth_);
         writer.set_pen(default_pen);
         writer.put_raw("\x1b[2J");
     }
 
-    void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer) override {
+    cell_box box() const override { return box_; }
+
+    void update(const uint8_t* frame, const row_span* changes, uint8_t paper, screen_writer& writer,
+                const text_overlay* overlay) override {
         changes_ = changes;
         const indexed_picture source{frame, screen_width, screen_height};
         const int target_width = box_.columns * symbol_pixels;
         const int target_height = box_.rows * symbol_pixels;
         std::vector<bool>& dirty = dirty_;
         dirty.resize(static_cast<size_t>(box_.columns));
-        worked_rows_.assign(static_cast<size_t>(box_.rows), false);
+        worked_.assign(static_cast<size_t>(columns_ * rows_), false);
         for (int row = 0; row < box_.rows; ++row) {
             if (!mark_dirty_cells(source, target_width, target_height, row, dirty)) continue;
-            worked_rows_[static_cast<size_t>(row)] = true;
             for (int column = 0; column < box_.columns;) {
                 if (!dirty[static_cast<size_t>(column)]) {
                     ++column;
@@ -109,8 +115,28 @@ public:
                 column = end;
             }
         }
+        const bool paper_changed = paper != paper_;
+        paper_ = paper;
+        if (overlay != nullptr && (everything_changed_ || paper_changed || overlay_.cells.size() != overlay->cells.size())) {
+            // Around the picture the terminal shows the screen's paper.
+            for (int row = 0; row < rows_; ++row)
+                for (int column = 0; column < columns_; ++column)
+                    if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = true;
+        }
+        if (overlay != nullptr) {
+            const size_t cells = static_cast<size_t>(columns_ * rows_);
+            const bool fits = overlay->cells.size() == cells;
+            for (size_t index = 0; index < cells && fits; ++index)
+                if (overlay_.cells.size() != cells || !(overlay_.cells[index] == overlay->cells[index]))
+                    worked_[index] = true;
+            overlay_ = *overlay;
+            if (!fits) overlay_.cells.clear();
+        } else if (!overlay_.cells.empty()) {
+            std::fill(worked_.begin(), worked_.end(), true);
+            overlay_.cells.clear();
+        }
         everything_changed_ = false;
-        send_changed_cells(writer);
+        send_changed_cells(writer, overlay != nullptr);
     }
 
 private:
@@ -184,33 +210,45 @@ private:
             gint ink_rgb = 0, paper_rgb = 0;
             chafa_canvas_get_colors_at(canvas, column, 0, &ink_rgb, &paper_rgb);
             const char32_t character = chafa_canvas_get_char_at(canvas, column, 0);
-            fresh_cell(row, first + column) =
+            picture_[static_cast<size_t>(row * box_.columns + first + column)] =
                 normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
+            worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + first + column)] = true;
         }
     }
 
-    symbol_cell& fresh_cell(int row, int column) {
-        fresh_.resize(shown_.size(), symbol_cell{U' ', 0, 0, false});
-        return fresh_[static_cast<size_t>(row * box_.columns + column)];
+    bool inside_box(int row, int column) const {
+        return row >= box_.top && row < box_.top + box_.rows && column >= box_.left &&
+               column < box_.left + box_.columns;
     }
 
-    void send_changed_cells(screen_writer& writer) {
-        fresh_.resize(shown_.size(), symbol_cell{U' ', 0, 0, false});
-        for (int row = 0; row < box_.rows; ++row) {
-            if (!worked_rows_[static_cast<size_t>(row)]) continue;
-            for (int column = 0; column < box_.columns; ++column) {
-                const size_t index = static_cast<size_t>(row * box_.columns + column);
-                symbol_cell& cell = fresh_[index];
-                if (!cell.known) continue;
-                if (!(cell == shown_[index])) {
-                    writer.move_to(box_.top + row, box_.left + column);
-                    pen wanted{cell.ink, cell.paper, false};
-                    if (cell.character == U' ') wanted.ink = writer.current_pen().ink;
-                    writer.set_pen(wanted);
-                    writer.put(cell.character);
-                    shown_[index] = cell;
-                }
-                cell.known = false;
+    // What a terminal cell shows: the texts over the picture over the paper.
+    symbol_cell composed(int row, int column, bool with_overlay) const {
+        if (with_overlay && !overlay_.cells.empty()) {
+            const overlay_cell& text = overlay_.cells[static_cast<size_t>(row * columns_ + column)];
+            // Block letters keep their full blocks: they read as text when
+            // the terminal's contents are copied or captured.
+            if (text.set) return text.character == U' ' ? normalised(U' ', text.paper, text.paper)
+                                                         : symbol_cell{text.character, text.ink, text.paper, true};
+        }
+        if (inside_box(row, column))
+            return picture_[static_cast<size_t>((row - box_.top) * box_.columns + column - box_.left)];
+        if (with_overlay) return {U' ', static_cast<int8_t>(paper_), static_cast<int8_t>(paper_), true};
+        return {U' ', default_colour, default_colour, true};
+    }
+
+    void send_changed_cells(screen_writer& writer, bool with_overlay) {
+        for (int row = 0; row < rows_; ++row) {
+            for (int column = 0; column < columns_; ++column) {
+                const size_t index = static_cast<size_t>(row * columns_ + column);
+                if (!worked_[index]) continue;
+                const symbol_cell cell = composed(row, column, with_overlay);
+                if (!cell.known || cell == shown_[index]) continue;
+                writer.move_to(row, column);
+                pen wanted{cell.ink, cell.paper, false};
+                if (cell.character == U' ') wanted.ink = writer.current_pen().ink;
+                writer.set_pen(wanted);
+                writer.put(cell.character);
+                shown_[index] = cell;
             }
         }
     }
@@ -219,12 +257,17 @@ private:
     ChafaSymbolMap* symbols_ = nullptr;
     std::map<int, ChafaCanvas*> canvases_;
     cell_box box_{0, 0, 1, 1};
-    std::vector<symbol_cell> shown_;
-    std::vector<symbol_cell> fresh_;  // worked out this update; known marks them
+    int columns_ = 1;
+    int rows_ = 1;
+    uint8_t paper_ = 0;
+    std::vector<symbol_cell> picture_;  // the box's cells as chafa drew them
+    std::vector<symbol_cell> shown_;    // the terminal's cells as sent
+    std::vector<bool> worked_;          // terminal cells to compose again
+    text_overlay overlay_;              // the texts of the last update
     const row_span* changes_ = nullptr;
     bool everything_changed_ = true;  // from begin to the first update
     std::vector<uint8_t> numbers_, rgba_;
-    std::vector<bool> dirty_, worked_rows_;
+    std::vector<bool> dirty_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "hosts/terminal/terminal_device.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -23,6 +24,9 @@ char restore_bytes[restore_capacity];
 size_t restore_length = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resized = 0;
+// Set once the terminal is being put back for good: no handler makes it
+// raw again after that.
+volatile sig_atomic_t ending = 0;
 
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -56,7 +60,12 @@ void write_all_safely(int fd, const char* bytes, size_t length) {
     while (length > 0) {
         const ssize_t written = write(fd, bytes, length);
         if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd writable{fd, POLLOUT, 0};
+                poll(&writable, 1, -1);
+                continue;
+            }
             return;
         }
         bytes += written;
@@ -64,17 +73,39 @@ void write_all_safely(int fd, const char* bytes, size_t length) {
     }
 }
 
-// Async-signal-safe: write and tcsetattr only.
+// Async-signal-safe. The handler may have come in the middle of the
+// program's own output: CAN ends any escape sequence begun there. Nothing
+// here waits for a terminal nobody reads: what cannot be written at once
+// is dropped, and the settings come back all the same.
 void restore_from_handler() {
     const int saved_errno = errno;
     if (device_fd >= 0) {
-        write_all_safely(device_fd, restore_bytes, restore_length);
-        tcsetattr(device_fd, TCSAFLUSH, &saved_settings);
+        const int flags = fcntl(device_fd, F_GETFL);
+        fcntl(device_fd, F_SETFL, flags | O_NONBLOCK);
+        const char cancel = 0x18;
+        if (write(device_fd, &cancel, 1) == 1) {
+            size_t done = 0;
+            while (done < restore_length) {
+                const ssize_t written = write(device_fd, restore_bytes + done, restore_length - done);
+                if (written < 0 && errno == EINTR) continue;
+                if (written <= 0) break;
+                done += static_cast<size_t>(written);
+            }
+        }
+        fcntl(device_fd, F_SETFL, flags);
+        tcsetattr(device_fd, TCSANOW, &saved_settings);
     }
     errno = saved_errno;
 }
 
+// Raw again after a stop, unless the program is ending; what was typed
+// meanwhile stays to be read.
+void raw_again_from_handler() {
+    if (device_fd >= 0 && ending == 0) tcsetattr(device_fd, TCSANOW, &raw_settings);
+}
+
 void on_ending_signal(int signal_number) {
+    ending = 1;
     restore_from_handler();
     // Installed with SA_RESETHAND | SA_NODEFER: this ends the process as the
     // signal would have.
@@ -82,6 +113,7 @@ void on_ending_signal(int signal_number) {
 }
 
 void on_crash_signal(int signal_number) {
+    ending = 1;
     restore_from_handler();
     for (size_t index = 0; index < sizeof crash_signals / sizeof crash_signals[0]; ++index)
         if (crash_signals[index] == signal_number) sigaction(signal_number, &crash_previous[index], nullptr);
@@ -89,6 +121,7 @@ void on_crash_signal(int signal_number) {
 }
 
 void on_stop_signal(int) {
+    if (ending != 0) return;
     restore_from_handler();
     const int saved_errno = errno;
     // A shell may see the job stopped (its other processes stop at once)
@@ -109,14 +142,14 @@ void on_stop_signal(int) {
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
-    if (device_fd >= 0) tcsetattr(device_fd, TCSAFLUSH, &raw_settings);
+    raw_again_from_handler();
     resumed = 1;
     errno = saved_errno;
 }
 
 void on_continue_signal(int) {
     const int saved_errno = errno;
-    if (device_fd >= 0) tcsetattr(device_fd, TCSAFLUSH, &raw_settings);
+    raw_again_from_handler();
     resumed = 1;
     errno = saved_errno;
 }
@@ -168,8 +201,19 @@ void set_restore_sequence(const std::string& sequence) {
 }
 
 void restore_terminal() {
-    signals_held held;
-    restore_from_handler();
+    // From here no stop or continue makes the terminal raw again; a signal
+    // that ends the program while the last output waits still restores it.
+    ending = 1;
+    if (device_fd < 0) return;
+    char bytes[restore_capacity];
+    size_t length = 0;
+    {
+        signals_held held;
+        length = restore_length;
+        std::memcpy(bytes, restore_bytes, length);
+    }
+    write_all_safely(device_fd, bytes, length);
+    tcsetattr(device_fd, TCSADRAIN, &saved_settings);
 }
 
 void install_signal_handlers() {
@@ -195,9 +239,10 @@ bool take_resized() {
     return value;
 }
 
+// The signals stay open while this waits for the terminal: a stalled link
+// must not hold back a SIGTERM.
 void write_terminal(const std::string& bytes) {
     if (bytes.empty() || device_fd < 0) return;
-    signals_held held;
     write_all_safely(device_fd, bytes.data(), bytes.size());
 }
 

@@ -32,8 +32,9 @@ void install_signal_handlers();
 bool take_resumed();
 bool take_resized();
 
-// Writes all of bytes to the terminal, with the handled signals held back
-// so that no handler writes into the middle of a sequence.
+// Writes all of bytes to the terminal, waiting for it as long as it takes;
+// signals are handled meanwhile (a handler that ends the program first
+// cancels any sequence left half written).
 void write_terminal(const std::string& bytes);
 // The same for standard output when it is not the terminal.
 void write_fully(int fd, const char* bytes, size_t length);

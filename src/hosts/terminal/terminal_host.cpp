@@ -18,8 +18,10 @@
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/terminal_device.h"
 #include "hosts/terminal/text_view.h"
+#include "hosts/terminal/texts_over_picture.h"
 #include "platform/host.h"
 #include "platform/screen_render.h"
+#include "platform/screen_texts.h"
 
 namespace terminal {
 
@@ -31,6 +33,7 @@ constexpr size_t read_chunk = 256;
 constexpr const char* plain_modes = "\x1b[0m\x1b[?25h\x1b[?1l\x1b>";
 constexpr const char* enter_alternate = "\x1b[?1049h\x1b[?25l";
 constexpr const char* leave_alternate = "\x1b[?1049l";
+constexpr int largest_cell_pixels = 128;
 
 int64_t boot_clock_ms() {
     timespec now{};
@@ -46,7 +49,7 @@ class terminal_host final : public host {
 public:
     terminal_host(int fd, picture_choice choice) : fd_(fd), choice_(choice), writer_(out_, colour_depth::sixteen) {
         stdout_is_terminal_ = stdout_is_console();
-        if (choice_.kind == picture_kind::symbols)
+        if (choice_.kind == picture_kind::symbols || choice_.kind == picture_kind::texts)
             picture_ = make_symbol_picture(choice_.depth);
         else
             picture_ = make_pixel_picture(choice_.kind);
@@ -125,14 +128,20 @@ public:
     }
 
 private:
+    // A cell of more pixels than any font has is a terminal that
+    // misreports its size: the usual 8x16 is taken instead.
     void read_size() {
         int width_pixels = 0, height_pixels = 0;
         terminal_dimensions(size_.columns, size_.rows, width_pixels, height_pixels);
         size_.cell_width = 8;
         size_.cell_height = 16;
         if (width_pixels > 0 && height_pixels > 0) {
-            size_.cell_width = std::max(1, width_pixels / size_.columns);
-            size_.cell_height = std::max(1, height_pixels / size_.rows);
+            const int cell_width = std::max(1, width_pixels / size_.columns);
+            const int cell_height = std::max(1, height_pixels / size_.rows);
+            if (cell_width <= largest_cell_pixels && cell_height <= largest_cell_pixels) {
+                size_.cell_width = cell_width;
+                size_.cell_height = cell_height;
+            }
         }
     }
 
@@ -226,14 +235,21 @@ private:
             parked_row_ = text_.park(writer_);
             out_ += enter_alternate;
             writer_.forget();
-            picture_->begin(size_, writer_);
-            frame_valid_ = false;
+            begin_picture();
         } else {
             out_ += leave_alternate;
             writer_.forget();
             writer_.set_depth(colour_depth::sixteen);
-            text_.begin(parked_row_, size_.rows, size_.columns);
-            writer_.cursor_now_at(parked_row_, 0);
+            // The terminal puts the cursor back where it was parked, moved
+            // with the lines if the terminal changed size meanwhile.
+            flush();
+            int row = -1, column = -1;
+            if (ask_cursor_position(row, column)) {
+                anchor_at(row, column);
+            } else {
+                text_.begin(std::min(parked_row_, size_.rows - 1), size_.rows, size_.columns);
+                writer_.cursor_now_at(parked_row_, 0);
+            }
         }
         shown_mode_ = mode;
         shown_version_ = 0;
@@ -244,12 +260,21 @@ private:
         if (model.mode != shown_mode_) switch_mode(model, model.mode);
         if (model.screen_version == shown_version_) return;
         if (model.mode == video_mode::text) {
+            if (shown_texts().console_clears != console_clears_) {
+                console_clears_ = shown_texts().console_clears;
+                clear_for_text();
+            }
             text_.update(model, writer_);
             update_restore_sequence();
         } else {
             update_frame(model);
-            picture_->update(frame_.data(), changes_.data(), static_cast<uint8_t>(model.background_colour & 0x0F),
-                             writer_);
+            const uint8_t paper = static_cast<uint8_t>(model.background_colour & 0x0F);
+            if (texts_shown_) {
+                texts_.update(frame_.data(), changes_.data(), paper);
+                picture_->update(texts_.frame(), texts_.changes(), paper, writer_, &texts_.overlay());
+            } else {
+                picture_->update(frame_.data(), changes_.data(), paper, writer_, nullptr);
+            }
         }
         shown_version_ = model.screen_version;
     }
@@ -295,26 +320,56 @@ private:
         writer_.forget();
         if (shown_mode_ == video_mode::graphics) {
             if (resumed) out_ += enter_alternate;
-            picture_->begin(size_, writer_);
-            frame_valid_ = false;
-        } else if (resumed) {
-            // The shell wrote its lines meanwhile: the screen comes back
-            // below them.
-            flush();
-            int row = -1, column = -1;
-            if (ask_cursor_position(row, column)) {
-                anchor_at(row, column);
-            } else {
-                text_.resize(size_.rows, size_.columns);
-            }
-            out_ += "\x1b[" + std::to_string(text_.anchor() + 1) + ";1H";
-            writer_.forget();
+            begin_picture();
         } else {
+            // Back after a stop, or at a new size (the terminal may have
+            // moved the lines about): the text screen is drawn afresh
+            // where it stood, on a cleared screen.
+            if (resumed) {
+                flush();
+                int row = -1, column = -1;
+                if (ask_cursor_position(row, column)) scroll_away(row + 1);
+            }
             text_.resize(size_.rows, size_.columns);
+            erase_screen();
         }
         shown_version_ = 0;
         draw(model);
         flush();
+    }
+
+    // The program cleared its text screen: what the shell showed above goes
+    // up into the terminal's scrollback, and the screen starts at the top.
+    void clear_for_text() {
+        scroll_away(text_.row_below());
+        text_.begin(0, size_.rows, size_.columns);
+        writer_.move_to(0, 0);
+    }
+
+    // Pushes the first lines of the screen into the scrollback.
+    void scroll_away(int lines) {
+        lines = std::clamp(lines, 0, size_.rows);
+        if (lines == 0) return;
+        writer_.set_pen(default_pen);
+        out_ += "\x1b[" + std::to_string(size_.rows) + ";1H" + std::string(static_cast<size_t>(lines), '\n');
+        writer_.forget();
+    }
+
+    // Blanks every row (line by line: a whole-screen clear would copy the
+    // screen into the scrollback in some terminals).
+    void erase_screen() {
+        writer_.set_pen(default_pen);
+        for (int row = 0; row < size_.rows; ++row) out_ += "\x1b[" + std::to_string(row + 1) + ";1H\x1b[2K";
+        writer_.forget();
+    }
+
+    // A fresh picture at the terminal's size: the texts go as text where
+    // the cells are too few to show them as pixels.
+    void begin_picture() {
+        picture_->begin(size_, writer_);
+        frame_valid_ = false;
+        texts_shown_ = choice_.kind == picture_kind::texts && !symbols_show_texts(picture_->box());
+        if (texts_shown_) texts_.begin(picture_->box(), size_.columns, size_.rows);
     }
 
     void update_restore_sequence() {
@@ -338,6 +393,9 @@ private:
     key_decoder decoder_;
     text_view text_;
     std::unique_ptr<picture_output> picture_;
+    texts_over_picture texts_;
+    bool texts_shown_ = false;
+    uint32_t console_clears_ = 0;
     std::vector<uint8_t> frame_;         // shown colour numbers
     std::vector<uint8_t> frame_pixels_;  // the model's pixels they were made from
     std::vector<row_span> changes_;      // of the frame's rows at its last update

@@ -42,6 +42,9 @@ void text_view::resize(int terminal_rows, int terminal_columns) {
     rows_ = std::max(terminal_rows, 1);
     columns_ = std::max(terminal_columns, 1);
     anchor_ = std::min(anchor_, rows_ - 1);
+    // A view that followed its cursor down a short terminal shows as many
+    // of its rows again as a taller one has room for.
+    if (anchor_ < 0) anchor_ = std::min(0, rows_ - content_rows_);
     forget_shown();
 }
 

@@ -78,6 +78,7 @@ private:
     void handle_event(const SDL_Event& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
     void toggle_fullscreen();
+    void notice_lost_window();
     // Draws a frame when the picture or the window needs one and a frame's
     // time has passed since the last (next_wake_ms says when to come back).
     void draw_if_due(int64_t now_ms);
@@ -189,6 +190,7 @@ bool window_host::start(std::string& why_not) {
         return false;
     }
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    watch_x_window(window_);
     SDL_RendererInfo renderer_info{};
     // Only the software renderer's frame is the window's own image, kept
     // from one frame to the next.
@@ -333,6 +335,20 @@ int64_t window_host::next_wake_ms(int64_t now_ms) const {
 void window_host::block_for_events(int64_t timeout_ms) {
     if (timeout_ms < 0) timeout_ms = 0;
     if (timeout_ms > INT32_MAX) timeout_ms = INT32_MAX;
+    const int x_fd = x_connection_fd();
+    if (x_fd >= 0) {
+        // What Xlib has already read waits in its queue, not in the socket.
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return;
+        pollfd wake[2] = {{x_fd, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+        if (poll(wake, wake[1].fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms)) > 0 && wake[1].revents != 0) {
+            char drained[64];
+            while (read(wake[1].fd, drained, sizeof drained) > 0) {
+            }
+        }
+        SDL_PumpEvents();
+        return;
+    }
     if (driver_can_wait_) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 1) handle_event(event);
@@ -355,6 +371,7 @@ void window_host::wait_until(int64_t deadline_ms, bool until_key) {
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event) == 1) handle_event(event);
+        notice_lost_window();
         const pc_model& model = pc();
         // Once input has ended every wait ends too, so a closed window
         // ends the program within a moment, not after the title's second.
@@ -398,6 +415,9 @@ void window_host::handle_event(const SDL_Event& event) {
         screen_picture_forget(picture_);
         window_needs_frame_ = true;
         break;
+    case SDL_SYSWMEVENT:
+        note_x_event(event);
+        break;
     case SDL_KEYDOWN:
         handle_key_down(event.key);
         break;
@@ -436,6 +456,15 @@ void window_host::handle_key_down(const SDL_KeyboardEvent& key) {
     if (action.what == key_action::kind::extended) push_extended_key(action.value);
 }
 
+// A window gone from outside (the X server ended, or another client closed
+// the connection or destroyed the window) ends the input, as the close
+// button does.
+void window_host::notice_lost_window() {
+    if (input_closed_ || !x_window_lost()) return;
+    input_closed_ = true;
+    end_input();
+}
+
 void window_host::toggle_fullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -448,6 +477,7 @@ void window_host::wait_for_closing_key() {
     while (!closing_key_pressed_ && !input_closed_) {
         SDL_Event event;
         while (SDL_PollEvent(&event) == 1) handle_event(event);
+        notice_lost_window();
         if (closing_key_pressed_ || input_closed_) break;
         const int64_t now_ms = monotonic_ms();
         draw_if_due(now_ms);
@@ -465,10 +495,13 @@ void window_host::end_program(int exit_code) {
         wait_for_closing_key();
     speaker_audio_close();
     stop_signal_events();
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
+    // Through a lost connection SDL's shutdown would only meet new errors.
+    if (!x_connection_lost()) {
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
     if (frame_log_ != nullptr) std::fclose(frame_log_);
     std::fflush(nullptr);
     // _exit: the program's work is done and flushed; nothing of SDL's or

@@ -1,0 +1,126 @@
+// The browser front end's figures: the site's size, the time to its first
+// picture, and the main thread's busy time during play against a page that
+// redraws a clock text once a second, both in the same browser at the same
+// time. Prints figures; judges nothing.
+// Usage: node bench/web_site.mjs [SITE_DIR]   (exit 77: no site or browser)
+import {readdirSync, readFileSync, statSync, existsSync} from 'node:fs';
+import {join, relative} from 'node:path';
+import {gzipSync} from 'node:zlib';
+
+const siteDir = process.argv[2] || join(new URL('..', import.meta.url).pathname, 'build-web/site');
+const loads = 7;
+const playRuns = 3;
+const playSeconds = 20;
+
+if (!existsSync(join(siteDir, 'index.html'))) {
+  console.log(`no site in ${siteDir} (make web builds it)`);
+  process.exit(77);
+}
+let support;
+try {
+  support = await import('../tests/web/support.mjs');
+} catch (error) {
+  console.log(`no playwright-core (make test-web installs it): ${error.message}`);
+  process.exit(77);
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const spread = (values, digits = 0) =>
+  `median ${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}..${Math.max(...values).toFixed(digits)})`;
+
+// --- Size: what a visitor downloads, as stored and as gzip would send it.
+function filesUnder(folder) {
+  return readdirSync(folder).flatMap((name) => {
+    const path = join(folder, name);
+    return statSync(path).isDirectory() ? filesUnder(path) : [path];
+  });
+}
+let bytes = 0;
+let gzipped = 0;
+for (const file of filesUnder(siteDir)) {
+  const content = readFileSync(file);
+  bytes += content.length;
+  gzipped += gzipSync(content, {level: 9}).length;
+  console.log(`   ${relative(siteDir, file).padEnd(22)} ${(content.length / 1024).toFixed(1).padStart(7)} KiB`);
+}
+console.log(`site: ${(bytes / 1024).toFixed(1)} KiB, ${(gzipped / 1024).toFixed(1)} KiB gzipped ` +
+  `(target under 2048 KiB, aim under 1024 KiB)`);
+
+const site = await support.serveSite(siteDir);
+const browser = await support.launchChromium();
+try {
+  // --- First picture: from navigation to the first drawing on the canvas,
+  // on a first visit and on a visit served by the worker's cache.
+  const first = [];
+  const again = [];
+  for (let i = 0; i < loads; ++i) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const pictured = () => page.waitForFunction(() => window.kalvendrome && window.kalvendrome.firstPictureMs !== null);
+    await page.goto(site.url);
+    await pictured();
+    first.push(await page.evaluate(() => window.kalvendrome.firstPictureMs));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.reload();
+    await pictured();
+    again.push(await page.evaluate(() => window.kalvendrome.firstPictureMs));
+    await context.close();
+  }
+  console.log(`first picture, ms after navigation: first visit ${spread(first)}, from the cache ${spread(again)} ` +
+    `(target 1500, aim 300)`);
+
+  // --- Main-thread busy time during play, side by side with a page that
+  // redraws a clock text once a second.
+  const reference = `<!doctype html><div id="time" style="font: 64px monospace"></div><script>
+    function tick() {
+      const now = new Date();
+      document.getElementById('time').textContent = now.toTimeString().slice(0, 8);
+      setTimeout(tick, 1000 - now.getMilliseconds());
+    }
+    tick();
+  </script>`;
+  const busy = {clock: [], flashing: [], reference: []};
+  for (let run = 0; run < playRuns; ++run) {
+    const context = await browser.newContext({viewport: {width: 800, height: 600}});
+    const pages = {};
+    for (const [name, answers] of [['clock', 'nn'], ['flashing', 'yn']]) {
+      const page = await context.newPage();
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.kalvendrome && window.kalvendrome.firstPictureMs !== null);
+      // Title, two hours each, the two questions, the start: White's clock runs.
+      await page.keyboard.press('Space');
+      for (let i = 0; i < 4; ++i) await page.keyboard.press('Enter');
+      await page.keyboard.type(answers);
+      await page.keyboard.press('Enter');
+      pages[name] = page;
+    }
+    pages.reference = await context.newPage();
+    await pages.reference.setContent(reference);
+    await new Promise((done) => setTimeout(done, 2500));
+
+    const sessions = {};
+    const taskSeconds = async (name) => {
+      const {metrics} = await sessions[name].send('Performance.getMetrics');
+      return metrics.find((metric) => metric.name === 'TaskDuration').value;
+    };
+    const start = {};
+    for (const name of Object.keys(pages)) {
+      sessions[name] = await context.newCDPSession(pages[name]);
+      await sessions[name].send('Performance.enable');
+      start[name] = await taskSeconds(name);
+    }
+    await new Promise((done) => setTimeout(done, playSeconds * 1000));
+    for (const name of Object.keys(pages)) busy[name].push((await taskSeconds(name) - start[name]) * 1000);
+    await context.close();
+  }
+  console.log(`main-thread busy over ${playSeconds} s of play, ms (${playRuns} runs side by side):`);
+  console.log(`   redrawing page     ${spread(busy.reference, 1)}`);
+  for (const name of ['clock', 'flashing']) {
+    const ratios = busy[name].map((value, run) => value / busy.reference[run]);
+    console.log(`   ${name === 'clock' ? 'clock             ' : 'clock, flashing   '} ${spread(busy[name], 1)}, ` +
+      `${spread(ratios, 2)} x the redrawing page (target at most 2, aim 1)`);
+  }
+} finally {
+  await browser.close();
+  await site.close();
+}

@@ -1,0 +1,462 @@
+#!/usr/bin/env python3
+"""What a running clock costs, whole: the front end with every thread it
+ever had, and the server that shows it, against a plain clock shown the
+same way in the same run.
+
+Each session gets its own server: an Xvfb for a window, a tmux server for
+a terminal pane. The harness starts the servers (and the windows) itself,
+so when they end it reaps them and reads the operating system's account of
+them (wait4): all threads, those that ended too. A pane's program is
+started by tmux, so it runs under bench/rusage_of, which reaps it and
+writes its account.
+
+A program's cost in play is the difference between a long and a short
+session that are the same up to the short one's end: start-up, the title
+and the dialog cancel out, leaving the extra seconds of play with a turn
+(and its click, SDL's dummy sound driver) every ten seconds. A server's
+start-up (Xvfb compiles its keymap) varies more than a clock costs in a
+minute, so its share is read from its threads' schedstat (nanoseconds; a
+server's threads live as long as it does) over each session's play, and
+differenced the same way. Each figure is the median of
+the runs, with the range, as a share of a core and as a ratio to the peer
+of the same run.
+
+Sessions (all at once in each run):
+  window:   kalvendrome in play, flashing off and on; kalvendrome waiting
+            in the setup dialog; xclock -digital -update 1; each window
+            1280x960 on its own 1600x1200 Xvfb.
+  terminal: kalvendrome in play, flashing off and on, and muted (for its
+            memory); tty-clock -s -c; each alone in a 160x48 pane of its
+            own tmux server, no client attached.
+
+Usage: bench/whole_cpu.py [--build DIR] [--runs N] [--play SECONDS]
+                          [--only window|terminal]
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SHORT_PLAY_S = 4.0
+WINDOW_SIZE = (1280, 960)
+XVFB_SCREEN = "1600x1200x24"
+PANE_SIZE = (160, 48)
+TURN_EVERY_S = 10.0
+FIRST_TURN_S = 5.0
+# From a client's start to the first key; the same for every session.
+SETTLE_S = 2.0
+
+
+class Failed(Exception):
+    pass
+
+
+def reap(process):
+    """Waits for a child and gives (cpu seconds, peak resident kB)."""
+    while True:
+        try:
+            _, _, usage = os.wait4(process.pid, 0)
+            break
+        except InterruptedError:
+            continue
+    process.returncode = 0  # reaped here: Popen must not wait again
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def threads_cpu_s(pid):
+    """CPU seconds of a process's live threads, to the nanosecond: for a
+    server, whose threads last its whole run, over a part of that run."""
+    total = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return 0.0
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as source:
+                total += int(source.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
+
+
+def stop(process):
+    if process.poll() is None:
+        try:
+            process.send_signal(signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+
+def kill_quietly(process):
+    if process is not None and process.returncode is None:
+        try:
+            process.kill()
+            os.waitpid(process.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        process.returncode = -9
+
+
+def sleep_until(moment):
+    delay = moment - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
+
+
+def turn_times(play_s):
+    at = FIRST_TURN_S
+    while at < play_s:
+        yield at
+        at += TURN_EVERY_S
+
+
+# ---------------------------------------------------------------- window
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", XVFB_SCREEN, "-nolisten", "tcp"],
+                              pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    display = b""
+    while not display.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            break
+        display += chunk
+    os.close(read_fd)
+    if not display.strip():
+        kill_quietly(server)
+        raise Failed("Xvfb did not start")
+    return server, ":" + display.decode().strip()
+
+
+def xdotool(display, *arguments):
+    return subprocess.run(["xdotool", *arguments], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+
+def find_window(display, name, deadline):
+    while time.monotonic() < deadline:
+        found = xdotool(display, "search", "--name", name).split()
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    raise Failed(f"no window {name}")
+
+
+def window_session(program, kind, play_s):
+    """kind: 'off', 'on' (flashing), 'dialog', or 'xclock'."""
+    server, display = start_xvfb()
+    client = None
+    try:
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", KALVENDROME_HOST="window")
+        env.pop("KALVENDROME_MUTE", None)
+        started = time.monotonic()
+        if kind == "xclock":
+            width, height = WINDOW_SIZE
+            client = subprocess.Popen(["xclock", "-digital", "-update", "1", "-geometry", f"{width}x{height}"],
+                                      env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            window = find_window(display, "^xclock$", started + 30)
+        else:
+            client = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            window = find_window(display, "^Kalvendrome", started + 30)
+        geometry = xdotool(display, "getwindowgeometry", window)
+        size = geometry.split("Geometry:")[-1].strip() if "Geometry:" in geometry else "?"
+        sleep_until(started + SETTLE_S)
+        # The same key traffic reaches every X server; xclock ignores it.
+        if kind == "dialog":
+            keys = ["space"]
+        else:
+            keys = ["space", "Return", "Return", "Return", "Return", "y" if kind == "on" else "n", "n", "space"]
+        xdotool(display, "key", "--window", window, "--delay", "60", *keys)
+        play_start = time.monotonic()
+        server_start_s = threads_cpu_s(server.pid)
+        for at in turn_times(play_s):
+            sleep_until(play_start + at)
+            xdotool(display, "key", "--window", window, "space")
+        sleep_until(play_start + play_s)
+        server_s = threads_cpu_s(server.pid) - server_start_s
+        stop(client)
+        client_s, client_kb = reap(client)
+        stop(server)
+        reap(server)
+        return {"client_s": client_s, "server_s": server_s, "client_kb": client_kb, "size": size}
+    finally:
+        kill_quietly(client)
+        kill_quietly(server)
+
+
+# -------------------------------------------------------------- terminal
+
+class Tmux:
+    def __init__(self, work, name):
+        self.socket = os.path.join(work, name + ".sock")
+        config = os.path.join(work, name + ".conf")
+        with open(config, "w") as out:
+            out.write("set -s escape-time 10\nset -g exit-empty off\nset -g status off\n")
+        # -D: the server stays in the foreground, our child, so we reap it.
+        self.server = subprocess.Popen(["tmux", "-D", "-S", self.socket, "-f", config],
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while self.run("list-sessions").returncode != 0 and "no sessions" not in self.last_error:
+            if time.monotonic() > deadline:
+                raise Failed("tmux server did not start")
+            time.sleep(0.05)
+
+    def run(self, *arguments):
+        result = subprocess.run(["tmux", "-S", self.socket, *arguments], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.last_error = result.stderr
+        return result
+
+    def pane_text(self):
+        return self.run("capture-pane", "-p", "-t", "main").stdout
+
+    def wait_for(self, text, deadline):
+        while text not in self.pane_text():
+            if time.monotonic() > deadline:
+                raise Failed(f"no \"{text}\" in the pane")
+            time.sleep(0.05)
+
+
+def read_rusage_file(path, deadline):
+    while time.monotonic() < deadline:
+        try:
+            with open(path) as source:
+                words = source.read().split()
+            if words:
+                values = dict(zip(words[0::2], words[1::2]))
+                return values
+        except FileNotFoundError:
+            pass
+        time.sleep(0.02)
+    raise Failed("the pane's program left no account")
+
+
+def resident_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except (FileNotFoundError, ProcessLookupError):
+        pass
+    return 0
+
+
+def bytes_written(pid):
+    """Everything a process (all its threads) has written so far."""
+    try:
+        with open(f"/proc/{pid}/io") as source:
+            for line in source:
+                if line.startswith("wchar:"):
+                    return int(line.split()[1])
+    except (FileNotFoundError, ProcessLookupError, PermissionError):
+        pass
+    return 0
+
+
+def children_of(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as source:
+            return [int(word) for word in source.read().split()]
+    except FileNotFoundError:
+        return []
+
+
+def terminal_session(program, rusage_of, work, kind, play_s, index):
+    """kind: 'off', 'on' (flashing), 'mute' (off, no sound), or 'tty-clock'."""
+    name = f"t{index}-{kind}-{int(play_s)}"
+    account = os.path.join(work, name + ".rusage")
+    tmux = Tmux(work, name)
+    try:
+        columns, rows = PANE_SIZE
+        if kind == "tty-clock":
+            command = [rusage_of, account, "tty-clock", "-s", "-c"]
+        else:
+            command = [rusage_of, account, "env", "TERM=tmux-256color", "KALVENDROME_HOST=terminal",
+                       "SDL_AUDIODRIVER=dummy", f"KALVENDROME_MUTE={'1' if kind == 'mute' else '0'}", program]
+        started = time.monotonic()
+        tmux.run("new-session", "-d", "-s", "main", "-x", str(columns), "-y", str(rows), *command)
+        wrapper = int(tmux.run("display", "-p", "-t", "main", "#{pane_pid}").stdout.strip() or 0)
+        sleep_until(started + SETTLE_S)
+        # The same number of key messages reach every tmux server.
+        if kind == "tty-clock":
+            keys = [["Space"], ["Space"], ["Space"]]
+        else:
+            keys = [["Enter"], ["Enter", "Enter", "Enter", "Enter", "y" if kind == "on" else "n", "n"], ["Space"]]
+        for number, group in enumerate(keys):
+            tmux.run("send-keys", "-t", "main", *group)
+            if kind != "tty-clock":
+                waited = ["WHITE hours:", "PRESS A KEY TO BEGIN", None][number]
+                if waited:
+                    tmux.wait_for(waited, started + 20)
+            else:
+                time.sleep(0.3)
+        play_start = time.monotonic()
+        server_start_s = threads_cpu_s(tmux.server.pid)
+        programs = children_of(wrapper)
+        written_at_start = bytes_written(programs[0]) if programs else 0
+        for at in turn_times(play_s):
+            sleep_until(play_start + at)
+            tmux.run("send-keys", "-t", "main", "Space")
+        sleep_until(play_start + play_s)
+        server_s = threads_cpu_s(tmux.server.pid) - server_start_s
+        playing_kb = resident_kb(programs[0]) if programs else 0
+        sent = (bytes_written(programs[0]) - written_at_start) if programs else 0
+        if wrapper > 0:
+            os.kill(wrapper, signal.SIGTERM)
+        pane = read_rusage_file(account, time.monotonic() + 10)
+        tmux.run("kill-server")
+        reap(tmux.server)
+        client_s = (int(pane["user_us"]) + int(pane["system_us"])) / 1e6
+        return {"client_s": client_s, "server_s": server_s,
+                "client_kb": int(pane["maxrss_kb"]), "playing_kb": playing_kb,
+                "sent_per_s": sent / play_s, "size": f"{columns}x{rows}"}
+    finally:
+        kill_quietly(tmux.server)
+
+
+# --------------------------------------------------------------- figures
+
+def in_play(long_run, short_run, seconds):
+    """Share of a core (%) the extra seconds of the long session cost."""
+    return {part: (long_run[part] - short_run[part]) / seconds * 100 for part in ("client_s", "server_s")}
+
+
+def spread(values, digits=4):
+    values = sorted(values)
+    return f"{statistics.median(values):.{digits}f} ({values[0]:.{digits}f}..{values[-1]:.{digits}f})"
+
+
+def report(title, peer_name, kinds, results, seconds):
+    print(title)
+    shares = {kind: [] for kind in kinds + [peer_name]}
+    for run in results:
+        for kind in kinds + [peer_name]:
+            shares[kind].append(in_play(run[(kind, "long")], run[(kind, "short")], seconds))
+    for kind in kinds + [peer_name]:
+        client = [s["client_s"] for s in shares[kind]]
+        server = [s["server_s"] for s in shares[kind]]
+        both = [s["client_s"] + s["server_s"] for s in shares[kind]]
+        print(f"  {kind:<14} % of a core: program {spread(client)}, server {spread(server)}, both {spread(both)}")
+    for kind in kinds:
+        ratios = []
+        for ours, peer in zip(shares[kind], shares[peer_name]):
+            peer_both = peer["client_s"] + peer["server_s"]
+            ratios.append((ours["client_s"] + ours["server_s"]) / peer_both if peer_both > 0 else float("inf"))
+        print(f"  {kind:<14} with its server / {peer_name} with its server: {spread(ratios, 2)}")
+    whole = {kind: [run[(kind, "long")]["client_s"] + run[(kind, "long")]["server_s"] for run in results]
+             for kind in kinds + [peer_name]}
+    print("  whole long session, start-up included (program and server, CPU seconds): " +
+          ", ".join(f"{kind} {spread(whole[kind], 3)}" for kind in kinds + [peer_name]))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--play", type=float, default=34.0, help="seconds of play in a long session")
+    parser.add_argument("--only", choices=["window", "terminal"])
+    options = parser.parse_args()
+
+    program = os.path.abspath(os.path.join(options.build, "src", "hosts", "kalvendrome"))
+    rusage_of = os.path.abspath(os.path.join(options.build, "bench", "rusage_of"))
+    for path in (program, rusage_of):
+        if not os.access(path, os.X_OK):
+            print(f"whole_cpu: no {path} (build first)", file=sys.stderr)
+            return 66
+    want_window = options.only in (None, "window")
+    want_terminal = options.only in (None, "terminal")
+    for tool, needed in (("Xvfb", want_window), ("xdotool", want_window), ("xclock", want_window),
+                         ("tmux", want_terminal), ("tty-clock", want_terminal)):
+        if needed and shutil.which(tool) is None:
+            print(f"whole_cpu: {tool} is not installed (scripts/setup.sh bench)", file=sys.stderr)
+            return 77
+
+    window_kinds = ["off", "on", "dialog"]
+    terminal_kinds = ["off", "on", "mute"]
+    extra_s = options.play - SHORT_PLAY_S
+    window_results = []
+    terminal_results = []
+    work = tempfile.mkdtemp(prefix="kalvendrome-bench-")
+    try:
+        # A run that fails (a busy machine can keep a window from opening
+        # in time) is reported and made up for, twice at most.
+        done = 0
+        for attempt in range(options.runs + 2):
+            if done == options.runs:
+                break
+            run = attempt
+            jobs = []
+            if want_window:
+                for kind in window_kinds + ["xclock"]:
+                    for length, seconds in (("short", SHORT_PLAY_S), ("long", options.play)):
+                        jobs.append(("window", kind, length,
+                                     lambda kind=kind, seconds=seconds: window_session(program, kind, seconds)))
+            if want_terminal:
+                for kind in terminal_kinds + ["tty-clock"]:
+                    for length, seconds in (("short", SHORT_PLAY_S), ("long", options.play)):
+                        jobs.append(("terminal", kind, length,
+                                     lambda kind=kind, seconds=seconds, run=run:
+                                     terminal_session(program, rusage_of, work, kind, seconds, run)))
+            outcome = {}
+            errors = []
+
+            def work_on(job):
+                front, kind, length, action = job
+                try:
+                    outcome[(front, kind, length)] = action()
+                except Exception as error:  # reported below; the other sessions go on
+                    errors.append(f"{front} {kind} {length}: {error}")
+
+            threads = [threading.Thread(target=work_on, args=(job,)) for job in jobs]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+            if errors:
+                print(f"whole_cpu: a run failed: " + "; ".join(errors), file=sys.stderr)
+                continue
+            if want_window:
+                window_results.append({(k, l): v for (f, k, l), v in outcome.items() if f == "window"})
+            if want_terminal:
+                terminal_results.append({(k, l): v for (f, k, l), v in outcome.items() if f == "terminal"})
+            done += 1
+            print(f"whole_cpu: run {done} of {options.runs} done", file=sys.stderr)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    if want_window and window_results:
+        sizes = sorted({window_results[0][(k, "long")]["size"] for k in window_kinds + ["xclock"]})
+        report(f"window: {len(window_results)} runs, {extra_s:.0f} s of play each (turn every {TURN_EVERY_S:.0f} s, "
+               f"sound on), windows {', '.join(sizes)} on {XVFB_SCREEN} Xvfb servers of their own "
+               "(targets: off and on at most xclock, aim half; dialog at most twice xclock)",
+               "xclock", window_kinds, window_results, extra_s)
+    if want_terminal and terminal_results:
+        report(f"terminal: {len(terminal_results)} runs, {extra_s:.0f} s of play each, {PANE_SIZE[0]}x{PANE_SIZE[1]} "
+               "panes on tmux servers of their own (target: off and on at most tty-clock)",
+               "tty-clock", terminal_kinds, terminal_results, extra_s)
+        for kind in ("mute", "off"):
+            playing = [run[(kind, "long")]["playing_kb"] / 1024 for run in terminal_results]
+            peak = [run[(kind, "long")]["client_kb"] / 1024 for run in terminal_results]
+            label = "muted" if kind == "mute" else "with sound"
+            print(f"  terminal resident memory in play, {label}: {spread(playing, 1)} MB, "
+                  f"peak {spread(peak, 1)} MB (target at most 6 MB)")
+        peer = [run[("tty-clock", "long")]["playing_kb"] / 1024 for run in terminal_results]
+        print(f"  tty-clock resident memory: {spread(peer, 1)} MB")
+        print("  bytes written to the terminal a second in play: " +
+              ", ".join(f"{kind} {spread([run[(kind, 'long')]['sent_per_s'] for run in terminal_results], 0)}"
+                        for kind in terminal_kinds + ["tty-clock"]))
+    return 0 if (window_results or not want_window) and (terminal_results or not want_terminal) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,205 @@
+#include "hosts/terminal/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "hosts/terminal/block_font.h"
+#include "platform/cp437_unicode.h"
+#include "platform/pc_model.h"
+
+namespace terminal {
+
+namespace {
+
+// Block letters grow to fill the space, but no further than this much
+// beyond the text's own size on the picture, so a label stays a label.
+constexpr double widest_growth = 2.0;
+constexpr double tallest_growth = 2.6;
+constexpr int largest_half_rows = 12;
+
+struct natural_cells {
+    double left, top, right, bottom;
+};
+
+natural_cells natural_place(const placed_text& text, const cell_box& box) {
+    auto column = [&](int x) { return box.left + std::clamp(x, 0, screen_width) * double(box.columns) / screen_width; };
+    auto row = [&](int y) { return box.top + std::clamp(y, 0, screen_height) * double(box.rows) / screen_height; };
+    return {column(text.left), row(text.top), column(text.right), row(text.bottom)};
+}
+
+enum class across { left, centre, right };
+
+// Texts keep to the side of the screen they stand on.
+across side_of(const placed_text& text) {
+    const int centre = (std::clamp(text.left, 0, screen_width) + std::clamp(text.right, 0, screen_width)) / 2;
+    if (centre < screen_width / 3) return across::left;
+    if (centre > screen_width * 2 / 3) return across::right;
+    return across::centre;
+}
+
+bool near_bottom(const placed_text& text) { return (text.top + text.bottom) / 2 > screen_height * 3 / 4; }
+
+class cell_grid {
+public:
+    cell_grid(int columns, int rows) : columns_(columns), rows_(rows), marks_(size_t(columns * rows), false) {}
+    cell_grid(int columns, int rows, const std::vector<bool>& marks) : columns_(columns), rows_(rows), marks_(marks) {
+        marks_.resize(size_t(columns * rows), false);
+    }
+    bool any(const cell_box& area) const {
+        for (int row = std::max(area.top, 0); row < std::min(area.top + area.rows, rows_); ++row)
+            for (int column = std::max(area.left, 0); column < std::min(area.left + area.columns, columns_); ++column)
+                if (marks_[size_t(row * columns_ + column)]) return true;
+        return false;
+    }
+    void mark(const cell_box& area) {
+        for (int row = std::max(area.top, 0); row < std::min(area.top + area.rows, rows_); ++row)
+            for (int column = std::max(area.left, 0); column < std::min(area.left + area.columns, columns_); ++column)
+                marks_[size_t(row * columns_ + column)] = true;
+    }
+
+private:
+    int columns_, rows_;
+    std::vector<bool> marks_;
+};
+
+int rows_of(text_rendition rendition) {
+    return rendition.pixel_columns == 0 ? 1 : (block_glyph_rows * rendition.pixel_half_rows + 1) / 2;
+}
+
+int columns_of(const std::string& text, text_rendition rendition) {
+    return rendition.pixel_columns == 0 ? int(text.size()) : block_text_width(text) * rendition.pixel_columns;
+}
+
+// The cells a rendition takes at the text's place, kept on the terminal.
+cell_box anchored(const placed_text& text, const natural_cells& natural, text_rendition rendition, int columns,
+                  int rows) {
+    const int width = columns_of(text.text, rendition);
+    const int height = rows_of(rendition);
+    int left = 0;
+    switch (side_of(text)) {
+        case across::left: left = int(std::lround(natural.left)); break;
+        case across::right: left = int(std::lround(natural.right)) - width; break;
+        case across::centre: left = int(std::lround((natural.left + natural.right - width) / 2)); break;
+    }
+    int top = 0;
+    if (rendition.pixel_columns == 0)
+        top = int(std::floor((natural.top + natural.bottom) / 2));
+    else if (near_bottom(text))
+        top = int(std::lround(natural.bottom)) - height;
+    else
+        top = int(std::lround(natural.top));
+    left = std::clamp(left, 0, std::max(columns - width, 0));
+    top = std::clamp(top, 0, std::max(rows - height, 0));
+    return {left, top, width, height};
+}
+
+// Block renditions from the largest down, with pixels from square (in a
+// cell of twice its width in height) to twice as tall as wide.
+std::vector<text_rendition> block_renditions() {
+    std::vector<text_rendition> renditions;
+    for (int half_rows = largest_half_rows; half_rows >= 1; --half_rows)
+        for (int pixel_columns = half_rows; pixel_columns >= (half_rows + 1) / 2; --pixel_columns)
+            renditions.push_back({pixel_columns, half_rows});
+    return renditions;
+}
+
+// Texts keep a cell apart each way, so that each reads on its own.
+cell_box widened(cell_box area) { return {area.left - 1, area.top - 1, area.columns + 2, area.rows + 2}; }
+
+void draw_into(const placed_text& text, text_placement placement, uint8_t paper, text_overlay& overlay) {
+    const std::vector<std::u32string> lines = draw_block_text(text.text, placement.rendition);
+    for (int line = 0; line < int(lines.size()); ++line) {
+        const int row = placement.cells.top + line;
+        if (row < 0 || row >= overlay.rows) continue;
+        for (int index = 0; index < int(lines[size_t(line)].size()); ++index) {
+            const int column = placement.cells.left + index;
+            if (column < 0 || column >= overlay.columns) continue;
+            const char32_t character = lines[size_t(line)][size_t(index)];
+            overlay.cells[size_t(row * overlay.columns + column)] = {
+                character, static_cast<int8_t>(character == U' ' ? paper : text.colour), static_cast<int8_t>(paper),
+                true};
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::u32string> draw_block_text(const std::string& text, text_rendition rendition) {
+    if (rendition.pixel_columns == 0) {
+        std::u32string line;
+        for (char character : text) line += cp437_code_point(static_cast<uint8_t>(character));
+        return {line};
+    }
+    const int width = columns_of(text, rendition);
+    const int half_rows = block_glyph_rows * rendition.pixel_half_rows;
+    // Ink by half cell, then two halves a cell.
+    std::vector<bool> ink(size_t(width * (half_rows + 1)), false);
+    int x = 0;
+    for (char character : text) {
+        const block_glyph glyph = glyph_of(static_cast<uint8_t>(character));
+        for (int row = 0; row < block_glyph_rows; ++row)
+            for (int pixel = 0; pixel < glyph.width; ++pixel) {
+                if ((glyph.rows[row] & (1u << (glyph.width - 1 - pixel))) == 0) continue;
+                for (int down = 0; down < rendition.pixel_half_rows; ++down)
+                    for (int across_cell = 0; across_cell < rendition.pixel_columns; ++across_cell)
+                        ink[size_t((row * rendition.pixel_half_rows + down) * width +
+                                   (x + pixel) * rendition.pixel_columns + across_cell)] = true;
+            }
+        x += glyph.width + block_glyph_gap;
+    }
+    std::vector<std::u32string> lines;
+    for (int row = 0; row < rows_of(rendition); ++row) {
+        std::u32string line;
+        for (int column = 0; column < width; ++column) {
+            const bool upper = ink[size_t(2 * row * width + column)];
+            const bool lower = 2 * row + 1 < half_rows && ink[size_t((2 * row + 1) * width + column)];
+            line += upper && lower ? U'█' : upper ? U'▀' : lower ? U'▄' : U' ';
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts, int columns, int rows,
+                                          const cell_box& box, const std::vector<bool>& blocked, uint8_t paper,
+                                          text_overlay& overlay) {
+    overlay.columns = columns;
+    overlay.rows = rows;
+    overlay.cells.assign(size_t(columns * rows), overlay_cell{U' ', 0, 0, false});
+    std::vector<text_placement> placements(texts.size(), text_placement{{0, 0}, {0, 0, 0, 0}});
+    // Larger texts choose first; then from the top, then from the left.
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (texts[a].size != texts[b].size) return texts[a].size > texts[b].size;
+        if (texts[a].top != texts[b].top) return texts[a].top < texts[b].top;
+        return texts[a].left < texts[b].left;
+    });
+    static const std::vector<text_rendition> renditions = block_renditions();
+    const cell_grid pictured(columns, rows, blocked);
+    cell_grid taken(columns, rows);
+    for (size_t index : order) {
+        const placed_text& text = texts[index];
+        if (text.text.empty()) continue;
+        const natural_cells natural = natural_place(text, box);
+        const double widest = (natural.right - natural.left) * widest_growth + 2;
+        const double tallest = (natural.bottom - natural.top) * tallest_growth;
+        text_placement chosen{{0, 0}, anchored(text, natural, {0, 0}, columns, rows)};
+        for (text_rendition rendition : renditions) {
+            if (columns_of(text.text, rendition) > std::min<double>(widest, columns) ||
+                rows_of(rendition) > std::min<double>(tallest, rows))
+                continue;
+            const cell_box cells = anchored(text, natural, rendition, columns, rows);
+            if (pictured.any(cells) || taken.any(widened(cells))) continue;
+            chosen = {rendition, cells};
+            break;
+        }
+        placements[index] = chosen;
+        taken.mark(chosen.cells);
+        draw_into(text, chosen, paper, overlay);
+    }
+    return placements;
+}
+
+}  // namespace terminal

@@ -1,0 +1,57 @@
+// The graphics screen split for a terminal too small to show its texts as
+// pixels: the picture without the texts' strokes, and the texts laid out
+// as terminal text (text_layout) where the picture leaves room.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/terminal/ink_reduce.h"
+#include "hosts/terminal/picture_layout.h"
+#include "hosts/terminal/picture_output.h"
+#include "hosts/terminal/text_layout.h"
+
+namespace terminal {
+
+// Whether block symbols in box can show even the smallest texts of the
+// screen well enough to read: a cell covers at most 3 pixels each way.
+bool symbols_show_texts(const cell_box& box);
+
+class texts_over_picture {
+public:
+    // A new picture in box of a terminal of columns x rows.
+    void begin(const cell_box& box, int columns, int rows);
+    // frame: the screen's shown colour numbers; changes: the spans of its
+    // rows that changed since the last update (all after begin).
+    void update(const uint8_t* frame, const row_span* changes, uint8_t paper);
+
+    // The frame without the texts, and its spans that changed this update.
+    const uint8_t* frame() const { return frame_.data(); }
+    const row_span* changes() const { return changes_.data(); }
+    const text_overlay& overlay() const { return overlay_; }
+
+private:
+    struct mask {
+        pixel_rect ink;
+        uint8_t colour;
+    };
+    void take_texts();
+    void mask_row(const uint8_t* frame, int y, int left, int right, uint8_t paper);
+    void note_pictured(int y, int left, int right, uint8_t paper);
+
+    cell_box box_{0, 0, 1, 1};
+    int columns_ = 1;
+    int rows_ = 1;
+    bool fresh_ = true;
+    uint32_t texts_version_ = 0;
+    uint8_t paper_ = 0;
+    std::vector<uint8_t> frame_;
+    std::vector<row_span> changes_;
+    std::vector<mask> masks_;
+    std::vector<placed_text> texts_;
+    std::vector<bool> pictured_;  // cells where the picture has drawn something
+    bool pictured_grew_ = false;
+    text_overlay overlay_;
+};
+
+}  // namespace terminal

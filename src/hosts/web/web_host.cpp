@@ -1,0 +1,316 @@
+// The browser front end: the modelled PC's screen on a canvas, its keyboard
+// from the page's key events, taps and buttons, its speaker through Web
+// Audio. The program runs as it does on a PC, blocking in its waits; each
+// wait hands the browser its thread back until a timer or an input event,
+// and the program carries on where it stood (Asyncify).
+#include <emscripten/emscripten.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/entry.h"
+#include "hosts/web/web_keys.h"
+#include "hosts/web/web_page.h"
+#include "hosts/window/blink.h"
+#include "platform/cp437_unicode.h"
+#include "platform/host.h"
+#include "platform/screen_render.h"
+#include "platform/speaker_sound.h"
+
+namespace {
+
+// A program that never waits would hold the page: after this long without
+// handing the thread back, a poll yields once.
+constexpr int64_t longest_hold_ms = 50;
+
+constexpr uint32_t rgba_of(uint32_t rgb) {
+    // ImageData's bytes are R, G, B, A: little-endian, that is 0xAABBGGRR.
+    return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+// Whether two rows of colour numbers are the same, eight at a time.
+bool rows_equal(const uint8_t* a, const uint8_t* b, int length) {
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word_a;
+        uint64_t word_b;
+        std::memcpy(&word_a, a + i, 8);
+        std::memcpy(&word_b, b + i, 8);
+        if (word_a != word_b) return false;
+    }
+    for (; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+class web_host final : public host {
+public:
+    void start() {
+        started_ms_ = monotonic_ms();
+        last_yield_ms_ = started_ms_;
+        log_wanted_ = kv_log_wanted() != 0;
+    }
+
+    int64_t monotonic_ms() override { return static_cast<int64_t>(kv_now_ms()); }
+    void wait_until(int64_t deadline_ms, bool until_key) override;
+    void present(const pc_model& model) override {
+        model_ = &model;
+        draw_if_stale(monotonic_ms());
+    }
+    void speaker(bool on, uint16_t frequency_hz) override;
+    void write_stdout(const char* text, size_t length) override;
+    void mode_changed(video_mode mode, uint8_t background) override;
+    void key_taken(uint8_t code) override { log("key " + std::to_string(code)); }
+    [[noreturn]] void end_program(int exit_code) override;
+
+private:
+    void draw_if_stale(int64_t now_ms);
+    void draw(blink_phase phase);
+    const uint8_t* text_picture(blink_phase phase);
+    int64_t next_blink_ms(int64_t now_ms) const;
+    void hand_back(int64_t timeout_ms);
+    void offer_tone(uint16_t frequency_hz);
+    void send_line();
+    void log(const std::string& what);
+
+    int64_t started_ms_ = 0;
+    int64_t last_yield_ms_ = 0;
+    bool log_wanted_ = false;
+    std::string line_;
+
+    const pc_model* model_ = nullptr;
+    bool drawn_once_ = false;
+    uint32_t drawn_version_ = 0;
+    blink_phase drawn_phase_{true, true};
+    picture_size drawn_size_{0, 0};
+    bool text_blinks_ = false;   // the text screen drawn has blinking cells
+    bool cursor_shown_ = false;  // ... or a visible cursor
+
+    video_mode drawn_mode_ = video_mode::text;
+    uint8_t drawn_background_ = 0;
+    // The picture on the canvas (colour numbers as in the framebuffer or
+    // the rendered text screen), the text screen to show, and the changed
+    // part as RGBA.
+    uint8_t shown_[screen_width * screen_height] = {};
+    // The text screen rendered in each blink phase (characters lit or not,
+    // cursor lit or not) for one screen version: a blink then costs no
+    // rendering.
+    uint8_t rendered_[4][text_picture_width * text_picture_height] = {};
+    uint32_t rendered_version_ = 0;
+    unsigned rendered_phases_ = 0;  // bit i: rendered_[i] is current
+    uint32_t rgba_[screen_width * screen_height] = {};
+    int16_t tone_samples_[speaker_sample_rate_hz] = {};
+};
+
+void web_host::log(const std::string& what) {
+    if (!log_wanted_) return;
+    const std::string text = std::to_string(monotonic_ms() - started_ms_) + " " + what;
+    kv_log_line(text.data(), static_cast<int>(text.size()));
+}
+
+void web_host::draw_if_stale(int64_t now_ms) {
+    if (model_ == nullptr) return;
+    const blink_phase phase = blink_phase_at(now_ms);
+    bool stale = !drawn_once_ || model_->screen_version != drawn_version_;
+    if (!stale && model_->mode == video_mode::text)
+        stale = (text_blinks_ && phase.characters_lit != drawn_phase_.characters_lit) ||
+                (cursor_shown_ && phase.cursor_lit != drawn_phase_.cursor_lit);
+    if (stale) draw(phase);
+}
+
+void web_host::draw(blink_phase phase) {
+    const pc_model& model = *model_;
+    const picture_size size = screen_picture_size(model);
+    const bool graphics = model.mode == video_mode::graphics;
+    // In graphics mode the picture is the framebuffer itself, shown through
+    // the palette with entry 0 as the background: comparing it with the
+    // copy taken at the last drawing finds the change without rendering the
+    // whole picture first.
+    const uint8_t* picture = graphics ? model.pixels : text_picture(phase);
+    const bool whole = !drawn_once_ || size.width != drawn_size_.width || size.height != drawn_size_.height ||
+                       model.mode != drawn_mode_ || (graphics && model.background_colour != drawn_background_);
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = rgba_of(shown_rgb(model, static_cast<uint8_t>(i)));
+
+    // Only the rectangle that differs from the canvas: a second of play
+    // changes a few digits, a blink one cell.
+    int top = 0;
+    int bottom = size.height - 1;
+    int left = 0;
+    int right = size.width - 1;
+    if (!whole) {
+        auto row_same = [&](int y) { return rows_equal(picture + y * size.width, shown_ + y * size.width, size.width); };
+        while (top <= bottom && row_same(top)) ++top;
+        while (bottom >= top && row_same(bottom)) --bottom;
+        left = size.width;
+        right = -1;
+        for (int y = top; y <= bottom; ++y) {
+            const uint8_t* now = picture + y * size.width;
+            const uint8_t* was = shown_ + y * size.width;
+            int x = 0;
+            while (x < left && now[x] == was[x]) ++x;
+            left = x < left ? x : left;
+            x = size.width - 1;
+            while (x > right && now[x] == was[x]) --x;
+            right = x > right ? x : right;
+        }
+    }
+    if (top <= bottom && left <= right) {
+        const int width = right - left + 1;
+        uint32_t* out = rgba_;
+        for (int y = top; y <= bottom; ++y) {
+            const uint8_t* source = picture + y * size.width + left;
+            for (int x = 0; x < width; ++x) *out++ = palette[source[x] & 0x0F];
+            std::memcpy(shown_ + y * size.width + left, source, static_cast<size_t>(width));
+        }
+        kv_draw(reinterpret_cast<const uint8_t*>(rgba_), left, top, width, bottom - top + 1, size.width, size.height);
+    }
+    drawn_mode_ = model.mode;
+    drawn_background_ = model.background_colour;
+
+    if (!drawn_once_ || model.screen_version != drawn_version_) {
+        text_blinks_ = false;
+        if (model.mode == video_mode::text)
+            for (const text_cell& cell : model.cells)
+                if ((cell.attribute & blink_bit) != 0) {
+                    text_blinks_ = true;
+                    break;
+                }
+        cursor_shown_ = model.mode == video_mode::text && model.cursor_visible;
+    }
+    drawn_once_ = true;
+    drawn_version_ = model.screen_version;
+    drawn_phase_ = phase;
+    drawn_size_ = size;
+}
+
+const uint8_t* web_host::text_picture(blink_phase phase) {
+    const pc_model& model = *model_;
+    if (rendered_version_ != model.screen_version) {
+        rendered_version_ = model.screen_version;
+        rendered_phases_ = 0;
+    }
+    const int index = (phase.characters_lit ? 2 : 0) + (phase.cursor_lit ? 1 : 0);
+    if ((rendered_phases_ & (1u << index)) == 0) {
+        render_screen_indexed(model, rendered_[index], phase.characters_lit, phase.cursor_lit);
+        rendered_phases_ |= 1u << index;
+    }
+    return rendered_[index];
+}
+
+int64_t web_host::next_blink_ms(int64_t now_ms) const {
+    if (model_ == nullptr || model_->mode != video_mode::text || !(text_blinks_ || cursor_shown_)) return INT64_MAX;
+    return next_blink_change_ms(now_ms);
+}
+
+void web_host::hand_back(int64_t timeout_ms) {
+    kv_wait(static_cast<double>(timeout_ms < 0 ? 0 : timeout_ms));
+    last_yield_ms_ = monotonic_ms();
+}
+
+void web_host::wait_until(int64_t deadline_ms, bool until_key) {
+    for (;;) {
+        // Keys arrive while the page has the thread, straight into the
+        // model's queue.
+        const pc_model& model = pc();
+        if (model.input_ended || (until_key && model.keys.count > 0)) return;
+        const int64_t now_ms = monotonic_ms();
+        draw_if_stale(now_ms);
+        if (now_ms >= deadline_ms) {
+            if (now_ms - last_yield_ms_ > longest_hold_ms) hand_back(0);
+            return;
+        }
+        int64_t wake_ms = next_blink_ms(now_ms);
+        if (wake_ms > deadline_ms) wake_ms = deadline_ms;
+        hand_back(wake_ms - now_ms);
+    }
+}
+
+void web_host::offer_tone(uint16_t frequency_hz) {
+    if (kv_audio_running() == 0 || kv_has_tone(frequency_hz) != 0) return;
+    // One second of the tone from the top of its wave: its phase steps
+    // frequency_hz per sample and wraps at the sample rate, so after a
+    // second it is where it began and the page can loop it without a seam.
+    speaker_wave wave;
+    const speaker_switch on{0, true, frequency_hz};
+    render_speaker(wave, &on, 1, tone_samples_, speaker_sample_rate_hz);
+    kv_tone_samples(frequency_hz, tone_samples_, speaker_sample_rate_hz, speaker_sample_rate_hz);
+}
+
+void web_host::speaker(bool on, uint16_t frequency_hz) {
+    const double at_ms = kv_now_ms();
+    log(on ? "tone " + std::to_string(frequency_hz) : std::string("quiet"));
+    if (on) offer_tone(frequency_hz);
+    kv_speaker(on ? 1 : 0, frequency_hz, at_ms);
+}
+
+void web_host::send_line() {
+    std::string text;
+    for (unsigned char c : line_)
+        if (c != '\r') append_utf8(text, c < 0x80 ? char32_t{c} : cp437_code_point(c));
+    kv_stdout_line(text.data(), static_cast<int>(text.size()));
+    line_.clear();
+}
+
+void web_host::write_stdout(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] == '\n')
+            send_line();
+        else
+            line_ += text[i];
+    }
+}
+
+void web_host::mode_changed(video_mode mode, uint8_t background) {
+    log(mode == video_mode::graphics ? "graphics " + std::to_string(background) : std::string("text"));
+}
+
+void web_host::end_program(int exit_code) {
+    if (!line_.empty()) send_line();
+    log("exit " + std::to_string(exit_code));
+    if (pc().speaker_sounding) kv_speaker(0, pc().speaker_frequency_hz, kv_now_ms());
+    // The last screen stays on the page, every character lit and no
+    // cursor, as the program left it.
+    if (model_ != nullptr) draw({true, false});
+    kv_ended(exit_code);
+    for (;;) kv_halt();
+}
+
+web_host the_host;
+char key_name[32];
+
+}  // namespace
+
+extern "C" {
+
+// Where the page writes KeyboardEvent.code before web_key_down.
+EMSCRIPTEN_KEEPALIVE char* web_key_name_buffer() { return key_name; }
+
+// A key press: 0 leaves it to the browser, 1 took it, 2 asks the page for
+// fullscreen.
+EMSCRIPTEN_KEEPALIVE int web_key_down(uint32_t modifiers, uint32_t typed) {
+    key_name[sizeof key_name - 1] = '\0';
+    const web_key_action action = web_action_for_key(key_name, typed, modifiers);
+    switch (action.what) {
+    case web_key_action::kind::browser: return 0;
+    case web_key_action::kind::toggle_fullscreen: return 2;
+    case web_key_action::kind::code: push_key(action.value); return 1;
+    case web_key_action::kind::extended: push_extended_key(action.value); return 1;
+    }
+    return 0;
+}
+
+// A tap on the picture: Space while graphics are shown, Enter in text mode.
+EMSCRIPTEN_KEEPALIVE void web_tap() { push_key(pc().mode == video_mode::graphics ? 32 : 13); }
+
+// One of the page's key buttons.
+EMSCRIPTEN_KEEPALIVE void web_push_key(int code) { push_key(static_cast<uint8_t>(code)); }
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    reset_platform();
+    the_host.start();
+    install_host(&the_host);
+    program_main(argc, argv);
+}

@@ -1,0 +1,29 @@
+// From the browser's key events to the codes a PC's keyboard gives: pure
+// functions of the event's fields, so a table can check them.
+#pragma once
+
+#include <cstdint>
+
+// KeyboardEvent's modifier flags, as the page packs them.
+enum web_modifier : uint32_t {
+    web_shift = 1,
+    web_ctrl = 2,
+    web_alt = 4,
+    web_meta = 8,
+    web_alt_graph = 16,
+};
+
+struct web_key_action {
+    enum class kind : uint8_t {
+        browser,            // not the program's (reload, close, or no PC key): the browser's
+        code,               // one code
+        extended,           // 0, then value
+        toggle_fullscreen,  // Alt+Enter, as in the desktop window
+    };
+    kind what = kind::browser;
+    uint8_t value = 0;
+};
+
+// A key press: dom_code is KeyboardEvent.code (the key's place), typed the
+// character KeyboardEvent.key stands for (0 when it names no character).
+web_key_action web_action_for_key(const char* dom_code, char32_t typed, uint32_t modifiers);

@@ -1,0 +1,44 @@
+// The imports of the browser host (web_page.h). Each hands over to the
+// page script (page/page.js, as Module.page), which owns the canvas, the
+// audio and the input.
+mergeInto(LibraryManager.library, {
+  kv_now_ms: function () {
+    return Module.page.now();
+  },
+  kv_wait: function (timeout_ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.sleep(timeout_ms, wakeUp);
+    });
+  },
+  kv_halt: function () {
+    return Asyncify.handleSleep(function () {});
+  },
+  kv_draw: function (rgba, x, y, width, height, picture_width, picture_height) {
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.page.draw(pixels, x, y, width, height, picture_width, picture_height);
+  },
+  kv_audio_running: function () {
+    return Module.page.audioRunning() ? 1 : 0;
+  },
+  kv_has_tone: function (frequency_hz) {
+    return Module.page.hasTone(frequency_hz) ? 1 : 0;
+  },
+  kv_tone_samples: function (frequency_hz, samples, count, sample_rate_hz) {
+    Module.page.toneSamples(frequency_hz, new Int16Array(HEAPU8.buffer, samples, count), sample_rate_hz);
+  },
+  kv_speaker: function (on, frequency_hz, at_ms) {
+    Module.page.speaker(on !== 0, frequency_hz, at_ms);
+  },
+  kv_stdout_line: function (text, length) {
+    Module.page.stdoutLine(UTF8ToString(text, length));
+  },
+  kv_log_wanted: function () {
+    return Module.page.logWanted ? 1 : 0;
+  },
+  kv_log_line: function (text, length) {
+    console.log(UTF8ToString(text, length));
+  },
+  kv_ended: function (exit_code) {
+    Module.page.ended(exit_code);
+  },
+});

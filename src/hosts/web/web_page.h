@@ -1,0 +1,35 @@
+// What the page's JavaScript (web_library.js) gives the host. Times are
+// milliseconds of the page's monotonic clock.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+double kv_now_ms();
+// Hands the thread back to the browser for at most timeout_ms; returns
+// early when input arrives. (Asynchronous: the program's stack is kept.)
+void kv_wait(double timeout_ms);
+// Hands the thread back for good: the program has ended.
+void kv_halt();
+
+// Puts a rectangle of RGBA pixels, rows packed, on the canvas, which is
+// first made picture_width x picture_height.
+void kv_draw(const uint8_t* rgba, int x, int y, int width, int height, int picture_width, int picture_height);
+
+// Whether the page's audio runs (not before a gesture allows it, nor when
+// muted or unavailable).
+int kv_audio_running();
+// Whether the page holds the looping second of the tone at frequency_hz;
+// kv_tone_samples hands it one, count samples at sample_rate_hz.
+int kv_has_tone(int frequency_hz);
+void kv_tone_samples(int frequency_hz, const int16_t* samples, int count, int sample_rate_hz);
+void kv_speaker(int on, int frequency_hz, double at_ms);
+
+// One line of standard output (UTF-8, no line end), one line of the event
+// log when the address asks for it (kv_log_wanted).
+void kv_stdout_line(const char* text, int length);
+int kv_log_wanted();
+void kv_log_line(const char* text, int length);
+
+void kv_ended(int exit_code);
+}

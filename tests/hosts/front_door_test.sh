@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# --help and --version answer and exit 0 before any screen is looked for:
+# run here with a front end forced that cannot start, which otherwise ends
+# the clock with 69 before it draws anything.
+# Usage: front_door_test.sh CLOCK SIMULATOR VERSION
+set -uo pipefail
+clock=${1:?usage: $0 CLOCK SIMULATOR VERSION}
+simulator=${2:?}
+version=${3:?}
+status=0
+check() {  # expected code, expected text, command...
+    local code=$1 text=$2 got out
+    shift 2
+    out=$(KALVENDROME_HOST=none "$@" </dev/null 2>&1)
+    got=$?
+    if [ "$got" != "$code" ] || ! grep -qF -- "$text" <<<"$out"; then
+        echo "FAIL: $* gave $got (wanted $code) and:"
+        echo "$out"
+        status=1
+    fi
+}
+check 0 "kalvendrome $version" "$clock" --version
+check 0 "KALVENDROME_HOST" "$clock" --help
+check 0 "Exit codes" "$clock" --help
+check 0 "kalvendrome-sim $version" "$simulator" --version
+check 0 "usage: kalvendrome-sim" "$simulator" --help
+# Anything else reaches the program as before: here it finds no screen.
+check 69 "KALVENDROME_HOST=none" "$clock" --helpme
+check 69 "KALVENDROME_HOST=none" "$clock" s --help
+exit $status

@@ -1,0 +1,143 @@
+// Playing in the page as players do: taps, the key buttons, the keyboard,
+// the event log on the console, and a reload with no network.
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+import {launchChromium, openPage, serveSite} from './support.mjs';
+
+let site;
+let browser;
+before(async () => {
+  site = await serveSite();
+  browser = await launchChromium();
+});
+after(async () => {
+  await browser.close();
+  await site?.close();
+});
+
+// The log's lines without their times: "key 13", "tone 900", ...
+const events = (lines) => lines.filter((line) => /^\d+ [a-z]/.test(line)).map((line) => line.replace(/^\d+ /, ''));
+
+async function untilLogged(lines, wanted, timeout = 10_000) {
+  const start = Date.now();
+  while (!events(lines).includes(wanted)) {
+    if (Date.now() - start > timeout) assert.fail(`"${wanted}" never logged; the log: ${events(lines).join(', ')}`);
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+// Taps as a player gives them: the first once the title asks for a key,
+// the rest once the dialog shows (until then a tap is still Space).
+async function tapToWhitesTurn(page, lines, tap) {
+  await untilLogged(lines, 'graphics 3');
+  await page.waitForTimeout(1100);
+  await tap();
+  await untilLogged(lines, 'text');
+  for (let count = 1; count < 8; ++count) await tap();
+  await untilLogged(lines, 'graphics 15');
+}
+
+test('eight taps reach White\'s turn, a ninth passes it with a click', {timeout: 60_000}, async () => {
+  const context = await browser.newContext({hasTouch: true});
+  const {page, lines} = await openPage(context, site.url + '?log=1');
+  // Title, four time questions (two hours each), two questions answered
+  // no, and the start.
+  await tapToWhitesTurn(page, lines, () => page.tap('#screen'));
+  assert.deepEqual(events(lines).filter((line) => line.startsWith('key')),
+    ['key 32', ...Array(7).fill('key 13')]);
+  const before = events(lines).length;
+  await page.tap('#screen');
+  // The turn's click: the key, then the tone and its end.
+  const start = Date.now();
+  while (events(lines).slice(before).length < 3 && Date.now() - start < 5000) await page.waitForTimeout(20);
+  assert.deepEqual(events(lines).slice(before, before + 3), ['key 32', 'tone 900', 'quiet']);
+  // A touch screen has the key buttons; nothing went wrong on the way.
+  assert.equal(await page.isVisible('#keys'), true);
+  assert.deepEqual(lines.filter((line) => line.startsWith('page error')), []);
+  await context.close();
+});
+
+test('the P and Esc buttons pause and end the game; Enter starts another (odd address parameters ignored)', {timeout: 60_000}, async () => {
+  const context = await browser.newContext();
+  const {page, lines} = await openPage(context, site.url + '?log=1&keys=1&bogus=%zz&args=s' + 'x'.repeat(5000) + '%20more');
+  await tapToWhitesTurn(page, lines, () => page.click('#screen'));
+  const button = (label) => page.click(`#keys button:text-is("${label}")`);
+  await button('P');
+  await untilLogged(lines, 'key 80');
+  // Esc in a pause only ends the pause; the next Esc ends the game.
+  await button('Esc');
+  await untilLogged(lines, 'key 27');
+  await button('Esc');
+  await untilLogged(lines, 'exit 2');
+  assert.equal(events(lines).filter((line) => line === 'key 27').length, 2);
+  // Word Game Mode's report stays on the page and went to the console.
+  assert.ok(lines.some((line) => line.startsWith('Penalty points for White = ')), lines.join('\n'));
+  assert.match(await page.textContent('#status'), /ended with Esc/);
+  assert.equal(await page.isVisible('#again'), true);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]), [640, 400]);
+  await page.keyboard.press('Enter');
+  const start = Date.now();
+  while (events(lines).filter((line) => line === 'graphics 3').length < 2) {
+    assert.ok(Date.now() - start < 10_000, 'Enter after the end started no new game');
+    await page.waitForTimeout(20);
+  }
+  await context.close();
+});
+
+test('keys reach the program as the PC\'s codes; the browser keeps its own', {timeout: 60_000}, async () => {
+  const context = await browser.newContext();
+  const {page, lines} = await openPage(context, site.url + '?log=1');
+  await untilLogged(lines, 'graphics 3');
+  await page.evaluate(() => {
+    window.keptByBrowser = [];
+    window.addEventListener('keydown', (event) => {
+      const modifier = /^(Shift|Control|Alt|Meta)(Left|Right)$/.test(event.code);
+      if (!event.defaultPrevented && !modifier) window.keptByBrowser.push(event.code);
+    });
+  });
+  await page.keyboard.press('Space');
+  await untilLogged(lines, 'text');
+  // In the first question every code is taken and logged; only Enter ends it.
+  // (Playwright's keypad is one with Num Lock off: Numpad7 is Home.)
+  const table = [
+    ['F1', [0, 59]], ['F10', [0, 68]], ['Shift+F2', [0, 85]], ['ArrowUp', [0, 72]], ['Control+ArrowDown', [0, 145]],
+    ['Alt+ArrowLeft', [0, 155]], ['Delete', [0, 83]], ['Home', [0, 71]], ['PageDown', [0, 81]],
+    ['Shift+Tab', [0, 15]], ['Tab', [9]], ['Backspace', [8]], ['Control+a', [1]], ['Alt+x', [0, 45]],
+    ['Shift+KeyA', [65]], ['Digit7', [55]], ['Numpad7', [0, 71]], ['Control+Enter', [10]],
+  ];
+  const firstNew = events(lines).length;
+  for (const [key] of table) await page.keyboard.press(key);
+  for (const key of ['F12', 'F11', 'Meta+KeyX', 'Control+Shift+KeyI']) await page.keyboard.press(key);
+  await page.keyboard.press('Enter');
+  const start = Date.now();
+  while (!events(lines).slice(firstNew).includes('key 13') && Date.now() - start < 5000) await page.waitForTimeout(20);
+  const codes = events(lines).slice(firstNew).filter((line) => line.startsWith('key')).map((line) => Number(line.slice(4)));
+  assert.deepEqual(codes, [...table.flatMap(([, expected]) => expected), 13]);
+  assert.deepEqual(await page.evaluate(() => window.keptByBrowser), ['F12', 'F11', 'KeyX', 'KeyI']);
+  await context.close();
+});
+
+test('after one visit the clock loads with no network', {timeout: 60_000}, async () => {
+  const context = await browser.newContext();
+  const {page, lines} = await openPage(context, site.url + '?log=1');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 10_000});
+  await untilLogged(lines, 'graphics 3');
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.kalvendrome && window.kalvendrome.firstPictureMs !== null);
+  // The title's cyan, drawn by the program loaded from the worker's cache.
+  const corner = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(5, 5, 1, 1).data));
+  assert.deepEqual(corner, [0x00, 0xaa, 0xaa, 255]);
+  assert.equal(events(lines).filter((line) => line === 'graphics 3').length, 2);
+  await context.close();
+});
+
+test('a page whose WebAssembly cannot load says so', {timeout: 60_000}, async () => {
+  const context = await browser.newContext();
+  await context.route('**/kalvendrome.wasm', (route) => route.fulfill({status: 404, body: ''}));
+  const page = await context.newPage();
+  await page.goto(site.url);
+  await page.waitForSelector('#message:not([hidden])', {timeout: 10_000});
+  assert.match(await page.textContent('#message'), /could not start/);
+  await context.close();
+});

@@ -1,0 +1,76 @@
+// What the browser tests share: the built site served on 127.0.0.1, headless
+// Chromium, and the page's console.
+import {execFileSync} from 'node:child_process';
+import {existsSync, readFileSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {dirname, extname, join, normalize, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repository = resolve(here, '../..');
+export const siteDir = resolve(process.env.KALVENDROME_SITE || join(repository, 'build-web/site'));
+export const simulator = resolve(process.env.KALVENDROME_SIM || join(repository, 'build/src/hosts/sim/kalvendrome-sim'));
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+};
+
+// A static server of the site folder, as any static host would be.
+export async function serveSite(folder = siteDir) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    let file = normalize(join(folder, path));
+    if (!file.startsWith(folder)) file = join(folder, 'missing');
+    if (path.endsWith('/')) file = join(file, 'index.html');
+    if (!existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': types[extname(file)] || 'application/octet-stream'});
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((done) => server.close(done))};
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no Chromium found (set CHROMIUM)');
+}
+
+export async function launchChromium(extraArguments = []) {
+  // A container's small /dev/shm must not crash the browser.
+  const args = ['--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', ...extraArguments];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({executablePath: findChromium(), args});
+}
+
+// A page whose console lines are kept, in order.
+export async function openPage(context, url) {
+  const page = await context.newPage();
+  const lines = [];
+  page.on('console', (message) => lines.push(message.text()));
+  page.on('pageerror', (error) => lines.push('page error: ' + error.message));
+  await page.goto(url);
+  return {page, lines};
+}
+
+// The simulator's log and pictures for a key script.
+// clockOriginSeconds: what the clock reads as the program starts.
+export function simulate(script, shotsDir, programArguments = [], clockOriginSeconds = 0) {
+  try {
+    execFileSync(simulator, ['--keys', script, '--shots', shotsDir, '--clock-origin', String(clockOriginSeconds),
+      '--', ...programArguments], {stdio: 'pipe'});
+  } catch (error) {
+    if (error.status === undefined || error.status === null) throw error;
+  }
+}
