@@ -257,6 +257,12 @@
     wake();
   });
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
+  // A touch counts as the gesture that allows sound only when it ends.
+  for (const type of ['pointerup', 'touchend']) {
+    window.addEventListener(type, () => {
+      if (ready && !ended) userGesture();
+    });
+  }
 
   if (flagSet('keys') || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)) keyRow.hidden = false;
   for (const button of document.querySelectorAll('button')) {
