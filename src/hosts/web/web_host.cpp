@@ -213,7 +213,7 @@ void web_host::wait_until(int64_t deadline_ms, bool until_key) {
         // Keys arrive while the page has the thread, straight into the
         // model's queue.
         const pc_model& model = pc();
-        if (model.input_ended || (until_key && model.keys.count > 0)) return;
+        if (model.input_ended || (until_key && key_waiting())) return;
         const int64_t now_ms = monotonic_ms();
         draw_if_stale(now_ms);
         if (now_ms >= deadline_ms) {
