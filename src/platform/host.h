@@ -7,9 +7,16 @@
 
 #include "platform/pc_model.h"
 
+// The PC's keyboard buffer: 15 keys; the BIOS dropped what came on top.
+constexpr uint16_t pc_keyboard_buffer_keys = 15;
+
 class host {
 public:
     virtual ~host() = default;
+
+    // How many keys typed ahead the key queue holds before it drops more
+    // (at most key_queue::capacity codes). Read at install_host.
+    virtual uint16_t key_queue_keys() { return pc_keyboard_buffer_keys; }
 
     // Milliseconds of a monotonic clock; time_now is its whole seconds, so
     // the host's second boundaries are the program's.

@@ -20,6 +20,8 @@ uint32_t presented_version = 0;
 uint8_t pop_key() {
     key_queue& keys = pc().keys;
     uint8_t code = keys.codes[keys.head];
+    // An extended key leaves the keys with its second code.
+    if (!keys.pair_start[keys.head]) --keys.key_count;
     keys.head = static_cast<uint16_t>((keys.head + 1) % key_queue::capacity);
     --keys.count;
     return code;

@@ -9,18 +9,16 @@
 #include <string>
 
 #include "game/entry.h"
-#include "hosts/audio/square_wave.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
 #include "hosts/window/blink.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
 #include "platform/screen_render.h"
+#include "platform/speaker_sound.h"
 
 namespace {
 
-constexpr int16_t speaker_amplitude = 4096;
-constexpr int highest_sample_rate = 192000;
 // A program that never waits would hold the page: after this long without
 // handing the thread back, a poll yields once.
 constexpr int64_t longest_hold_ms = 50;
@@ -68,6 +66,7 @@ public:
 private:
     void draw_if_stale(int64_t now_ms);
     void draw(blink_phase phase);
+    const uint8_t* text_picture(blink_phase phase);
     int64_t next_blink_ms(int64_t now_ms) const;
     void hand_back(int64_t timeout_ms);
     void offer_tone(uint16_t frequency_hz);
@@ -93,9 +92,14 @@ private:
     // the rendered text screen), the text screen to show, and the changed
     // part as RGBA.
     uint8_t shown_[screen_width * screen_height] = {};
-    uint8_t rendered_[screen_width * screen_height] = {};
+    // The text screen rendered in each blink phase (characters lit or not,
+    // cursor lit or not) for one screen version: a blink then costs no
+    // rendering.
+    uint8_t rendered_[4][text_picture_width * text_picture_height] = {};
+    uint32_t rendered_version_ = 0;
+    unsigned rendered_phases_ = 0;  // bit i: rendered_[i] is current
     uint32_t rgba_[screen_width * screen_height] = {};
-    int16_t tone_samples_[highest_sample_rate] = {};
+    int16_t tone_samples_[speaker_sample_rate_hz] = {};
 };
 
 void web_host::log(const std::string& what) {
@@ -122,11 +126,7 @@ void web_host::draw(blink_phase phase) {
     // the palette with entry 0 as the background: comparing it with the
     // copy taken at the last drawing finds the change without rendering the
     // whole picture first.
-    const uint8_t* picture = model.pixels;
-    if (!graphics) {
-        render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
-        picture = rendered_;
-    }
+    const uint8_t* picture = graphics ? model.pixels : text_picture(phase);
     const bool whole = !drawn_once_ || size.width != drawn_size_.width || size.height != drawn_size_.height ||
                        model.mode != drawn_mode_ || (graphics && model.background_colour != drawn_background_);
     uint32_t palette[16];
@@ -184,6 +184,20 @@ void web_host::draw(blink_phase phase) {
     drawn_size_ = size;
 }
 
+const uint8_t* web_host::text_picture(blink_phase phase) {
+    const pc_model& model = *model_;
+    if (rendered_version_ != model.screen_version) {
+        rendered_version_ = model.screen_version;
+        rendered_phases_ = 0;
+    }
+    const int index = (phase.characters_lit ? 2 : 0) + (phase.cursor_lit ? 1 : 0);
+    if ((rendered_phases_ & (1u << index)) == 0) {
+        render_screen_indexed(model, rendered_[index], phase.characters_lit, phase.cursor_lit);
+        rendered_phases_ |= 1u << index;
+    }
+    return rendered_[index];
+}
+
 int64_t web_host::next_blink_ms(int64_t now_ms) const {
     if (model_ == nullptr || model_->mode != video_mode::text || !(text_blinks_ || cursor_shown_)) return INT64_MAX;
     return next_blink_change_ms(now_ms);
@@ -213,15 +227,14 @@ void web_host::wait_until(int64_t deadline_ms, bool until_key) {
 }
 
 void web_host::offer_tone(uint16_t frequency_hz) {
-    const int rate = kv_audio_rate();
-    if (rate <= 0 || rate > highest_sample_rate || kv_has_tone(frequency_hz) != 0) return;
+    if (kv_audio_running() == 0 || kv_has_tone(frequency_hz) != 0) return;
     // One second of the tone from the top of its wave: its phase steps
-    // frequency_hz per sample and wraps at the rate, so after a second it
-    // is where it began and the page can loop it without a seam.
-    square_wave wave;
+    // frequency_hz per sample and wraps at the sample rate, so after a
+    // second it is where it began and the page can loop it without a seam.
+    speaker_wave wave;
     const speaker_switch on{0, true, frequency_hz};
-    render_square_wave(wave, &on, 1, 0, rate, speaker_amplitude, tone_samples_, static_cast<size_t>(rate));
-    kv_tone_samples(frequency_hz, tone_samples_, rate);
+    render_speaker(wave, &on, 1, tone_samples_, speaker_sample_rate_hz);
+    kv_tone_samples(frequency_hz, tone_samples_, speaker_sample_rate_hz, speaker_sample_rate_hz);
 }
 
 void web_host::speaker(bool on, uint16_t frequency_hz) {

@@ -22,6 +22,7 @@
 #include "hosts/window/viewport.h"
 #include "hosts/window/x_errors.h"
 #include "platform/host.h"
+#include "platform/screen_changes.h"
 #include "platform/screen_render.h"
 
 namespace {
@@ -96,14 +97,9 @@ private:
     std::FILE* frame_log_ = nullptr;
 
     const pc_model* model_ = nullptr;
-    uint32_t uploaded_version_ = 0;
+    // The texture has had a picture, of this size.
     bool uploaded_once_ = false;
-    blink_phase uploaded_phase_{true, true};
     picture_size uploaded_size_{screen_width, screen_height};
-    video_mode uploaded_mode_ = video_mode::text;
-    uint8_t uploaded_background_ = 0;
-    bool text_blinks_ = false;   // the uploaded text screen has blinking cells
-    bool cursor_shown_ = false;  // ... and a visible cursor
     // Rows of the texture uploaded since the last frame, first > last for
     // none.
     int dirty_first_row_ = 0;
@@ -124,10 +120,8 @@ private:
     video_mode mode_ = video_mode::text;
     bool printed_in_text_mode_ = false;
 
-    // The picture as uploaded: the framebuffer's colour numbers in graphics
-    // mode, the rendered text screen's in text mode.
-    uint8_t shown_[screen_width * screen_height] = {};
-    uint8_t rendered_[screen_width * screen_height] = {};
+    // The picture as the texture has it, and what it still lacks.
+    screen_picture picture_;
 };
 
 bool window_host::start(std::string& why_not) {
@@ -249,52 +243,28 @@ void window_host::present(const pc_model& model) {
 }
 
 void window_host::upload_picture(blink_phase phase) {
-    const pc_model& model = *model_;
-    const picture_size size = screen_picture_size(model);
-    const bool graphics = model.mode == video_mode::graphics;
-    bool whole = !uploaded_once_ || size.width != uploaded_size_.width || size.height != uploaded_size_.height ||
-                 uploaded_mode_ != model.mode || uploaded_background_ != model.background_colour;
-    // The picture as colour numbers. In graphics mode that is the
-    // framebuffer itself, shown through the palette with entry 0 as the
-    // background; comparing it with the copy taken at the last upload finds
-    // the changed rows without rendering the whole picture, which (cold in
-    // the cache after a second's sleep) would cost more than all the rest.
-    const uint8_t* picture = model.pixels;
-    uint32_t argb[16];
-    if (graphics) {
-        for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | shown_rgb(model, static_cast<uint8_t>(i));
-    } else {
-        render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
-        picture = rendered_;
-        for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | pc_palette_rgb[i];
-    }
-
-    // Only the rows that differ from what the texture holds: a second of
-    // play changes a few digits.
-    const size_t row_bytes = static_cast<size_t>(size.width);
-    int first = 0;
-    int last = size.height - 1;
-    if (!whole) {
-        while (first <= last && std::memcmp(picture + first * size.width, shown_ + first * size.width, row_bytes) == 0)
-            ++first;
-        while (last >= first && std::memcmp(picture + last * size.width, shown_ + last * size.width, row_bytes) == 0)
-            --last;
-    }
-    if (first <= last) {
-        const SDL_Rect rows{0, first, size.width, last - first + 1};
+    screen_picture& picture = picture_;
+    screen_picture_update(picture, *model_, phase.characters_lit, phase.cursor_lit);
+    const bool whole = picture.whole;
+    const screen_area area = picture.changed;
+    if (!area.empty()) {
+        // Only what differs from what the texture holds: a second of play
+        // changes a few digits. Colour 0 already shows the background.
+        const SDL_Rect rectangle{area.x, area.y, area.width, area.height};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) == 0) {
-            for (int y = first; y <= last; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                        static_cast<ptrdiff_t>(y - first) * pitch);
-                const uint8_t* source = picture + y * size.width;
-                for (int x = 0; x < size.width; ++x) row[x] = argb[source[x] & 0x0F];
-            }
-            SDL_UnlockTexture(texture_);
+        // A texture that will not lock keeps the changes waiting: they are
+        // sent with the next frame.
+        if (SDL_LockTexture(texture_, &rectangle, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < area.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+            const uint8_t* source = picture.colours + (area.y + y) * picture.size.width + area.x;
+            for (int x = 0; x < area.width; ++x) row[x] = 0xFF000000u | pc_palette_rgb[source[x] & 0x0F];
         }
-        std::memcpy(shown_ + first * size.width, picture + first * size.width,
-                    row_bytes * static_cast<size_t>(last - first + 1));
+        SDL_UnlockTexture(texture_);
+        screen_picture_sent(picture);
+        const int first = area.y;
+        const int last = area.y + area.height - 1;
         if (dirty_first_row_ > dirty_last_row_) {
             dirty_first_row_ = first;
             dirty_last_row_ = last;
@@ -304,22 +274,7 @@ void window_host::upload_picture(blink_phase phase) {
         }
     }
     if (whole) window_needs_frame_ = true;
-
-    if (model.screen_version != uploaded_version_ || !uploaded_once_) {
-        text_blinks_ = false;
-        if (model.mode == video_mode::text)
-            for (const text_cell& cell : model.cells)
-                if ((cell.attribute & blink_bit) != 0) {
-                    text_blinks_ = true;
-                    break;
-                }
-        cursor_shown_ = model.mode == video_mode::text && model.cursor_visible;
-    }
-    uploaded_version_ = model.screen_version;
-    uploaded_phase_ = phase;
-    uploaded_size_ = size;
-    uploaded_mode_ = model.mode;
-    uploaded_background_ = model.background_colour;
+    uploaded_size_ = picture.size;
     uploaded_once_ = true;
 }
 
@@ -356,11 +311,7 @@ void window_host::draw_frame() {
 void window_host::draw_if_due(int64_t now_ms) {
     if (model_ == nullptr) return;
     const blink_phase phase = blink_phase_at(now_ms);
-    bool picture_stale = !uploaded_once_ || model_->screen_version != uploaded_version_;
-    if (!picture_stale && model_->mode == video_mode::text) {
-        if (text_blinks_ && phase.characters_lit != uploaded_phase_.characters_lit) picture_stale = true;
-        if (cursor_shown_ && phase.cursor_lit != uploaded_phase_.cursor_lit) picture_stale = true;
-    }
+    const bool picture_stale = screen_picture_stale(picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (!picture_stale && !window_needs_frame_) return;
     if (now_ms < last_frame_ms_ + frame_interval_ms) return;
     if (picture_stale) upload_picture(phase);
@@ -371,9 +322,10 @@ void window_host::draw_if_due(int64_t now_ms) {
 int64_t window_host::next_wake_ms(int64_t now_ms) const {
     int64_t wake_ms = INT64_MAX;
     if (model_ == nullptr) return wake_ms;
-    const bool picture_stale = !uploaded_once_ || model_->screen_version != uploaded_version_;
+    const blink_phase phase = blink_phase_at(now_ms);
+    const bool picture_stale = screen_picture_stale(picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (picture_stale || window_needs_frame_) wake_ms = last_frame_ms_ + frame_interval_ms;
-    if (model_->mode == video_mode::text && (text_blinks_ || cursor_shown_)) {
+    if (model_->mode == video_mode::text && (picture_.text_blinks || picture_.cursor_shown)) {
         int64_t blink_ms = next_blink_change_ms(now_ms);
         if (blink_ms < wake_ms) wake_ms = blink_ms;
     }
@@ -460,7 +412,7 @@ void window_host::handle_event(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents are gone: upload it again.
-        uploaded_once_ = false;
+        screen_picture_forget(picture_);
         window_needs_frame_ = true;
         break;
     case SDL_SYSWMEVENT:

@@ -17,7 +17,9 @@
   const programArguments = (params.get('args') || '').slice(0, longestArguments).split(' ').filter((a) => a !== '');
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  // Opaque, and drawn straight to the screen where the browser can: a
+  // changed digit then costs the page about half as much.
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const stage = document.getElementById('stage');
   const message = document.getElementById('message');
   const status = document.getElementById('status');
@@ -110,7 +112,12 @@
     try {
       const AudioContextType = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextType) return;
-      audio = new AudioContextType();
+      // The rate the program renders at, where the browser offers it.
+      try {
+        audio = new AudioContextType({sampleRate: 44100});
+      } catch (error) {
+        audio = new AudioContextType();
+      }
       output = audio.createGain();
       output.connect(audio.destination);
       audio.resume().catch(() => {});
@@ -121,11 +128,8 @@
   function audioRunning() {
     return audio !== null && !muted && audio.state === 'running';
   }
-  function audioRate() {
-    return audioRunning() ? audio.sampleRate : 0;
-  }
-  function toneSamples(frequencyHz, samples) {
-    const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
+  function toneSamples(frequencyHz, samples, sampleRateHz) {
+    const buffer = audio.createBuffer(1, samples.length, sampleRateHz);
     const channel = buffer.getChannelData(0);
     for (let i = 0; i < samples.length; ++i) channel[i] = samples[i] / 32768;
     tones.set(frequencyHz, buffer);
@@ -253,6 +257,12 @@
     wake();
   });
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
+  // A touch counts as the gesture that allows sound only when it ends.
+  for (const type of ['pointerup', 'touchend']) {
+    window.addEventListener(type, () => {
+      if (ready && !ended) userGesture();
+    });
+  }
 
   if (flagSet('keys') || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)) keyRow.hidden = false;
   for (const button of document.querySelectorAll('button')) {
@@ -306,8 +316,8 @@
   window.Module = {
     arguments: programArguments,
     page: {
-      now, sleep, draw, audioRate, speaker, ended: programEnded,
-      hasTone: (frequencyHz) => tones.has(frequencyHz) && audio !== null && tones.get(frequencyHz).sampleRate === audio.sampleRate,
+      now, sleep, draw, audioRunning, speaker, ended: programEnded,
+      hasTone: (frequencyHz) => tones.has(frequencyHz),
       toneSamples,
       logWanted: flagSet('log'),
       stdoutLine: (line) => console.log(line),
