@@ -150,7 +150,8 @@ private:
                 position_row_ = key.row;
                 position_column_ = key.column;
             } else if (!program_started_) {
-                early_keys_.push_back(key);
+                // More than the key queue holds would be dropped there.
+                if (early_keys_.size() < key_queue::capacity) early_keys_.push_back(key);
             } else if (key.type == decoded_key::kind::extended) {
                 push_extended_key(key.value);
             } else {
