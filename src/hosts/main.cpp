@@ -28,7 +28,7 @@ const char usage_text[] =
     "  KALVENDROME_HOST=window|terminal   the front end (default: the window when a\n"
     "                                     display is there, else the terminal)\n"
     "  KALVENDROME_MUTE=1                 no sound\n"
-    "  KALVENDROME_GRAPHICS=kitty|sixel|symbols   how the terminal draws pictures\n"
+    "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols   how the terminal draws pictures\n"
     "  KALVENDROME_FRAME_LOG=FILE         the window logs key and frame times to FILE\n"
     "Exit codes:\n"
     "  1    a flag fell in the normal clock\n"

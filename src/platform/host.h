@@ -7,9 +7,16 @@
 
 #include "platform/pc_model.h"
 
+// The PC's keyboard buffer: 15 keys; the BIOS dropped what came on top.
+constexpr uint16_t pc_keyboard_buffer_keys = 15;
+
 class host {
 public:
     virtual ~host() = default;
+
+    // How many keys typed ahead the key queue holds before it drops more
+    // (at most key_queue::capacity codes). Read at install_host.
+    virtual uint16_t key_queue_keys() { return pc_keyboard_buffer_keys; }
 
     // Milliseconds of a monotonic clock; time_now is its whole seconds, so
     // the host's second boundaries are the program's.
@@ -48,6 +55,8 @@ host& current_host();
 void push_key(uint8_t code);
 void push_extended_key(uint8_t scan_code);
 void end_input();
+// Whether a key code waits or input has ended: a wait for a key is over.
+bool key_waiting();
 
 // Everything the platform holds back to the state of a PC just switched
 // on, so one process can run the program more than once.

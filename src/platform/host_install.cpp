@@ -9,7 +9,10 @@ namespace {
 host* installed = nullptr;
 }
 
-void install_host(host* front_end) { installed = front_end; }
+void install_host(host* front_end) {
+    installed = front_end;
+    set_key_queue_keys(front_end != nullptr ? front_end->key_queue_keys() : pc_keyboard_buffer_keys);
+}
 
 host& current_host() {
     if (installed == nullptr) {
@@ -20,23 +23,6 @@ host& current_host() {
     }
     return *installed;
 }
-
-void push_key(uint8_t code) {
-    key_queue& keys = pc().keys;
-    // A full queue drops the key, as the BIOS does when its buffer is full.
-    if (keys.count >= key_queue::capacity) return;
-    keys.codes[(keys.head + keys.count) % key_queue::capacity] = code;
-    ++keys.count;
-}
-
-void push_extended_key(uint8_t scan_code) {
-    // Both codes or neither, so a full queue never leaves half a key.
-    if (pc().keys.count + 2 > key_queue::capacity) return;
-    push_key(0);
-    push_key(scan_code);
-}
-
-void end_input() { pc().input_ended = true; }
 
 void reset_platform() {
     reset_pc_model();

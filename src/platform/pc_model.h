@@ -34,12 +34,15 @@ struct text_cell {
 };
 
 // Key codes as the BIOS gives them; an extended key is two codes, 0 then
-// its scan code.
+// its scan code, and takes one place among the keys, as in the BIOS's
+// buffer. How many keys it holds is the host's (host.h).
 struct key_queue {
-    static constexpr int capacity = 256;
+    static constexpr int capacity = 256;  // codes at most
     uint8_t codes[capacity];
+    bool pair_start[capacity];  // the code is an extended key's 0
     uint16_t head;
-    uint16_t count;
+    uint16_t count;      // codes waiting
+    uint16_t key_count;  // keys waiting: an extended key's two codes are one
 };
 
 // Drawing settings of the graphics surface; start_graphics resets them.

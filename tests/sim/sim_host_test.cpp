@@ -39,6 +39,7 @@ protected:
         key_queue& keys = pc().keys;
         for (; keys.count > 0; --keys.count, keys.head = static_cast<uint16_t>((keys.head + 1) % key_queue::capacity))
             codes += std::to_string(keys.codes[keys.head]) + " ";
+        keys.key_count = 0;
         return codes;
     }
     int exit_code_of_wait(int64_t deadline_ms, bool until_key) {

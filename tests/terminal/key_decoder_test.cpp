@@ -66,10 +66,14 @@ TEST(key_decoder, sequences_of_the_usual_terminals_give_pc_codes) {
         {"F6 to F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
          {0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 133, 0, 134}},
         {"linux console F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
-        {"modifiers ignored", "\x1b[1;5A\x1b[1;2P\x1b[5;3~\x1b[2$\x1b[11^", {0, 72, 0, 59, 0, 73, 0, 82, 0, 59}},
-        {"rxvt shifted arrows", "\x1b[a\x1bOd", {0, 72, 0, 75}},
+        // Modifiers as the PC gives them: Ctrl+Down is 145, as in the window
+        // (a bare 80 would pause).
+        {"xterm modifiers", "\x1b[1;5B\x1b[1;5A\x1b[1;2P\x1b[5;3~\x1b[15;2~\x1b[24;5~\x1b[1;9D",
+         {0, 145, 0, 141, 0, 84, 0, 153, 0, 88, 0, 138, 0, 155}},
+        {"rxvt modifiers", "\x1b[2$\x1b[11^\x1b[a\x1bOd", {0, 82, 0, 94, 0, 72, 0, 115}},
         {"shift tab", "\x1b[Z", {0, 15}},
         {"alt letters and digits", "\x1bp\x1bQ\x1bz\x1b" "1\x1b" "0", {0, 25, 0, 16, 0, 44, 0, 120, 0, 129}},
+        {"alt with enter, tab and backspace", "\x1b\r\x1b\t\x1b\x7f", {0, 28, 0, 165, 0, 14}},
         {"keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {13, '0', '9', '+'}},
         {"utf-8 typed characters in code page 437", "\xc3\xa9\xc3\x9c\xe2\x96\x91", {130, 154, 176}},
     };
@@ -132,9 +136,9 @@ TEST(key_decoder, position_report_only_when_asked) {
     EXPECT_EQ(keys.keys[0].type, decoded_key::kind::position_report);
     EXPECT_EQ(keys.keys[0].row, 12);
     EXPECT_EQ(keys.keys[0].column, 40);
-    // The next one was not asked for: F3 with a modifier.
+    // The next one was not asked for: Ctrl+F3.
     EXPECT_EQ(keys.keys[1].type, decoded_key::kind::extended);
-    EXPECT_EQ(keys.keys[1].value, 61);
+    EXPECT_EQ(keys.keys[1].value, 96);
 }
 
 }  // namespace

@@ -62,9 +62,12 @@ wait_for 'WHITE hours: 1' 5 || fail "no echo in the dialog"
 keys C-z
 wait_for 'Stopped' 5 || fail "Ctrl-Z did not stop the dialog"
 type_line fg
-# The dialog comes back below the shell's lines and goes on.
+# The dialog comes back in place, on row 2 of a screen of its own, and
+# goes on.
 sleep 0.5
-[ "$(all_lines | grep -c 'WHITE hours: 1')" -ge 2 ] || fail "fg: the dialog was not shown again"
+check_equal "fg: the dialog back in place" "                              WHITE hours: 1" \
+    "$(pane | sed -n 2p | sed 's/ *$//')"
+[ -z "$(pane | grep -e Stopped -e '^\$ fg')" ] || fail "fg: the shell's lines are still on the screen"
 keys Enter 0 Enter 1 Enter 0 Enter n n
 wait_for 'PRESS A KEY TO BEGIN' 5 || fail "fg: the dialog does not go on"
 keys Space

@@ -66,7 +66,8 @@ check_key "F11" 'à' F11
 check_key "F12" 'å' F12
 check_key "Alt+x" '-' M-x
 check_key "application cursor Up" H -H 1b 4f 41
-check_key "Ctrl+Up, modifiers ignored" H -H 1b 5b 31 3b 35 41
+check_key "Ctrl+Up" 'ì' -H 1b 5b 31 3b 35 41
+check_key "Ctrl+Down, as in the window" 'æ' -H 1b 5b 31 3b 35 42
 check_key "Linux console F1" ';' -H 1b 5b 5b 41
 check_key "rxvt Home" G -H 1b 5b 37 7e
 check_key "F12 sent in two parts" 'å' -H 1b 5b \; send-keys -t test -H 32 34 7e

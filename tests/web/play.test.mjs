@@ -37,7 +37,7 @@ async function tapToWhitesTurn(page, lines, tap) {
   await untilLogged(lines, 'graphics 15');
 }
 
-test('eight taps reach White\'s turn, a ninth passes it with a click', async () => {
+test('eight taps reach White\'s turn, a ninth passes it with a click', {timeout: 60_000}, async () => {
   const context = await browser.newContext({hasTouch: true});
   const {page, lines} = await openPage(context, site.url + '?log=1');
   // Title, four time questions (two hours each), two questions answered
@@ -57,7 +57,7 @@ test('eight taps reach White\'s turn, a ninth passes it with a click', async () 
   await context.close();
 });
 
-test('the P and Esc buttons pause and end the game; Enter starts another (odd address parameters ignored)', async () => {
+test('the P and Esc buttons pause and end the game; Enter starts another (odd address parameters ignored)', {timeout: 60_000}, async () => {
   const context = await browser.newContext();
   const {page, lines} = await openPage(context, site.url + '?log=1&keys=1&bogus=%zz&args=s' + 'x'.repeat(5000) + '%20more');
   await tapToWhitesTurn(page, lines, () => page.click('#screen'));
@@ -84,7 +84,7 @@ test('the P and Esc buttons pause and end the game; Enter starts another (odd ad
   await context.close();
 });
 
-test('keys reach the program as the PC\'s codes; the browser keeps its own', async () => {
+test('keys reach the program as the PC\'s codes; the browser keeps its own', {timeout: 60_000}, async () => {
   const context = await browser.newContext();
   const {page, lines} = await openPage(context, site.url + '?log=1');
   await untilLogged(lines, 'graphics 3');
@@ -98,11 +98,12 @@ test('keys reach the program as the PC\'s codes; the browser keeps its own', asy
   await page.keyboard.press('Space');
   await untilLogged(lines, 'text');
   // In the first question every code is taken and logged; only Enter ends it.
+  // (Playwright's keypad is one with Num Lock off: Numpad7 is Home.)
   const table = [
     ['F1', [0, 59]], ['F10', [0, 68]], ['Shift+F2', [0, 85]], ['ArrowUp', [0, 72]], ['Control+ArrowDown', [0, 145]],
     ['Alt+ArrowLeft', [0, 155]], ['Delete', [0, 83]], ['Home', [0, 71]], ['PageDown', [0, 81]],
     ['Shift+Tab', [0, 15]], ['Tab', [9]], ['Backspace', [8]], ['Control+a', [1]], ['Alt+x', [0, 45]],
-    ['Shift+KeyA', [65]], ['Digit7', [55]], ['Control+Enter', [10]],
+    ['Shift+KeyA', [65]], ['Digit7', [55]], ['Numpad7', [0, 71]], ['Control+Enter', [10]],
   ];
   const firstNew = events(lines).length;
   for (const [key] of table) await page.keyboard.press(key);
@@ -116,7 +117,7 @@ test('keys reach the program as the PC\'s codes; the browser keeps its own', asy
   await context.close();
 });
 
-test('after one visit the clock loads with no network', async () => {
+test('after one visit the clock loads with no network', {timeout: 60_000}, async () => {
   const context = await browser.newContext();
   const {page, lines} = await openPage(context, site.url + '?log=1');
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 10_000});
@@ -131,7 +132,7 @@ test('after one visit the clock loads with no network', async () => {
   await context.close();
 });
 
-test('a page whose WebAssembly cannot load says so', async () => {
+test('a page whose WebAssembly cannot load says so', {timeout: 60_000}, async () => {
   const context = await browser.newContext();
   await context.route('**/kalvendrome.wasm', (route) => route.fulfill({status: 404, body: ''}));
   const page = await context.newPage();

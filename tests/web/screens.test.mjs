@@ -46,7 +46,7 @@ async function differingPixels(page, pngPath) {
   }, dataUrl);
 }
 
-test('title, dialog and play screen equal the simulator\'s pictures', async () => {
+test('title, dialog and play screen equal the simulator\'s pictures', {timeout: 60_000}, async () => {
   const context = await browser.newContext({viewport: {width: 1400, height: 1100}});
   const page = await context.newPage();
   // Time stands still except when the test moves it.

@@ -48,7 +48,8 @@ function findChromium() {
 }
 
 export async function launchChromium(extraArguments = []) {
-  const args = ['--autoplay-policy=no-user-gesture-required', ...extraArguments];
+  // A container's small /dev/shm must not crash the browser.
+  const args = ['--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', ...extraArguments];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({executablePath: findChromium(), args});
 }

@@ -1,13 +1,16 @@
 // Clicks a window's close button as a window manager does: sends it the
-// WM_DELETE_WINDOW message. Usage: close_window WINDOW_ID
+// WM_DELETE_WINDOW message. With "destroy", destroys the window instead, as
+// a misbehaving client can. Usage: close_window WINDOW_ID [destroy]
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: close_window WINDOW_ID\n");
+    const bool destroy = argc == 3 && std::strcmp(argv[2], "destroy") == 0;
+    if (argc != 2 && !destroy) {
+        std::fprintf(stderr, "usage: close_window WINDOW_ID [destroy]\n");
         return 64;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -16,6 +19,12 @@ int main(int argc, char** argv) {
         return 69;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
+    if (destroy) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        XCloseDisplay(display);
+        return 0;
+    }
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

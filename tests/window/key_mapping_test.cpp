@@ -75,6 +75,13 @@ const key_case key_cases[] = {
     {"Shift+p: typed as text", SDL_SCANCODE_P, SDLK_p, KMOD_LSHIFT, false, kind::none, 0},
     {"Space: typed as text", SDL_SCANCODE_SPACE, SDLK_SPACE, 0, false, kind::none, 0},
     {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, false, kind::none, 0},
+    // What the terminal once gave differently: the PC's codes, from one table.
+    {"Ctrl+Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_LCTRL, false, kind::extended, 145},
+    {"Ctrl+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL, false, kind::code, 10},
+    {"Ctrl+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LCTRL, false, kind::code, 127},
+    {"Alt+Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_LALT, false, kind::extended, 14},
+    {"Ctrl+2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, false, kind::extended, 3},
+    {"Ctrl+Space", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_LCTRL, false, kind::code, 32},
     {"Alt+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, false, kind::toggle_fullscreen, 0},
     {"Right Alt+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT, false, kind::toggle_fullscreen, 0},
     {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_LALT, false, kind::toggle_fullscreen, 0},

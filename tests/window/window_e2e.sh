@@ -3,7 +3,7 @@
 # and window pictures compared pixel for pixel with the simulator's.
 #
 # Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
-#   CASE: keys | game | report | endings | scaled | headless | flag_fall | x_errors
+#   CASE: keys | game | report | endings | lost | scaled | headless | flag_fall | x_errors
 # Exits 77 (skipped) when Xvfb or the picture tools are missing.
 set -u
 
@@ -368,6 +368,46 @@ case_endings() {
     code=$?
     [ "$code" = 69 ] || fail "with a display that cannot be opened the code is $code, not 69"
     [ "$(printf '%s\n' "$output" | wc -l)" = 1 ] || fail "with a display that cannot be opened it printed: $output"
+}
+
+# The window lost from outside ends the input as the close button does:
+# the X server ending, another client closing the program's connection
+# (xkill) or destroying its window. No X error ends the program; it ends
+# through its own paths, with Word Game Mode's report on standard output.
+case_lost() {
+    local how moment
+    while IFS='|' read -r how moment; do
+        how=$(echo "$how" | tr -d ' ')
+        moment=$(echo "$moment" | tr -d ' ')
+        [ -z "$how" ] && continue
+        [ -n "$xvfb_pid" ] || start_xvfb
+        start_in_window "$program" s
+        sleep 0.5
+        case $moment in
+        title) ;;
+        play) keys space && sleep 0.3 && keys 0 Return 1 Return Return Return n n space && sleep 0.4 ;;
+        esac
+        local asked
+        asked=$(now_ms)
+        case $how in
+        server) kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null && xvfb_pid= ;;
+        xkill) xdotool windowkill "$window" ;;
+        destroy) "$close_helper" "$window" destroy ;;
+        esac
+        wait_for_end "$asked"
+        echo "$how during the $moment: exit $exit_code after $ended_after_ms ms"
+        [ "$exit_code" = 2 ] || fail "$how during the $moment ended with $exit_code, not 2"
+        grep -q "^Penalty points for Black = 0\.$" "$work/stdout" ||
+            fail "$how during the $moment: no report on standard output: $(cat "$work/stdout")"
+        expect_no_noise
+    done <<<"
+        server  | title
+        server  | play
+        xkill   | title
+        xkill   | play
+        destroy | title
+        destroy | play
+    "
 }
 
 # Scaled pictures: on a 1600x1200 screen the window opens at scale 2;

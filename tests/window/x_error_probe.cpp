@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "hosts/audio/speaker_audio.h"
+#include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "platform/host.h"
 #include "platform/services.h"

@@ -3,23 +3,25 @@
 #include <cstddef>
 
 #include "platform/cp437_unicode.h"
+#include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace {
 
+// The script's names of keys, each a key of the PC's keyboard pressed alone.
 struct named_key {
     const char* name;
-    uint8_t code;
-    bool extended;  // two codes: 0, then code
+    pc_key key;
 };
 
 constexpr named_key named_keys[] = {
-    {"Enter", 13, false}, {"Esc", 27, false},   {"Space", 32, false}, {"Backspace", 8, false},
-    {"Tab", 9, false},    {"Up", 72, true},     {"Down", 80, true},   {"Left", 75, true},
-    {"Right", 77, true},  {"Home", 71, true},   {"End", 79, true},    {"PgUp", 73, true},
-    {"PgDn", 81, true},   {"Ins", 82, true},    {"Del", 83, true},    {"F1", 59, true},
-    {"F2", 60, true},     {"F3", 61, true},     {"F4", 62, true},     {"F5", 63, true},
-    {"F6", 64, true},     {"F7", 65, true},     {"F8", 66, true},     {"F9", 67, true},
-    {"F10", 68, true},    {"F11", 133, true},   {"F12", 134, true},
+    {"Enter", pc_key::enter}, {"Esc", pc_key::escape},   {"Space", pc_key::space}, {"Backspace", pc_key::backspace},
+    {"Tab", pc_key::tab},     {"Up", pc_key::up},        {"Down", pc_key::down},   {"Left", pc_key::left},
+    {"Right", pc_key::right}, {"Home", pc_key::home},    {"End", pc_key::end},     {"PgUp", pc_key::page_up},
+    {"PgDn", pc_key::page_down}, {"Ins", pc_key::insert}, {"Del", pc_key::del},    {"F1", pc_key::f1},
+    {"F2", pc_key::f2},       {"F3", pc_key::f3},        {"F4", pc_key::f4},       {"F5", pc_key::f5},
+    {"F6", pc_key::f6},       {"F7", pc_key::f7},        {"F8", pc_key::f8},       {"F9", pc_key::f9},
+    {"F10", pc_key::f10},     {"F11", pc_key::f11},      {"F12", pc_key::f12},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -48,36 +50,6 @@ std::string quoted(std::string_view token) {
         }
     }
     return out + "'";
-}
-
-// One UTF-8 character at text[i]; false if the bytes are not one.
-bool decode_utf8(std::string_view text, size_t& i, char32_t& code_point) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (i + static_cast<size_t>(length) > text.size()) return false;
-    for (int k = 1; k < length; ++k) {
-        auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-        if ((next & 0xC0) != 0x80) return false;
-        value = (value << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    i += static_cast<size_t>(length);
-    code_point = value;
-    return true;
 }
 
 class script_parser {
@@ -139,7 +111,7 @@ private:
                 continue;
             }
             char32_t code_point = 0;
-            int code = decode_utf8(text_.substr(0, line_end), j, code_point) ? cp437_code_of(code_point) : -1;
+            int code = utf8_next(text_.substr(0, line_end), j, code_point) ? cp437_code_of(code_point) : -1;
             if (code < 0) return refuse("character outside code page 437 in", text_.substr(start, line_end - start));
             codes.push_back(static_cast<uint8_t>(code));
         }
@@ -198,8 +170,9 @@ private:
         if (is_digit(token[0])) return code_token(token);
         for (const named_key& key : named_keys) {
             if (token != key.name) continue;
-            if (key.extended) add_key(0);
-            add_key(key.code);
+            const pc_code code = pc_code_for(key.key, 0);
+            if (code.what == pc_code::kind::extended) add_key(0);
+            add_key(code.value);
             return true;
         }
         return refuse("unknown token", token);

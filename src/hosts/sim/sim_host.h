@@ -32,6 +32,8 @@ public:
     // What stands at virtual time 0: its keys, and the end of an empty script.
     void start();
 
+    // Scripts were written for a queue that holds 256 codes.
+    uint16_t key_queue_keys() override { return key_queue::capacity; }
     int64_t monotonic_ms() override;
     void wait_until(int64_t deadline_ms, bool until_key) override;
     void present(const pc_model& model) override;

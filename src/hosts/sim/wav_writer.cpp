@@ -4,36 +4,30 @@
 #include <limits>
 #include <vector>
 
+namespace {
+
+constexpr int64_t ns_per_ms = 1000000;
+
+}  // namespace
+
 void speaker_track::change(int64_t time_ms, bool on, uint16_t frequency_hz) {
-    int64_t sample = sample_at_ms(time_ms);
-    render_until(sample);
-    on_ = on;
-    frequency_hz_ = frequency_hz;
-    // Every tone starts at the same point of its wave, so a recording does
-    // not depend on what sounded before.
-    if (on) tone_start_sample_ = sample;
+    render_until(time_ms);
+    pending_.push_back(speaker_switch{time_ms * ns_per_ms, on, frequency_hz});
 }
 
 void speaker_track::finish(int64_t end_ms) {
-    render_until(sample_at_ms(end_ms));
-    on_ = false;
+    render_until(end_ms);
+    pending_.clear();
 }
 
-void speaker_track::render_until(int64_t sample) {
+void speaker_track::render_until(int64_t time_ms) {
     constexpr int64_t block = 4096;
     int16_t buffer[block];
-    while (written_ < sample) {
-        int64_t count = std::min(block, sample - written_);
-        if (!on_ || frequency_hz_ == 0) {
-            std::fill(buffer, buffer + count, int16_t{0});
-        } else {
-            for (int64_t k = 0; k < count; ++k) {
-                // The wave's phase as a whole number of 1/44100 of a cycle:
-                // exact and never drifting, whatever the tone's length.
-                int64_t phase = ((written_ + k - tone_start_sample_) * frequency_hz_) % wav_sample_rate_hz;
-                buffer[k] = phase < wav_sample_rate_hz / 2 ? speaker_amplitude : static_cast<int16_t>(-speaker_amplitude);
-            }
-        }
+    const int64_t end = speaker_sample_at(wave_, time_ms * ns_per_ms);
+    while (written_ < end) {
+        const int64_t count = std::min(block, end - written_);
+        size_t used = render_speaker(wave_, pending_.data(), pending_.size(), buffer, static_cast<size_t>(count));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
         out_(buffer, static_cast<size_t>(count));
         written_ += count;
     }

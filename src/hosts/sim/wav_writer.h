@@ -1,17 +1,16 @@
-// The speaker as sound: a square wave while a tone is on, silence
-// otherwise, placed to the sample by the virtual time of each change.
+// The speaker as a recording: the platform's renderer on a time line that
+// starts at virtual time 0, so the file holds what a sound card plays.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
-constexpr int64_t wav_sample_rate_hz = 44100;
-constexpr int16_t speaker_amplitude = 8000;
+#include "platform/speaker_sound.h"
 
-// The first sample at or after virtual time time_ms (time_ms >= 0).
-constexpr int64_t sample_at_ms(int64_t time_ms) { return time_ms * (wav_sample_rate_hz / 100) / 10; }
+constexpr int64_t wav_sample_rate_hz = speaker_sample_rate_hz;
 
 // Turns speaker changes into samples, handing them on in order.
 class speaker_track {
@@ -27,13 +26,12 @@ public:
     int64_t samples_written() const { return written_; }
 
 private:
-    void render_until(int64_t sample);
+    void render_until(int64_t time_ms);
 
     sink out_;
+    speaker_wave wave_;
+    std::vector<speaker_switch> pending_;
     int64_t written_ = 0;
-    bool on_ = false;
-    uint16_t frequency_hz_ = 0;
-    int64_t tone_start_sample_ = 0;
 };
 
 // The 44-byte header of a 16-bit mono PCM WAV of sample_count samples.

@@ -38,22 +38,38 @@ uint8_t emboldened(const indexed_picture& source, int x, int y, uint8_t backgrou
 
 // reach: how many rows up emboldening looks; 0 for none.
 uint8_t merged_colour(const indexed_picture& source, span columns, span rows, uint8_t paper_hint, int reach) {
-    int counts[16] = {};
+    uint8_t counts[16] = {};
+    uint16_t present = 0;  // bit c: colour c is among the pixels
     const uint8_t background = paper_hint & 0x0F;
     for (int y = rows.first; y < rows.end; ++y) {
         const uint8_t* row = source.pixels + static_cast<int64_t>(y) * source.width;
-        for (int x = columns.first; x < columns.end; ++x)
-            ++counts[reach > 0 ? emboldened(source, x, y, background, reach) : row[x] & 0x0F];
+        for (int x = columns.first; x < columns.end; ++x) {
+            const uint8_t colour = reach > 0 ? emboldened(source, x, y, background, reach) : row[x] & 0x0F;
+            ++counts[colour];
+            present = static_cast<uint16_t>(present | (1u << colour));
+        }
     }
+    // One colour: the usual case, nothing to weigh.
+    if ((present & (present - 1)) == 0) return static_cast<uint8_t>(present == 0 ? background : __builtin_ctz(present));
     // The screen's background is the paper wherever it shows; elsewhere the
-    // most common colour is.
+    // most common colour is (the lowest number among equals).
     int paper = background;
-    if (counts[background] == 0)
-        for (int colour = 0; colour < 16; ++colour)
-            if (counts[colour] > counts[paper]) paper = colour;
+    if (counts[background] == 0) {
+        int best = -1;
+        for (uint16_t left = present; left != 0; left = static_cast<uint16_t>(left & (left - 1))) {
+            const int colour = __builtin_ctz(left);
+            if (counts[colour] > best) {
+                best = counts[colour];
+                paper = colour;
+            }
+        }
+    }
     int ink = -1;
-    for (int colour = 0; colour < 16; ++colour)
-        if (colour != paper && counts[colour] > 0 && (ink < 0 || counts[colour] > counts[ink])) ink = colour;
+    for (uint16_t left = static_cast<uint16_t>(present & ~(1u << paper)); left != 0;
+         left = static_cast<uint16_t>(left & (left - 1))) {
+        const int colour = __builtin_ctz(left);
+        if (ink < 0 || counts[colour] > counts[ink]) ink = colour;
+    }
     return static_cast<uint8_t>(ink >= 0 ? ink : paper);
 }
 

@@ -1,6 +1,8 @@
 #include "hosts/terminal/key_decoder.h"
 
 #include "platform/cp437_unicode.h"
+#include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace terminal {
 
@@ -8,76 +10,84 @@ namespace {
 
 constexpr uint8_t escape = 0x1B;
 
-namespace scan {
-constexpr uint8_t ctrl_at = 3;
-constexpr uint8_t shift_tab = 15;
-constexpr uint8_t f1 = 59;  // F1..F10 are 59..68
-constexpr uint8_t home = 71;
-constexpr uint8_t up = 72;
-constexpr uint8_t page_up = 73;
-constexpr uint8_t left = 75;
-constexpr uint8_t right = 77;
-constexpr uint8_t end = 79;
-constexpr uint8_t down = 80;
-constexpr uint8_t page_down = 81;
-constexpr uint8_t insert = 82;
-constexpr uint8_t del = 83;
-constexpr uint8_t f11 = 133;
-constexpr uint8_t f12 = 134;
-constexpr uint8_t alt_1 = 120;  // Alt with 1..9, 0 are 120..129
-constexpr uint8_t alt_minus = 130;
-constexpr uint8_t alt_equals = 131;
-}  // namespace scan
-
-// Scan codes of the letter keys, a to z.
-constexpr uint8_t letter_scan_codes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 decoded_key plain(uint8_t code) { return {decoded_key::kind::code, code, 0, 0}; }
-decoded_key extended(uint8_t scan_code) { return {decoded_key::kind::extended, scan_code, 0, 0}; }
 
-uint8_t function_key_scan(int number) {  // 1..12
-    if (number <= 10) return static_cast<uint8_t>(scan::f1 + number - 1);
-    return number == 11 ? scan::f11 : scan::f12;
+// A key of the PC's keyboard, with its modifiers, as its codes.
+void add_key(decoded_keys& out, pc_key key, uint8_t modifiers = 0) {
+    const pc_code code = pc_code_for(key, modifiers);
+    if (code.what == pc_code::kind::code) out.add(plain(code.value));
+    if (code.what == pc_code::kind::extended) out.add({decoded_key::kind::extended, code.value, 0, 0});
+}
+
+pc_key function_key(int number) {  // 1..12
+    return static_cast<pc_key>(static_cast<int>(pc_key::f1) + number - 1);
 }
 
 // The number of CSI number ~ (VT220 and xterm; rxvt ends shifted and ctrl
-// variants with $ and ^). 0 for none.
-uint8_t tilde_key_scan(uint16_t number) {
+// variants with $ and ^).
+pc_key tilde_key(uint16_t number) {
     switch (number) {
-        case 1: case 7: return scan::home;
-        case 2: return scan::insert;
-        case 3: return scan::del;
-        case 4: case 8: return scan::end;
-        case 5: return scan::page_up;
-        case 6: return scan::page_down;
-        case 11: case 12: case 13: case 14: case 15: return function_key_scan(number - 10);
-        case 17: case 18: case 19: case 20: case 21: return function_key_scan(number - 11);
-        case 23: return scan::f11;
-        case 24: return scan::f12;
-        default: return 0;
+        case 1: case 7: return pc_key::home;
+        case 2: return pc_key::insert;
+        case 3: return pc_key::del;
+        case 4: case 8: return pc_key::end;
+        case 5: return pc_key::page_up;
+        case 6: return pc_key::page_down;
+        case 11: case 12: case 13: case 14: case 15: return function_key(number - 10);
+        case 17: case 18: case 19: case 20: case 21: return function_key(number - 11);
+        case 23: return pc_key::f11;
+        case 24: return pc_key::f12;
+        default: return pc_key::none;
     }
 }
 
 // Cursor, Home/End and F1..F4 finals, shared by the CSI and SS3 forms.
-uint8_t final_key_scan(uint8_t final_byte) {
+pc_key final_key(uint8_t final_byte) {
     switch (final_byte) {
-        // rxvt gives the shifted (CSI) and ctrl (SS3) arrows in lower case.
-        case 'A': case 'a': return scan::up;
-        case 'B': case 'b': return scan::down;
-        case 'C': case 'c': return scan::right;
-        case 'D': case 'd': return scan::left;
-        case 'H': return scan::home;
-        case 'F': return scan::end;
-        case 'P': return function_key_scan(1);
-        case 'Q': return function_key_scan(2);
-        case 'R': return function_key_scan(3);
-        case 'S': return function_key_scan(4);
-        default: return 0;
+        case 'A': return pc_key::up;
+        case 'B': return pc_key::down;
+        case 'C': return pc_key::right;
+        case 'D': return pc_key::left;
+        case 'H': return pc_key::home;
+        case 'F': return pc_key::end;
+        case 'P': return function_key(1);
+        case 'Q': return function_key(2);
+        case 'R': return function_key(3);
+        case 'S': return function_key(4);
+        default: return pc_key::none;
     }
 }
 
-bool is_letter(uint8_t byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
+// rxvt gives the arrows with Shift (CSI) and Ctrl (SS3) in lower case.
+pc_key lower_case_arrow(uint8_t final_byte) {
+    return final_byte >= 'a' && final_byte <= 'd' ? final_key(static_cast<uint8_t>(final_byte - 'a' + 'A'))
+                                                  : pc_key::none;
+}
+
+// xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8 (taken
+// as Alt).
+uint8_t xterm_modifiers(uint16_t parameter) {
+    if (parameter < 2) return 0;
+    const unsigned bits = parameter - 1u;
+    uint8_t held = 0;
+    if ((bits & 1) != 0) held |= pc_shift;
+    if ((bits & (2 | 8)) != 0) held |= pc_alt;
+    if ((bits & 4) != 0) held |= pc_ctrl;
+    return held;
+}
+
+// The key that Esc and then byte give: Alt with the key that sends byte.
+pc_key alt_key_for(uint8_t byte) {
+    if (const pc_key key = pc_key_for_character(static_cast<char>(byte)); key != pc_key::none) return key;
+    switch (byte) {
+        case '-': return pc_key::minus;
+        case '=': return pc_key::equal;
+        case '\r': return pc_key::enter;
+        case '\t': return pc_key::tab;
+        case 0x7F: case 0x08: return pc_key::backspace;
+        default: return pc_key::none;
+    }
+}
 
 }  // namespace
 
@@ -95,7 +105,7 @@ void key_decoder::take_time(int64_t now_ms, decoded_keys& out) {
         out.add(plain(escape));
     } else if (state_ == state::ss3 && sequence_length_ == 0) {
         // Esc O and nothing more: Alt with O, not the start of a sequence.
-        out.add(extended(letter_scan_codes['o' - 'a']));
+        add_key(out, pc_key::o, pc_alt);
     }
     // Anything else unfinished is a broken sequence: dropped whole.
     state_ = state::ground;
@@ -116,17 +126,15 @@ void key_decoder::ground_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
     if (byte == escape) {
         state_ = state::escape;
     } else if (byte == 0) {
-        out.add(extended(scan::ctrl_at));
+        // Ctrl with Space or 2.
+        add_key(out, pc_key::digit_2, pc_ctrl);
     } else if (byte == '\n' || byte == '\r') {
-        out.add(plain('\r'));
+        add_key(out, pc_key::enter);
     } else if (byte == 0x7F || byte == 0x08) {
-        out.add(plain(0x08));
+        add_key(out, pc_key::backspace);
     } else if (byte < 0x80) {
         out.add(plain(byte));
-    } else if (byte >= 0xC2 && byte <= 0xF4) {
-        continuation_left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
-        code_point_minimum_ = byte < 0xE0 ? 0x80 : byte < 0xF0 ? 0x800 : 0x10000;
-        code_point_ = byte & (byte < 0xE0 ? 0x1F : byte < 0xF0 ? 0x0F : 0x07);
+    } else if (utf8_take(utf8_, byte) == utf8_more) {
         state_ = state::utf8;
     }
     // Other bytes above 0x7F cannot start a character: dropped.
@@ -148,18 +156,8 @@ void key_decoder::escape_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
         return;
     }
     state_ = state::ground;
-    if (is_letter(byte)) {
-        out.add(extended(letter_scan_codes[(byte | 0x20) - 'a']));
-    } else if (byte >= '1' && byte <= '9') {
-        out.add(extended(static_cast<uint8_t>(scan::alt_1 + byte - '1')));
-    } else if (byte == '0') {
-        out.add(extended(static_cast<uint8_t>(scan::alt_1 + 9)));
-    } else if (byte == '-') {
-        out.add(extended(scan::alt_minus));
-    } else if (byte == '=') {
-        out.add(extended(scan::alt_equals));
-    }
-    // Alt with anything else has no code here: Esc and the byte are dropped.
+    // Alt with anything that has no code here: Esc and the byte are dropped.
+    if (const pc_key key = alt_key_for(byte); key != pc_key::none) add_key(out, key, pc_alt);
 }
 
 void key_decoder::start_sequence(state next, int64_t now_ms) {
@@ -189,7 +187,7 @@ void key_decoder::sequence_byte(uint8_t byte, int64_t now_ms, decoded_keys& out)
     if (state_ == state::csi_bracket) {
         // Linux console F1..F5: Esc [ [ A..E.
         state_ = state::ground;
-        if (byte >= 'A' && byte <= 'E') out.add(extended(function_key_scan(byte - 'A' + 1)));
+        if (byte >= 'A' && byte <= 'E') add_key(out, function_key(byte - 'A' + 1));
         return;
     }
     // rxvt ends shifted keys with $, which is otherwise an intermediate.
@@ -237,28 +235,40 @@ void key_decoder::finish_csi(uint8_t final_byte, decoded_keys& out) {
         out.add({decoded_key::kind::position_report, 0, parameters_[0], parameters_[1]});
         return;
     }
-    // Modifier parameters (1;5A for Ctrl+Up) are ignored: the key is the key.
+    // xterm's modifiers come as a second parameter: 1;5A is Ctrl+Up, 15;2~
+    // Shift+F5. A cursor or F1..F4 final takes them only after a 1.
     if (parameter_count_ >= 2 && first != 1 && final_byte != '~' && final_byte != '^' && final_byte != '$' &&
         final_byte != '@')
         return;
-    uint8_t scan_code = 0;
+    uint8_t held = parameter_count_ >= 2 ? xterm_modifiers(parameters_[1]) : 0;
+    pc_key key = pc_key::none;
     switch (final_byte) {
-        case 'Z': scan_code = scan::shift_tab; break;
-        case '~': case '^': case '$': case '@': scan_code = tilde_key_scan(first); break;
-        default: scan_code = final_key_scan(final_byte); break;
+        case 'Z': key = pc_key::tab; held |= pc_shift; break;
+        case '~': key = tilde_key(first); break;
+        case '^': key = tilde_key(first); held |= pc_ctrl; break;
+        case '$': key = tilde_key(first); held |= pc_shift; break;
+        case '@': key = tilde_key(first); held |= pc_ctrl | pc_shift; break;
+        default:
+            key = final_key(final_byte);
+            if (key == pc_key::none && (key = lower_case_arrow(final_byte)) != pc_key::none) held |= pc_shift;
+            break;
     }
-    if (scan_code != 0) out.add(extended(scan_code));
+    add_key(out, key, held);
 }
 
 void key_decoder::finish_ss3(uint8_t final_byte, decoded_keys& out) {
     if (private_marker_ || intermediate_) return;
-    if (const uint8_t scan_code = final_key_scan(final_byte); scan_code != 0) {
-        out.add(extended(scan_code));
+    if (const pc_key key = final_key(final_byte); key != pc_key::none) {
+        add_key(out, key);
+        return;
+    }
+    if (const pc_key key = lower_case_arrow(final_byte); key != pc_key::none) {
+        add_key(out, key, pc_ctrl);
         return;
     }
     // The keypad in application mode gives its characters.
     if (final_byte == 'M') {
-        out.add(plain('\r'));
+        add_key(out, pc_key::enter);
     } else if (final_byte == 'X') {
         out.add(plain('='));
     } else if (final_byte >= 'j' && final_byte <= 'y') {
@@ -268,20 +278,20 @@ void key_decoder::finish_ss3(uint8_t final_byte, decoded_keys& out) {
 }
 
 void key_decoder::utf8_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
-    if ((byte & 0xC0) != 0x80) {
+    if (!utf8_is_continuation(byte)) {
         // The character was cut short: it is dropped, the byte counts.
         state_ = state::ground;
+        utf8_ = {};
         ground_byte(byte, now_ms, out);
         return;
     }
     last_byte_ms_ = now_ms;
-    code_point_ = (code_point_ << 6) | (byte & 0x3F);
-    if (--continuation_left_ > 0) return;
+    const int32_t result = utf8_take(utf8_, byte);
+    if (result == utf8_more) return;
     state_ = state::ground;
-    const bool valid = code_point_ >= code_point_minimum_ && code_point_ <= 0x10FFFF &&
-                       !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
-    if (!valid) return;
-    if (const int code = code_point_ >= 128 ? cp437_code_of(code_point_) : -1; code >= 128) out.add(plain(static_cast<uint8_t>(code)));
+    if (result == utf8_broken) return;
+    if (const int code = cp437_code_of(static_cast<char32_t>(result)); code >= 128)
+        out.add(plain(static_cast<uint8_t>(code)));
 }
 
 }  // namespace terminal

@@ -4,6 +4,7 @@
 #include <chafa.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace terminal {
 namespace {
 
 constexpr size_t kitty_chunk_bytes = 4096;
+constexpr int64_t largest_width = 4 * screen_width;
+constexpr int64_t largest_height = 4 * screen_height;
 
 void append_base64(std::string& out, const uint8_t* data, size_t length) {
     static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -50,8 +53,15 @@ public:
         const int rows = kind_ == picture_kind::sixel && size.rows > 1 ? size.rows - 1 : size.rows;
         size_ = size;
         box_ = fit_picture(size.columns, rows, size.cell_width, size.cell_height, screen_width, screen_height);
-        width_ = box_.columns * size.cell_width;
-        height_ = box_.rows * size.cell_height;
+        // More pixels than four times the screen's show nothing more: a
+        // terminal of thousands of pixels gets the picture at that size.
+        const int64_t wide = int64_t{box_.columns} * size.cell_width, high = int64_t{box_.rows} * size.cell_height;
+        const int64_t shrink = std::max<int64_t>({1, (wide + largest_width - 1) / largest_width,
+                                                  (high + largest_height - 1) / largest_height});
+        cell_width_ = static_cast<int>(std::max<int64_t>(size.cell_width / shrink, 1));
+        cell_height_ = static_cast<int>(std::max<int64_t>(size.cell_height / shrink, 1));
+        width_ = box_.columns * cell_width_;
+        height_ = box_.rows * cell_height_;
         fresh_ = true;
         writer.set_pen(default_pen);
         if (kind_ == picture_kind::kitty) writer.put_raw("\x1b_Ga=d,d=A,q=2\x1b\\");
@@ -95,7 +105,7 @@ private:
         const std::vector<uint8_t> rgba = rgb_bytes(numbers, 4);
         ChafaCanvasConfig* config = chafa_canvas_config_new();
         chafa_canvas_config_set_geometry(config, box_.columns, box_.rows);
-        chafa_canvas_config_set_cell_geometry(config, size_.cell_width, size_.cell_height);
+        chafa_canvas_config_set_cell_geometry(config, cell_width_, cell_height_);
         chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
         // Sixels have a palette: with the 256-colour one every colour of the
         // picture is there (the true-colour mode's own palette of a dozen
@@ -136,6 +146,8 @@ private:
     ChafaTermInfo* term_info_ = nullptr;
     terminal_size size_{80, 24, 8, 16};
     cell_box box_{0, 0, 1, 1};
+    int cell_width_ = 8;  // pixels of the picture a cell
+    int cell_height_ = 16;
     int width_ = 1;
     int height_ = 1;
     bool fresh_ = true;  // begun, nothing sent yet

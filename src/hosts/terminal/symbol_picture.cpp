@@ -7,9 +7,11 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "hosts/terminal/ink_reduce.h"
@@ -22,6 +24,7 @@ namespace terminal {
 namespace {
 
 constexpr int symbol_pixels = 8;  // chafa's symbols are 8x8 pixels
+constexpr size_t most_remembered_cells = 8192;
 
 struct symbol_cell {
     char32_t character;
@@ -187,33 +190,81 @@ private:
         return canvas;
     }
 
+    // A cell's 8x8 colour numbers, four bits each.
+    using cell_pixels = std::array<uint64_t, 4>;
+    struct cell_pixels_hash {
+        size_t operator()(const cell_pixels& pixels) const {
+            uint64_t hash = 0x9e3779b97f4a7c15ull;
+            for (uint64_t part : pixels) hash = (hash ^ part) * 0x100000001b3ull;
+            return static_cast<size_t>(hash ^ (hash >> 29));
+        }
+    };
+
+    cell_pixels pixels_of(int column) const {
+        cell_pixels pixels{};
+        const int width = static_cast<int>(numbers_.size()) / symbol_pixels;
+        for (int y = 0; y < symbol_pixels; ++y)
+            for (int x = 0; x < symbol_pixels; ++x) {
+                const int bit = (y * symbol_pixels + x) * 4;
+                pixels[static_cast<size_t>(bit / 64)] |=
+                    uint64_t{static_cast<uint8_t>(numbers_[static_cast<size_t>(y * width + column * symbol_pixels + x)] & 0x0F)}
+                    << (bit % 64);
+            }
+        return pixels;
+    }
+
+    // chafa picks each cell's symbol from that cell's pixels alone, so a
+    // cell seen before (a fill pattern repeats every few cells, a flashing
+    // square comes back in the same patterns) is not worked out again.
     void work_out_cells(const indexed_picture& source, int target_width, int target_height, int row, int first,
                         int end, uint8_t paper) {
         const int columns = end - first;
         const int width = columns * symbol_pixels;
         numbers_.resize(static_cast<size_t>(width * symbol_pixels));
-        rgba_.resize(numbers_.size() * 4);
         reduce_ink_wins(source, target_width, target_height,
                         {first * symbol_pixels, row * symbol_pixels, end * symbol_pixels, (row + 1) * symbol_pixels},
                         paper, numbers_.data(), width);
-        for (size_t index = 0; index < numbers_.size(); ++index) {
-            const uint32_t rgb = pc_palette_rgb[numbers_[index] & 0x0F];
-            rgba_[index * 4 + 0] = static_cast<uint8_t>(rgb >> 16);
-            rgba_[index * 4 + 1] = static_cast<uint8_t>(rgb >> 8);
-            rgba_[index * 4 + 2] = static_cast<uint8_t>(rgb);
-            rgba_[index * 4 + 3] = 0xFF;
-        }
-        ChafaCanvas* canvas = canvas_of_width(columns);
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), width, symbol_pixels,
-                                     width * 4);
+        misses_.clear();
         for (int column = 0; column < columns; ++column) {
-            gint ink_rgb = 0, paper_rgb = 0;
-            chafa_canvas_get_colors_at(canvas, column, 0, &ink_rgb, &paper_rgb);
-            const char32_t character = chafa_canvas_get_char_at(canvas, column, 0);
-            picture_[static_cast<size_t>(row * box_.columns + first + column)] =
-                normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
-            worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + first + column)] = true;
+            const cell_pixels pixels = pixels_of(column);
+            const auto known = worked_out_.find(pixels);
+            if (known != worked_out_.end())
+                set_cell(row, first + column, known->second);
+            else
+                misses_.push_back({column, pixels});
         }
+        if (misses_.empty()) return;
+        const int miss_width = static_cast<int>(misses_.size()) * symbol_pixels;
+        rgba_.resize(static_cast<size_t>(miss_width * symbol_pixels * 4));
+        for (size_t miss = 0; miss < misses_.size(); ++miss)
+            for (int y = 0; y < symbol_pixels; ++y)
+                for (int x = 0; x < symbol_pixels; ++x) {
+                    const uint8_t number =
+                        numbers_[static_cast<size_t>(y * width + misses_[miss].column * symbol_pixels + x)] & 0x0F;
+                    const uint32_t rgb = pc_palette_rgb[number];
+                    uint8_t* out = &rgba_[static_cast<size_t>((y * miss_width + int(miss) * symbol_pixels + x) * 4)];
+                    out[0] = static_cast<uint8_t>(rgb >> 16);
+                    out[1] = static_cast<uint8_t>(rgb >> 8);
+                    out[2] = static_cast<uint8_t>(rgb);
+                    out[3] = 0xFF;
+                }
+        ChafaCanvas* canvas = canvas_of_width(static_cast<int>(misses_.size()));
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), miss_width, symbol_pixels,
+                                     miss_width * 4);
+        if (worked_out_.size() > most_remembered_cells) worked_out_.clear();
+        for (size_t miss = 0; miss < misses_.size(); ++miss) {
+            gint ink_rgb = 0, paper_rgb = 0;
+            chafa_canvas_get_colors_at(canvas, static_cast<gint>(miss), 0, &ink_rgb, &paper_rgb);
+            const char32_t character = chafa_canvas_get_char_at(canvas, static_cast<gint>(miss), 0);
+            const symbol_cell cell = normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
+            worked_out_[misses_[miss].pixels] = cell;
+            set_cell(row, first + misses_[miss].column, cell);
+        }
+    }
+
+    void set_cell(int row, int column, const symbol_cell& cell) {
+        picture_[static_cast<size_t>(row * box_.columns + column)] = cell;
+        worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + column)] = true;
     }
 
     bool inside_box(int row, int column) const {
@@ -268,6 +319,12 @@ private:
     bool everything_changed_ = true;  // from begin to the first update
     std::vector<uint8_t> numbers_, rgba_;
     std::vector<bool> dirty_;
+    struct unknown_cell {
+        int column;
+        cell_pixels pixels;
+    };
+    std::vector<unknown_cell> misses_;
+    std::unordered_map<cell_pixels, symbol_cell, cell_pixels_hash> worked_out_;
 };
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "hosts/audio/speaker_audio.h"
+#include "hosts/posix/boot_clock.h"
+#include "hosts/posix/write_all.h"
+#include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/picture_output.h"
@@ -35,11 +37,6 @@ constexpr const char* enter_alternate = "\x1b[?1049h\x1b[?25l";
 constexpr const char* leave_alternate = "\x1b[?1049l";
 constexpr int largest_cell_pixels = 128;
 
-int64_t boot_clock_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Whether standard output is the controlling terminal, the one /dev/tty
 // opens (fstat of that descriptor names /dev/tty itself, not the device).
@@ -84,12 +81,12 @@ public:
             take_signal_news();
             // Once input has ended every wait ends too, so a lost terminal
             // ends the program at once through its own paths.
-            if (pc().input_ended || (until_key && key_or_end())) return;
+            if (pc().input_ended || (until_key && key_waiting())) return;
             const int64_t now_ms = boot_clock_ms();
             decoded_keys keys;
             decoder_.take_time(now_ms, keys);
             deliver(keys);
-            if (pc().input_ended || (until_key && key_or_end())) return;
+            if (pc().input_ended || (until_key && key_waiting())) return;
             if (now_ms >= deadline_ms) return;
             const int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
             const int timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, 60 * 60 * 1000));
@@ -109,7 +106,7 @@ public:
     void write_stdout(const char* text, size_t length) override {
         // On the terminal, the console model shows it; elsewhere it is only
         // the file's or the pipe's, as on a PC whose output is redirected.
-        if (!stdout_is_terminal_) write_fully(STDOUT_FILENO, text, length);
+        if (!stdout_is_terminal_) write_all(STDOUT_FILENO, text, length);
     }
 
     bool stdout_on_screen() override { return stdout_is_terminal_; }
@@ -145,7 +142,6 @@ private:
         }
     }
 
-    bool key_or_end() const { return pc().keys.count > 0 || pc().input_ended; }
 
     void deliver(const decoded_keys& keys) {
         for (int index = 0; index < keys.count; ++index) {
@@ -154,7 +150,8 @@ private:
                 position_row_ = key.row;
                 position_column_ = key.column;
             } else if (!program_started_) {
-                early_keys_.push_back(key);
+                // More than the key queue holds would be dropped there.
+                if (early_keys_.size() < key_queue::capacity) early_keys_.push_back(key);
             } else if (key.type == decoded_key::kind::extended) {
                 push_extended_key(key.value);
             } else {

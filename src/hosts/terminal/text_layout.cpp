@@ -104,7 +104,8 @@ std::vector<text_rendition> block_renditions() {
     return renditions;
 }
 
-cell_box widened(cell_box area) { return {area.left - 1, area.top, area.columns + 2, area.rows}; }
+// Texts keep a cell apart each way, so that each reads on its own.
+cell_box widened(cell_box area) { return {area.left - 1, area.top - 1, area.columns + 2, area.rows + 2}; }
 
 void draw_into(const placed_text& text, text_placement placement, uint8_t paper, text_overlay& overlay) {
     const std::vector<std::u32string> lines = draw_block_text(text.text, placement.rendition);

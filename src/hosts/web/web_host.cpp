@@ -9,18 +9,16 @@
 #include <string>
 
 #include "game/entry.h"
-#include "hosts/audio/square_wave.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
 #include "hosts/window/blink.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
-#include "platform/screen_render.h"
+#include "platform/screen_changes.h"
+#include "platform/speaker_sound.h"
 
 namespace {
 
-constexpr int16_t speaker_amplitude = 4096;
-constexpr int highest_sample_rate = 192000;
 // A program that never waits would hold the page: after this long without
 // handing the thread back, a poll yields once.
 constexpr int64_t longest_hold_ms = 50;
@@ -66,20 +64,11 @@ private:
     std::string line_;
 
     const pc_model* model_ = nullptr;
-    bool drawn_once_ = false;
-    uint32_t drawn_version_ = 0;
-    blink_phase drawn_phase_{true, true};
-    picture_size drawn_size_{0, 0};
-    bool text_blinks_ = false;   // the text screen drawn has blinking cells
-    bool cursor_shown_ = false;  // ... or a visible cursor
-
+    // The picture as the canvas has it, and what changed since.
+    screen_picture picture_{};
     uint32_t rgba_palette_[16] = {};
-    // The picture on the canvas, the one to show, and the changed part of
-    // it as RGBA.
-    uint8_t shown_[screen_width * screen_height] = {};
-    uint8_t rendered_[screen_width * screen_height] = {};
     uint32_t rgba_[screen_width * screen_height] = {};
-    int16_t tone_samples_[highest_sample_rate] = {};
+    int16_t tone_samples_[speaker_sample_rate_hz] = {};
 };
 
 void web_host::log(const std::string& what) {
@@ -91,73 +80,29 @@ void web_host::log(const std::string& what) {
 void web_host::draw_if_stale(int64_t now_ms) {
     if (model_ == nullptr) return;
     const blink_phase phase = blink_phase_at(now_ms);
-    bool stale = !drawn_once_ || model_->screen_version != drawn_version_;
-    if (!stale && model_->mode == video_mode::text)
-        stale = (text_blinks_ && phase.characters_lit != drawn_phase_.characters_lit) ||
-                (cursor_shown_ && phase.cursor_lit != drawn_phase_.cursor_lit);
-    if (stale) draw(phase);
+    if (screen_picture_stale(picture_, *model_, phase.characters_lit, phase.cursor_lit)) draw(phase);
 }
 
 void web_host::draw(blink_phase phase) {
-    const pc_model& model = *model_;
-    const picture_size size = screen_picture_size(model);
-    render_screen_indexed(model, rendered_, phase.characters_lit, phase.cursor_lit);
-    const bool whole = !drawn_once_ || size.width != drawn_size_.width || size.height != drawn_size_.height;
-
-    // Only the rectangle that differs from the canvas: a second of play
-    // changes a few digits, a blink one cell.
-    int top = 0;
-    int bottom = size.height - 1;
-    int left = 0;
-    int right = size.width - 1;
-    if (!whole) {
-        auto row_same = [&](int y) {
-            return std::memcmp(rendered_ + y * size.width, shown_ + y * size.width, static_cast<size_t>(size.width)) == 0;
-        };
-        while (top <= bottom && row_same(top)) ++top;
-        while (bottom >= top && row_same(bottom)) --bottom;
-        left = size.width;
-        right = -1;
-        for (int y = top; y <= bottom; ++y) {
-            const uint8_t* now = rendered_ + y * size.width;
-            const uint8_t* was = shown_ + y * size.width;
-            int x = 0;
-            while (x < left && now[x] == was[x]) ++x;
-            left = x < left ? x : left;
-            x = size.width - 1;
-            while (x > right && now[x] == was[x]) --x;
-            right = x > right ? x : right;
-        }
-    }
-    if (top <= bottom && left <= right) {
-        const int width = right - left + 1;
+    screen_picture_update(picture_, *model_, phase.characters_lit, phase.cursor_lit);
+    // Only the rectangle that changed: a second of play is a few digits, a
+    // blink one cell.
+    const screen_area& area = picture_.changed;
+    if (!area.empty()) {
         uint32_t* out = rgba_;
-        for (int y = top; y <= bottom; ++y) {
-            const uint8_t* source = rendered_ + y * size.width + left;
-            for (int x = 0; x < width; ++x) *out++ = rgba_palette_[source[x] & 0x0F];
-            std::memcpy(shown_ + y * size.width + left, source, static_cast<size_t>(width));
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            const uint8_t* colours = picture_.colours + y * picture_.size.width + area.x;
+            for (int x = 0; x < area.width; ++x) *out++ = rgba_palette_[colours[x] & 0x0F];
         }
-        kv_draw(reinterpret_cast<const uint8_t*>(rgba_), left, top, width, bottom - top + 1, size.width, size.height);
+        kv_draw(reinterpret_cast<const uint8_t*>(rgba_), area.x, area.y, area.width, area.height,
+                picture_.size.width, picture_.size.height);
     }
-
-    if (!drawn_once_ || model.screen_version != drawn_version_) {
-        text_blinks_ = false;
-        if (model.mode == video_mode::text)
-            for (const text_cell& cell : model.cells)
-                if ((cell.attribute & blink_bit) != 0) {
-                    text_blinks_ = true;
-                    break;
-                }
-        cursor_shown_ = model.mode == video_mode::text && model.cursor_visible;
-    }
-    drawn_once_ = true;
-    drawn_version_ = model.screen_version;
-    drawn_phase_ = phase;
-    drawn_size_ = size;
+    screen_picture_sent(picture_);
 }
 
 int64_t web_host::next_blink_ms(int64_t now_ms) const {
-    if (model_ == nullptr || model_->mode != video_mode::text || !(text_blinks_ || cursor_shown_)) return INT64_MAX;
+    if (model_ == nullptr || model_->mode != video_mode::text || !(picture_.text_blinks || picture_.cursor_shown))
+        return INT64_MAX;
     return next_blink_change_ms(now_ms);
 }
 
@@ -171,7 +116,7 @@ void web_host::wait_until(int64_t deadline_ms, bool until_key) {
         // Keys arrive while the page has the thread, straight into the
         // model's queue.
         const pc_model& model = pc();
-        if (model.input_ended || (until_key && model.keys.count > 0)) return;
+        if (model.input_ended || (until_key && key_waiting())) return;
         const int64_t now_ms = monotonic_ms();
         draw_if_stale(now_ms);
         if (now_ms >= deadline_ms) {
@@ -185,15 +130,14 @@ void web_host::wait_until(int64_t deadline_ms, bool until_key) {
 }
 
 void web_host::offer_tone(uint16_t frequency_hz) {
-    const int rate = kv_audio_rate();
-    if (rate <= 0 || rate > highest_sample_rate || kv_has_tone(frequency_hz) != 0) return;
+    if (kv_audio_running() == 0 || kv_has_tone(frequency_hz) != 0) return;
     // One second of the tone from the top of its wave: its phase steps
-    // frequency_hz per sample and wraps at the rate, so after a second it
-    // is where it began and the page can loop it without a seam.
-    square_wave wave;
+    // frequency_hz per sample and wraps at the sample rate, so after a
+    // second it is where it began and the page can loop it without a seam.
+    speaker_wave wave;
     const speaker_switch on{0, true, frequency_hz};
-    render_square_wave(wave, &on, 1, 0, rate, speaker_amplitude, tone_samples_, static_cast<size_t>(rate));
-    kv_tone_samples(frequency_hz, tone_samples_, rate);
+    render_speaker(wave, &on, 1, tone_samples_, speaker_sample_rate_hz);
+    kv_tone_samples(frequency_hz, tone_samples_, speaker_sample_rate_hz, speaker_sample_rate_hz);
 }
 
 void web_host::speaker(bool on, uint16_t frequency_hz) {

@@ -11,7 +11,6 @@ enum web_modifier : uint32_t {
     web_alt = 4,
     web_meta = 8,
     web_alt_graph = 16,
-    web_num_lock = 32,
 };
 
 struct web_key_action {

@@ -17,14 +17,14 @@ mergeInto(LibraryManager.library, {
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     Module.page.draw(pixels, x, y, width, height, picture_width, picture_height);
   },
-  kv_audio_rate: function () {
-    return Module.page.audioRate();
+  kv_audio_running: function () {
+    return Module.page.audioRunning() ? 1 : 0;
   },
   kv_has_tone: function (frequency_hz) {
     return Module.page.hasTone(frequency_hz) ? 1 : 0;
   },
-  kv_tone_samples: function (frequency_hz, samples, count) {
-    Module.page.toneSamples(frequency_hz, new Int16Array(HEAPU8.buffer, samples, count));
+  kv_tone_samples: function (frequency_hz, samples, count, sample_rate_hz) {
+    Module.page.toneSamples(frequency_hz, new Int16Array(HEAPU8.buffer, samples, count), sample_rate_hz);
   },
   kv_speaker: function (on, frequency_hz, at_ms) {
     Module.page.speaker(on !== 0, frequency_hz, at_ms);

@@ -16,13 +16,13 @@ void kv_halt();
 // first made picture_width x picture_height.
 void kv_draw(const uint8_t* rgba, int x, int y, int width, int height, int picture_width, int picture_height);
 
-// The sample rate of the page's audio, 0 while it has none (not yet
-// allowed, muted, or unavailable).
-int kv_audio_rate();
+// Whether the page's audio runs (not before a gesture allows it, nor when
+// muted or unavailable).
+int kv_audio_running();
 // Whether the page holds the looping second of the tone at frequency_hz;
-// kv_tone_samples hands it one.
+// kv_tone_samples hands it one, count samples at sample_rate_hz.
 int kv_has_tone(int frequency_hz);
-void kv_tone_samples(int frequency_hz, const int16_t* samples, int count);
+void kv_tone_samples(int frequency_hz, const int16_t* samples, int count, int sample_rate_hz);
 void kv_speaker(int on, int frequency_hz, double at_ms);
 
 // One line of standard output (UTF-8, no line end), one line of the event

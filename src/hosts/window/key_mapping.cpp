@@ -1,123 +1,100 @@
 #include "hosts/window/key_mapping.h"
 
+#include "platform/pc_keys.h"
+
 namespace {
-
-constexpr uint8_t enter_code = 13;
-constexpr uint8_t esc_code = 27;
-constexpr uint8_t backspace_code = 8;
-constexpr uint8_t tab_code = 9;
-
-key_action code(uint8_t value) { return {key_action::kind::code, value}; }
-key_action extended(uint8_t value) { return {key_action::kind::extended, value}; }
 
 // Left Alt is Alt; Right Alt is AltGr on most layouts, so it types.
 bool alt_held(uint16_t modifiers) { return (modifiers & KMOD_LALT) != 0; }
 bool ctrl_held(uint16_t modifiers) { return (modifiers & KMOD_CTRL) != 0; }
-bool shift_held(uint16_t modifiers) { return (modifiers & KMOD_SHIFT) != 0; }
 
-// The BIOS's codes for one extended key: alone (and with Shift), with
-// Ctrl, with Alt.
-struct extended_codes {
-    uint8_t plain;
-    uint8_t with_ctrl;
-    uint8_t with_alt;
-};
+uint8_t pc_modifiers(uint16_t modifiers) {
+    uint8_t held = 0;
+    if ((modifiers & KMOD_SHIFT) != 0) held |= pc_shift;
+    if (ctrl_held(modifiers)) held |= pc_ctrl;
+    if (alt_held(modifiers)) held |= pc_alt;
+    return held;
+}
 
-enum class nav : uint8_t { up, down, left, right, home, end, page_up, page_down, insert, del, none };
-
-constexpr extended_codes nav_codes[] = {
-    {72, 141, 152}, {80, 145, 160}, {75, 115, 155}, {77, 116, 157}, {71, 119, 151},
-    {79, 117, 159}, {73, 132, 153}, {81, 118, 161}, {82, 146, 162}, {83, 147, 163},
-};
-
-nav gray_nav_key(SDL_Scancode scancode) {
+// The keys that are not characters, by where they are on the keyboard.
+// The keypad counts as its cursor keys with Num Lock off.
+pc_key key_at(SDL_Scancode scancode, uint16_t modifiers) {
+    const bool num_lock = (modifiers & KMOD_NUM) != 0;
     switch (scancode) {
-    case SDL_SCANCODE_UP: return nav::up;
-    case SDL_SCANCODE_DOWN: return nav::down;
-    case SDL_SCANCODE_LEFT: return nav::left;
-    case SDL_SCANCODE_RIGHT: return nav::right;
-    case SDL_SCANCODE_HOME: return nav::home;
-    case SDL_SCANCODE_END: return nav::end;
-    case SDL_SCANCODE_PAGEUP: return nav::page_up;
-    case SDL_SCANCODE_PAGEDOWN: return nav::page_down;
-    case SDL_SCANCODE_INSERT: return nav::insert;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return pc_key::enter;
+    case SDL_SCANCODE_ESCAPE: return pc_key::escape;
+    case SDL_SCANCODE_BACKSPACE: return pc_key::backspace;
+    case SDL_SCANCODE_TAB: return pc_key::tab;
+    case SDL_SCANCODE_UP: return pc_key::up;
+    case SDL_SCANCODE_DOWN: return pc_key::down;
+    case SDL_SCANCODE_LEFT: return pc_key::left;
+    case SDL_SCANCODE_RIGHT: return pc_key::right;
+    case SDL_SCANCODE_HOME: return pc_key::home;
+    case SDL_SCANCODE_END: return pc_key::end;
+    case SDL_SCANCODE_PAGEUP: return pc_key::page_up;
+    case SDL_SCANCODE_PAGEDOWN: return pc_key::page_down;
+    case SDL_SCANCODE_INSERT: return pc_key::insert;
     // By scan code: SDL's keysym for Delete is 127, which looks like a
     // character.
-    case SDL_SCANCODE_DELETE: return nav::del;
-    default: return nav::none;
+    case SDL_SCANCODE_DELETE: return pc_key::del;
+    case SDL_SCANCODE_KP_8: return num_lock ? pc_key::none : pc_key::up;
+    case SDL_SCANCODE_KP_2: return num_lock ? pc_key::none : pc_key::down;
+    case SDL_SCANCODE_KP_4: return num_lock ? pc_key::none : pc_key::left;
+    case SDL_SCANCODE_KP_6: return num_lock ? pc_key::none : pc_key::right;
+    case SDL_SCANCODE_KP_7: return num_lock ? pc_key::none : pc_key::home;
+    case SDL_SCANCODE_KP_1: return num_lock ? pc_key::none : pc_key::end;
+    case SDL_SCANCODE_KP_9: return num_lock ? pc_key::none : pc_key::page_up;
+    case SDL_SCANCODE_KP_3: return num_lock ? pc_key::none : pc_key::page_down;
+    case SDL_SCANCODE_KP_0: return num_lock ? pc_key::none : pc_key::insert;
+    case SDL_SCANCODE_KP_PERIOD: return num_lock ? pc_key::none : pc_key::del;
+    default: break;
     }
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return static_cast<pc_key>(static_cast<int>(pc_key::f1) + (scancode - SDL_SCANCODE_F1));
+    return pc_key::none;
 }
 
-// The keypad's keys as they are with Num Lock off.
-nav keypad_nav_key(SDL_Scancode scancode) {
-    switch (scancode) {
-    case SDL_SCANCODE_KP_8: return nav::up;
-    case SDL_SCANCODE_KP_2: return nav::down;
-    case SDL_SCANCODE_KP_4: return nav::left;
-    case SDL_SCANCODE_KP_6: return nav::right;
-    case SDL_SCANCODE_KP_7: return nav::home;
-    case SDL_SCANCODE_KP_1: return nav::end;
-    case SDL_SCANCODE_KP_9: return nav::page_up;
-    case SDL_SCANCODE_KP_3: return nav::page_down;
-    case SDL_SCANCODE_KP_0: return nav::insert;
-    case SDL_SCANCODE_KP_PERIOD: return nav::del;
-    default: return nav::none;
-    }
-}
-
-bool is_keypad_key(SDL_Scancode scancode) {
-    return scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_PERIOD;
-}
-
-key_action with_modifiers(const extended_codes& codes, uint16_t modifiers) {
-    if (alt_held(modifiers)) return extended(codes.with_alt);
-    if (ctrl_held(modifiers)) return extended(codes.with_ctrl);
-    return extended(codes.plain);
-}
-
-key_action function_key(SDL_Scancode scancode, uint16_t modifiers) {
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-        int index = scancode - SDL_SCANCODE_F1;
-        uint8_t plain = static_cast<uint8_t>(59 + index);
-        if (alt_held(modifiers)) return extended(static_cast<uint8_t>(104 + index));
-        if (ctrl_held(modifiers)) return extended(static_cast<uint8_t>(94 + index));
-        if (shift_held(modifiers)) return extended(static_cast<uint8_t>(84 + index));
-        return extended(plain);
-    }
-    if (scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F12) {
-        int index = scancode == SDL_SCANCODE_F11 ? 0 : 1;
-        if (alt_held(modifiers)) return extended(static_cast<uint8_t>(139 + index));
-        if (ctrl_held(modifiers)) return extended(static_cast<uint8_t>(137 + index));
-        if (shift_held(modifiers)) return extended(static_cast<uint8_t>(135 + index));
-        return extended(static_cast<uint8_t>(133 + index));
-    }
-    return {};
-}
-
-// The PC's scan codes of the letter keys, by physical position A..Z.
-constexpr uint8_t letter_scan_codes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-// Alt with a key of the main block: 0 and the key's scan code for a
-// letter; the BIOS's own codes for the digit row, minus and equals.
-key_action alt_key(SDL_Scancode scancode) {
+// The character keys with Alt, by position: Alt+Q is Alt+Q on any layout,
+// as on the PC.
+pc_key character_key_at(SDL_Scancode scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-        return extended(letter_scan_codes[scancode - SDL_SCANCODE_A]);
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
-        return extended(static_cast<uint8_t>(120 + (scancode - SDL_SCANCODE_1)));
-    if (scancode == SDL_SCANCODE_MINUS) return extended(130);
-    if (scancode == SDL_SCANCODE_EQUALS) return extended(131);
-    return {};
+        return static_cast<pc_key>(static_cast<int>(pc_key::a) + (scancode - SDL_SCANCODE_A));
+    // SDL counts the digit row 1..9, 0.
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return static_cast<pc_key>(static_cast<int>(pc_key::digit_1) + (scancode - SDL_SCANCODE_1));
+    switch (scancode) {
+    case SDL_SCANCODE_0: return pc_key::digit_0;
+    case SDL_SCANCODE_MINUS: return pc_key::minus;
+    case SDL_SCANCODE_EQUALS: return pc_key::equal;
+    case SDL_SCANCODE_LEFTBRACKET: return pc_key::bracket_left;
+    case SDL_SCANCODE_RIGHTBRACKET: return pc_key::bracket_right;
+    case SDL_SCANCODE_BACKSLASH: return pc_key::backslash;
+    case SDL_SCANCODE_SPACE: return pc_key::space;
+    default: return pc_key::none;
+    }
 }
 
-// Ctrl with a character key, by the layout's character.
-key_action ctrl_key(SDL_Keycode keysym) {
-    if (keysym >= SDLK_a && keysym <= SDLK_z) return code(static_cast<uint8_t>(keysym - SDLK_a + 1));
+// The character keys with Ctrl, by the layout's character: Ctrl+A is where
+// the layout has its A.
+pc_key character_key_for(SDL_Keycode keysym) {
+    if (keysym >= SDLK_a && keysym <= SDLK_z) return pc_key_for_character(static_cast<char>(keysym));
+    if (keysym >= SDLK_0 && keysym <= SDLK_9) return pc_key_for_character(static_cast<char>(keysym));
     switch (keysym) {
-    case SDLK_LEFTBRACKET: return code(27);
-    case SDLK_BACKSLASH: return code(28);
-    case SDLK_RIGHTBRACKET: return code(29);
-    case SDLK_MINUS: return code(31);
+    case SDLK_MINUS: return pc_key::minus;
+    case SDLK_EQUALS: return pc_key::equal;
+    case SDLK_LEFTBRACKET: return pc_key::bracket_left;
+    case SDLK_RIGHTBRACKET: return pc_key::bracket_right;
+    case SDLK_BACKSLASH: return pc_key::backslash;
+    case SDLK_SPACE: return pc_key::space;
+    default: return pc_key::none;
+    }
+}
+
+key_action action_for(pc_code code) {
+    switch (code.what) {
+    case pc_code::kind::code: return {key_action::kind::code, code.value};
+    case pc_code::kind::extended: return {key_action::kind::extended, code.value};
     default: return {};
     }
 }
@@ -125,33 +102,17 @@ key_action ctrl_key(SDL_Keycode keysym) {
 }  // namespace
 
 key_action action_for_key_down(SDL_Scancode scancode, SDL_Keycode keysym, uint16_t modifiers, bool repeat) {
-    const bool any_alt = (modifiers & KMOD_ALT) != 0;
     const bool is_enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    if (is_enter && any_alt) {
+    if (is_enter && (modifiers & KMOD_ALT) != 0) {
+        // Either Alt: the window's own key, never the program's.
         if (repeat) return {};
         return {key_action::kind::toggle_fullscreen, 0};
     }
-    if (is_enter) return code(ctrl_held(modifiers) ? 10 : enter_code);
-
-    nav key = gray_nav_key(scancode);
-    if (key == nav::none && is_keypad_key(scancode) && (modifiers & KMOD_NUM) == 0) key = keypad_nav_key(scancode);
-    if (key != nav::none) return with_modifiers(nav_codes[static_cast<int>(key)], modifiers);
-
-    key_action function = function_key(scancode, modifiers);
-    if (function.what != key_action::kind::none) return function;
-
-    switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: return code(esc_code);
-    case SDL_SCANCODE_BACKSPACE: return code(ctrl_held(modifiers) ? 127 : backspace_code);
-    case SDL_SCANCODE_TAB:
-        if (ctrl_held(modifiers)) return extended(148);
-        if (shift_held(modifiers)) return extended(15);
-        return code(tab_code);
-    default: break;
-    }
-
-    if (alt_held(modifiers)) return alt_key(scancode);
-    if (ctrl_held(modifiers)) return ctrl_key(keysym);
+    const uint8_t held = pc_modifiers(modifiers);
+    if (const pc_key key = key_at(scancode, modifiers); key != pc_key::none) return action_for(pc_code_for(key, held));
+    // Characters typed alone or with Shift come as text, in the layout.
+    if ((held & pc_alt) != 0) return action_for(pc_code_for(character_key_at(scancode), held));
+    if ((held & pc_ctrl) != 0) return action_for(pc_code_for(character_key_for(keysym), held));
     return {};
 }
 

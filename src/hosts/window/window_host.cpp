@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "hosts/audio/quiet_stderr.h"
-#include "hosts/audio/speaker_audio.h"
+#include "hosts/posix/boot_clock.h"
+#include "hosts/posix/quiet_stderr.h"
+#include "hosts/posix/write_all.h"
+#include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/window/blink.h"
 #include "hosts/window/key_mapping.h"
@@ -24,6 +27,7 @@
 #include "hosts/window/viewport.h"
 #include "hosts/window/x_errors.h"
 #include "platform/host.h"
+#include "platform/screen_changes.h"
 #include "platform/screen_render.h"
 
 namespace {
@@ -52,29 +56,11 @@ bool has_own_window_image(const char* driver) {
            std::strcmp(driver, "dummy") == 0;
 }
 
-int64_t boot_time_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-void write_all(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, text, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // a closed pipe or a full disk: the report is lost, as on a PC
-        }
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 class window_host final : public host {
 public:
     bool start(std::string& why_not);
 
-    int64_t monotonic_ms() override { return boot_time_ns() / 1000000; }
+    int64_t monotonic_ms() override { return boot_clock_ms(); }
     void wait_until(int64_t deadline_ms, bool until_key) override;
     void present(const pc_model& model) override;
     void speaker(bool on, uint16_t frequency_hz) override { speaker_audio_set(on, frequency_hz); }
@@ -87,11 +73,11 @@ private:
     void handle_event(const SDL_Event& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
     void toggle_fullscreen();
+    void notice_lost_window();
     // Draws a frame when the picture or the window needs one and a frame's
     // time has passed since the last (next_wake_ms says when to come back).
     void draw_if_due(int64_t now_ms);
     void upload_picture(blink_phase phase);
-    void note_changes(const uint8_t* picture, int width, int top, int bottom, int left, int right);
     void draw_frame();
     bool fetch_surface();
     void draw_scaled(int left, int top, int right, int bottom);
@@ -106,8 +92,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     // The window's own image (shared memory with the X server where it can
-    // be): a frame writes the changed area into it, scaled, and sends the
-    // server that area alone. Fetched again after the window changes size.
+    // be): a frame writes the changed areas into it, scaled, and sends the
+    // server those areas alone. Fetched again after the window changes size.
     SDL_Surface* surface_ = nullptr;
     viewport place_{0, 0, 0, 0};
     picture_size sampled_size_{0, 0};  // the picture size the tables below are for
@@ -121,23 +107,17 @@ private:
     std::vector<int> first_row_of_;
     uint32_t surface_colours_[16] = {};
     bool driver_can_wait_ = false;
-    // The X display and its connection, to sleep on.
+    // The X display, and when its events were last asked for.
     Display* x_display_ = nullptr;
-    int x_connection_fd_ = -1;
     int64_t last_pump_ms_ = 0;
     bool stdout_is_terminal_ = false;
     std::FILE* frame_log_ = nullptr;
 
     const pc_model* model_ = nullptr;
-    uint32_t uploaded_version_ = 0;
+    // The window's image has had a picture, of this size.
     bool uploaded_once_ = false;
-    blink_phase uploaded_phase_{true, true};
     picture_size uploaded_size_{screen_width, screen_height};
-    video_mode uploaded_mode_ = video_mode::text;
-    uint8_t uploaded_background_ = 0;
-    bool text_blinks_ = false;   // the uploaded text screen has blinking cells
-    bool cursor_shown_ = false;  // ... and a visible cursor
-    // Areas of the picture changed since the last frame, in picture pixels.
+    // Areas of the picture to send with the next frame, in picture pixels.
     static constexpr int max_changes = 8;
     SDL_Rect changes_[max_changes] = {};
     int change_count_ = 0;
@@ -154,13 +134,10 @@ private:
     video_mode mode_ = video_mode::text;
     bool printed_in_text_mode_ = false;
 
+    // The picture as the window has it, and what it still lacks. On the
+    // heap: as a member it would make the program file 600 KB larger.
+    std::unique_ptr<screen_picture> picture_;
 };
-
-// The picture as uploaded: the framebuffer's colour numbers in graphics
-// mode, the rendered text screen's in text mode. Outside the host object,
-// so they take no room in the program file.
-uint8_t shown[screen_width * screen_height];
-uint8_t rendered[screen_width * screen_height];
 
 bool window_host::start(std::string& why_not) {
     const char* forced_driver = std::getenv("SDL_VIDEODRIVER");
@@ -179,6 +156,7 @@ bool window_host::start(std::string& why_not) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
+
     // Every thread SDL starts from here on inherits the block, so the
     // signals reach only the watcher.
     block_end_signals();
@@ -224,6 +202,12 @@ bool window_host::start(std::string& why_not) {
         unblock_end_signals();
         return false;
     }
+    watch_x_window(window_);
+    SDL_SysWMinfo system_info;
+    SDL_VERSION(&system_info.version);
+    if (SDL_GetWindowWMInfo(window_, &system_info) == SDL_TRUE && system_info.subsystem == SDL_SYSWM_X11)
+        x_display_ = system_info.info.x11.display;
+    picture_ = std::make_unique<screen_picture>();
     SDL_SetWindowMinimumSize(window_, screen_width / 4, screen_height / 4);
     SDL_DisableScreenSaver();
     SDL_StartTextInput();
@@ -231,12 +215,6 @@ bool window_host::start(std::string& why_not) {
     // Only the desktop drivers can sleep in the event loop until something
     // happens; the headless ones are pumped by us between sleeps.
     driver_can_wait_ = on_desktop_driver();
-    SDL_SysWMinfo system_info;
-    SDL_VERSION(&system_info.version);
-    if (SDL_GetWindowWMInfo(window_, &system_info) == SDL_TRUE && system_info.subsystem == SDL_SYSWM_X11) {
-        x_display_ = system_info.info.x11.display;
-        x_connection_fd_ = ConnectionNumber(x_display_);
-    }
     start_signal_watch();
     // A report written to a closed pipe must not end the program.
     signal(SIGPIPE, SIG_IGN);
@@ -255,7 +233,7 @@ bool window_host::start(std::string& why_not) {
 
 void window_host::trace(const char* what) {
     if (frame_log_ == nullptr) return;
-    std::fprintf(frame_log_, "%s %.3f\n", what, static_cast<double>(boot_time_ns()) / 1e6);
+    std::fprintf(frame_log_, "%s %.3f\n", what, static_cast<double>(boot_clock_ns()) / 1e6);
     std::fflush(frame_log_);
 }
 
@@ -276,119 +254,56 @@ void window_host::present(const pc_model& model) {
     draw_if_due(monotonic_ms());
 }
 
-// Compares the picture with the one shown within a rectangle (inclusive
-// bounds), copies what changed, and notes the changed areas: bands of
-// changed rows, each with the columns that changed in it. A second of play
-// changes a few digits and the flashing square.
-void window_host::note_changes(const uint8_t* picture, int width, int top, int bottom, int left, int right) {
-    const size_t span = static_cast<size_t>(right - left + 1);
-    const auto row_at = [&](const uint8_t* base, int y) { return base + y * width + left; };
-    int y = top;
-    while (y <= bottom) {
-        if (std::memcmp(row_at(picture, y), row_at(shown, y), span) == 0) {
-            ++y;
-            continue;
-        }
-        int band_left = right;
-        int band_right = left;
-        const int band_top = y;
-        // A band goes on over a few unchanged rows: one area costs the
-        // server less than several small ones.
-        int band_bottom = y;
-        for (int quiet = 0; y <= bottom && quiet < 8; ++y) {
-            const uint8_t* now = row_at(picture, y);
-            uint8_t* before = shown + y * width + left;
-            if (std::memcmp(now, before, span) == 0) {
-                ++quiet;
-                continue;
-            }
-            quiet = 0;
-            band_bottom = y;
-            int first = 0;
-            while (now[first] == before[first]) ++first;
-            int last = right - left;
-            while (now[last] == before[last]) --last;
-            band_left = std::min(band_left, left + first);
-            band_right = std::max(band_right, left + last);
-            std::memcpy(before + first, now + first, static_cast<size_t>(last - first + 1));
-        }
-        const SDL_Rect area{band_left, band_top, band_right - band_left + 1, band_bottom - band_top + 1};
-        if (change_count_ < max_changes) {
-            changes_[change_count_++] = area;
-        } else {
-            SDL_Rect& merged = changes_[max_changes - 1];
-            SDL_UnionRect(&merged, &area, &merged);
-        }
-    }
-}
-
 void window_host::upload_picture(blink_phase phase) {
-    const pc_model& model = *model_;
-    const picture_size size = screen_picture_size(model);
-    const bool whole = !uploaded_once_ || size.width != uploaded_size_.width || size.height != uploaded_size_.height ||
-                       uploaded_mode_ != model.mode || uploaded_background_ != model.background_colour;
+    screen_picture& picture = *picture_;
+    screen_picture_update(picture, *model_, phase.characters_lit, phase.cursor_lit);
     for (int i = 0; i < 16; ++i) {
-        const uint32_t rgb = model.mode == video_mode::graphics ? shown_rgb(model, static_cast<uint8_t>(i))
-                                                                 : pc_palette_rgb[i];
+        const uint32_t rgb = pc_palette_rgb[i];
         surface_colours_[i] = SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
                                          static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
     }
-
-    // The picture as colour numbers. In graphics mode that is the
-    // framebuffer itself, shown through the palette with entry 0 as the
-    // background; comparing it with the copy taken at the last upload finds
-    // the changed area without rendering the whole picture, which (cold in
-    // the cache after a second's sleep) would cost more than all the rest.
-    if (model.mode == video_mode::graphics) {
-        if (whole)
-            std::memcpy(shown, model.pixels, static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
-        else
-            note_changes(model.pixels, size.width, 0, size.height - 1, 0, size.width - 1);
-    } else if (!whole && model.screen_version == uploaded_version_) {
-        // Only the blink moved on: the cells it shows are all that can
-        // have changed (the cursor's, and any blinking characters).
-        int top = size.height, bottom = -1, left = size.width, right = -1;
-        const auto cell_again = [&](int row, int column) {
-            render_text_cell_indexed(model, row, column, rendered, phase.characters_lit, phase.cursor_lit);
-            top = std::min(top, row * text_cell_height);
-            bottom = std::max(bottom, row * text_cell_height + text_cell_height - 1);
-            left = std::min(left, column * text_cell_width);
-            right = std::max(right, column * text_cell_width + text_cell_width - 1);
-        };
-        if (cursor_shown_ && phase.cursor_lit != uploaded_phase_.cursor_lit && model.cursor_row >= 0 &&
-            model.cursor_row < text_rows && model.cursor_column >= 0 && model.cursor_column < text_columns)
-            cell_again(model.cursor_row, model.cursor_column);
-        if (text_blinks_ && phase.characters_lit != uploaded_phase_.characters_lit)
-            for (int cell = 0; cell < text_columns * text_rows; ++cell)
-                if ((model.cells[cell].attribute & blink_bit) != 0) cell_again(cell / text_columns, cell % text_columns);
-        if (top <= bottom) note_changes(rendered, size.width, top, bottom, left, right);
-    } else {
-        render_screen_indexed(model, rendered, phase.characters_lit, phase.cursor_lit);
-        if (whole)
-            std::memcpy(shown, rendered, static_cast<size_t>(size.width) * static_cast<size_t>(size.height));
-        else
-            note_changes(rendered, size.width, 0, size.height - 1, 0, size.width - 1);
-    }
-    if (whole) {
+    if (picture.whole) {
         window_needs_frame_ = true;
         change_count_ = 0;
-    }
-
-    if (model.screen_version != uploaded_version_ || !uploaded_once_) {
-        text_blinks_ = false;
-        if (model.mode == video_mode::text)
-            for (const text_cell& cell : model.cells)
-                if ((cell.attribute & blink_bit) != 0) {
-                    text_blinks_ = true;
-                    break;
+    } else if (!picture.changed.empty()) {
+        // Bands of changed rows, each with the columns that changed in it:
+        // a second of play changes a few digits and the flashing square,
+        // far apart. A band goes on over a few unchanged rows: one area
+        // costs the server less than several small ones.
+        const int end = picture.changed.y + picture.changed.height;
+        int y = picture.changed.y;
+        while (y < end) {
+            if (picture.rows[y].empty()) {
+                ++y;
+                continue;
+            }
+            SDL_Rect band{picture.rows[y].first, y, 0, 0};
+            int right = picture.rows[y].last;
+            int bottom = y;
+            for (int quiet = 0; y < end && quiet < 8; ++y) {
+                const screen_span& span = picture.rows[y];
+                if (span.empty()) {
+                    ++quiet;
+                    continue;
                 }
-        cursor_shown_ = model.mode == video_mode::text && model.cursor_visible;
+                quiet = 0;
+                bottom = y;
+                band.x = std::min<int>(band.x, span.first);
+                right = std::max<int>(right, span.last);
+            }
+            band.w = right - band.x + 1;
+            band.h = bottom - band.y + 1;
+            if (change_count_ < max_changes) {
+                changes_[change_count_++] = band;
+            } else {
+                SDL_Rect& merged = changes_[max_changes - 1];
+                SDL_UnionRect(&merged, &band, &merged);
+            }
+        }
     }
-    uploaded_version_ = model.screen_version;
-    uploaded_phase_ = phase;
-    uploaded_size_ = size;
-    uploaded_mode_ = model.mode;
-    uploaded_background_ = model.background_colour;
+    // The picture's colours are what the window's image is drawn from.
+    screen_picture_sent(picture);
+    uploaded_size_ = picture.size;
     uploaded_once_ = true;
 }
 
@@ -442,7 +357,7 @@ void window_host::draw_scaled(int left, int top, int right, int bottom) {
     const int bytes_per_pixel = surface_->format->BytesPerPixel;
     auto* base = static_cast<uint8_t*>(surface_->pixels);
     for (int y = first_y; y < end_y; ++y) {
-        const uint8_t* source = shown + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
+        const uint8_t* source = picture_->colours + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
         uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * surface_->pitch +
                           static_cast<ptrdiff_t>(place_.x + first_x) * bytes_per_pixel;
         if (bytes_per_pixel == 4) {
@@ -492,11 +407,7 @@ void window_host::draw_frame() {
 void window_host::draw_if_due(int64_t now_ms) {
     if (model_ == nullptr) return;
     const blink_phase phase = blink_phase_at(now_ms);
-    bool picture_stale = !uploaded_once_ || model_->screen_version != uploaded_version_;
-    if (!picture_stale && model_->mode == video_mode::text) {
-        if (text_blinks_ && phase.characters_lit != uploaded_phase_.characters_lit) picture_stale = true;
-        if (cursor_shown_ && phase.cursor_lit != uploaded_phase_.cursor_lit) picture_stale = true;
-    }
+    const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (!picture_stale && !window_needs_frame_) return;
     if (now_ms < last_frame_ms_ + frame_interval_ms) return;
     if (picture_stale) upload_picture(phase);
@@ -507,9 +418,10 @@ void window_host::draw_if_due(int64_t now_ms) {
 int64_t window_host::next_wake_ms(int64_t now_ms) const {
     int64_t wake_ms = INT64_MAX;
     if (model_ == nullptr) return wake_ms;
-    const bool picture_stale = !uploaded_once_ || model_->screen_version != uploaded_version_;
+    const blink_phase phase = blink_phase_at(now_ms);
+    const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (picture_stale || window_needs_frame_) wake_ms = last_frame_ms_ + frame_interval_ms;
-    if (model_->mode == video_mode::text && (text_blinks_ || cursor_shown_)) {
+    if (model_->mode == video_mode::text && (picture_->text_blinks || picture_->cursor_shown)) {
         int64_t blink_ms = next_blink_change_ms(now_ms);
         if (blink_ms < wake_ms) wake_ms = blink_ms;
     }
@@ -521,10 +433,10 @@ int64_t window_host::next_wake_ms(int64_t now_ms) const {
 // pump costs several reads; and at least every few seconds, as SDL keeps
 // the screen saver off from its pump.
 bool window_host::display_may_have_events() {
-    if (x_connection_fd_ < 0) return true;
-    const int64_t now_ms = monotonic_ms();
-    if (XQLength(x_display_) > 0 || now_ms - last_pump_ms_ >= 10000) return true;
-    pollfd readable{x_connection_fd_, POLLIN, 0};
+    const int x_fd = x_connection_fd();
+    if (x_fd < 0 || x_display_ == nullptr) return true;
+    if (XQLength(x_display_) > 0 || monotonic_ms() - last_pump_ms_ >= 10000) return true;
+    pollfd readable{x_fd, POLLIN, 0};
     return poll(&readable, 1, 0) > 0;
 }
 
@@ -535,6 +447,7 @@ void window_host::take_events(bool ask_display) {
     }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle_event(event);
+    notice_lost_window();
 }
 
 bool window_host::block_for_events(int64_t timeout_ms) {
@@ -548,15 +461,17 @@ bool window_host::block_for_events(int64_t timeout_ms) {
         while (read(signal_fd, drained, sizeof drained) > 0) {
         }
     };
-    if (x_connection_fd_ >= 0) {
+    const int x_fd = x_connection_fd();
+    if (x_fd >= 0) {
         // One sleep in poll() on the display's connection: SDL's own wait
         // asks the display for events several times around each sleep,
-        // which costs more than the blink it waits for. Events that a
-        // reply's wait has already read sit in Xlib's queue, where poll()
-        // cannot see them: they are taken first.
-        if (XQLength(x_display_) > 0) SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
-        pollfd waits[2] = {{x_connection_fd_, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+        // which costs more than the blink it waits for, and wakes itself
+        // through a second connection, which a dead server would make a
+        // fatal error. Events that a reply's wait has already read sit in
+        // Xlib's queue, where poll() cannot see them: they are taken first.
+        if (x_display_ == nullptr || XQLength(x_display_) > 0) SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return false;
+        pollfd waits[2] = {{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
         const int ready = poll(waits, signal_fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms));
         if (ready > 0 && (waits[1].revents & POLLIN) != 0) drain_signal_pipe();
         return ready > 0;
@@ -580,7 +495,7 @@ void window_host::wait_until(int64_t deadline_ms, bool until_key) {
         const pc_model& model = pc();
         // Once input has ended every wait ends too, so a closed window
         // ends the program within a moment, not after the title's second.
-        if (model.input_ended || (until_key && model.keys.count > 0)) return;
+        if (model.input_ended || (until_key && key_waiting())) return;
         const int64_t now_ms = monotonic_ms();
         draw_if_due(now_ms);
         if (now_ms >= deadline_ms) return;
@@ -617,8 +532,11 @@ void window_host::handle_event(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents are gone: upload it again.
-        uploaded_once_ = false;
+        screen_picture_forget(*picture_);
         window_needs_frame_ = true;
+        break;
+    case SDL_SYSWMEVENT:
+        note_x_event(event);
         break;
     case SDL_KEYDOWN:
         handle_key_down(event.key);
@@ -658,6 +576,15 @@ void window_host::handle_key_down(const SDL_KeyboardEvent& key) {
     if (action.what == key_action::kind::extended) push_extended_key(action.value);
 }
 
+// A window gone from outside (the X server ended, or another client closed
+// the connection or destroyed the window) ends the input, as the close
+// button does.
+void window_host::notice_lost_window() {
+    if (input_closed_ || !x_window_lost()) return;
+    input_closed_ = true;
+    end_input();
+}
+
 void window_host::toggle_fullscreen() {
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -687,8 +614,11 @@ void window_host::end_program(int exit_code) {
         wait_for_closing_key();
     speaker_audio_close();
     stop_signal_events();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
+    // Through a lost connection SDL's shutdown would only meet new errors.
+    if (!x_connection_lost()) {
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
     if (frame_log_ != nullptr) std::fclose(frame_log_);
     std::fflush(nullptr);
     // _exit: the program's work is done and flushed; nothing of SDL's or

@@ -17,7 +17,9 @@
   const programArguments = (params.get('args') || '').slice(0, longestArguments).split(' ').filter((a) => a !== '');
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  // Opaque, and drawn straight to the screen where the browser can: a
+  // changed digit then costs the page about half as much.
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const stage = document.getElementById('stage');
   const message = document.getElementById('message');
   const status = document.getElementById('status');
@@ -63,13 +65,16 @@
   }
 
   // --- Screen: the canvas is the PC's picture; CSS scales it by the
-  // largest whole number of device pixels that fits, else to fit.
+  // largest whole number of device pixels that fits, else as large as
+  // fits. On a dense screen (a phone) a whole number below one CSS pixel
+  // per picture pixel would leave the picture needlessly small, and there
+  // an uneven device pixel cannot be seen: the picture fills the room.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const roomWidth = stage.clientWidth * ratio;
     const roomHeight = stage.clientHeight * ratio;
     const fit = Math.min(roomWidth / canvas.width, roomHeight / canvas.height);
-    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    const scale = fit >= 1 && Math.floor(fit) >= ratio ? Math.floor(fit) : fit;
     canvas.style.width = (canvas.width * scale) / ratio + 'px';
     canvas.style.height = (canvas.height * scale) / ratio + 'px';
   }
@@ -97,11 +102,22 @@
   const tones = new Map();
 
   function startAudio() {
-    if (audio !== null || muted) return;
+    if (muted) return;
+    if (audio !== null) {
+      // Suspended by the browser (another tab's call, a phone's lock): a
+      // new gesture may start it again.
+      if (audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
+      return;
+    }
     try {
       const AudioContextType = window.AudioContext || window.webkitAudioContext;
       if (!AudioContextType) return;
-      audio = new AudioContextType();
+      // The rate the program renders at, where the browser offers it.
+      try {
+        audio = new AudioContextType({sampleRate: 44100});
+      } catch (error) {
+        audio = new AudioContextType();
+      }
       output = audio.createGain();
       output.connect(audio.destination);
       audio.resume().catch(() => {});
@@ -112,11 +128,8 @@
   function audioRunning() {
     return audio !== null && !muted && audio.state === 'running';
   }
-  function audioRate() {
-    return audioRunning() ? audio.sampleRate : 0;
-  }
-  function toneSamples(frequencyHz, samples) {
-    const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
+  function toneSamples(frequencyHz, samples, sampleRateHz) {
+    const buffer = audio.createBuffer(1, samples.length, sampleRateHz);
     const channel = buffer.getChannelData(0);
     for (let i = 0; i < samples.length; ++i) channel[i] = samples[i] / 32768;
     tones.set(frequencyHz, buffer);
@@ -201,7 +214,7 @@
   function modifiers(event) {
     const has = (name) => (event.getModifierState ? event.getModifierState(name) : false);
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.metaKey ? 8 : 0) |
-      (has('AltGraph') ? 16 : 0) | (has('NumLock') ? 32 : 0);
+      (has('AltGraph') ? 16 : 0);
   }
   // The character a key event types, or 0 (Enter, F1, Dead, ...).
   function typedCharacter(event) {
@@ -244,6 +257,12 @@
     wake();
   });
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
+  // A touch counts as the gesture that allows sound only when it ends.
+  for (const type of ['pointerup', 'touchend']) {
+    window.addEventListener(type, () => {
+      if (ready && !ended) userGesture();
+    });
+  }
 
   if (flagSet('keys') || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)) keyRow.hidden = false;
   for (const button of document.querySelectorAll('button')) {
@@ -297,8 +316,8 @@
   window.Module = {
     arguments: programArguments,
     page: {
-      now, sleep, draw, audioRate, speaker, ended: programEnded,
-      hasTone: (frequencyHz) => tones.has(frequencyHz) && audio !== null && tones.get(frequencyHz).sampleRate === audio.sampleRate,
+      now, sleep, draw, audioRunning, speaker, ended: programEnded,
+      hasTone: (frequencyHz) => tones.has(frequencyHz),
       toneSamples,
       logWanted: flagSet('log'),
       stdoutLine: (line) => console.log(line),

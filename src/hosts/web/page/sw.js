@@ -5,8 +5,9 @@
 const cacheName = 'kalvendrome-@VERSION@';
 const siteFiles = [@FILES@];
 
+// Past the browser's own cache, so one version's files are kept together.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(siteFiles)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(siteFiles.map((file) => new Request(file, {cache: 'reload'})))).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

@@ -1,23 +1,31 @@
 // The speaker through a real SDL audio device, recorded by SDL's disk
-// driver: the cues' tones start and stop within 5 ms of when they were
-// switched, at their frequencies, counted by zero crossings.
+// driver: every cue's tone is there, at its frequency (counted by zero
+// crossings), as long as it was switched on.
+//
+// The disk driver is no clock: it sleeps a buffer's length after writing
+// each buffer, so on a busy machine it falls behind the wall clock by
+// whatever the scheduler adds. Where a switch lands in the recording
+// therefore says nothing; how long a tone lasts, in samples, does: the
+// speaker keeps a sounding tone's buffers back to back. (Where switches
+// land on a device's time line is checked exactly, with a simulated
+// device, with the platform's speaker sound.)
 #include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "hosts/audio/speaker_audio.h"
+#include "hosts/speaker/speaker_audio.h"
+#include "platform/speaker_sound.h"
 
 namespace {
 
-constexpr int rate = 48000;
+constexpr int rate = speaker_sample_rate_hz;
 
 int64_t now_ns() {
     timespec now{};
@@ -69,12 +77,14 @@ std::vector<tone> find_tones(const std::vector<int16_t>& samples) {
             tones.push_back({to_ms(edges[piece]), to_ms(edges[last_edge]), frequency});
         };
         const size_t runs = edges.size() - 1;
+        // The run in which the frequency changed may have any length in
+        // between: compare the two runs after it with the one before it.
         for (size_t k = piece + 2; k + 2 < runs; ++k) {
             double reference = run(k - 1);
-            if (differs(k, reference) && differs(k + 1, reference)) {
-                close_piece(k);
-                piece = k;
-                ++k;
+            if (differs(k + 1, reference) && differs(k + 2, reference)) {
+                close_piece(k + 1);
+                piece = k + 1;
+                k += 2;
             }
         }
         close_piece(edges.size() - 1);
@@ -93,7 +103,28 @@ std::vector<int16_t> read_recording(const std::string& path) {
     return samples;
 }
 
-TEST(speaker_audio, recorded_tones_follow_their_switches) {
+// A switch made by the test: the speaker stamps it somewhere between
+// before_ms and after_ms.
+struct made_switch {
+    double before_ms, after_ms;
+};
+
+made_switch switch_speaker(bool on, uint16_t hz, int64_t origin_ns) {
+    made_switch made{static_cast<double>(now_ns() - origin_ns) / 1e6, 0};
+    speaker_audio_set(on, hz);
+    made.after_ms = static_cast<double>(now_ns() - origin_ns) / 1e6;
+    return made;
+}
+
+// A tone lasts from one stamp to the other, to a sample at either end.
+void expect_length(const tone& heard, const made_switch& on, const made_switch& off) {
+    const double length_ms = heard.end_ms - heard.start_ms;
+    const double sample_ms = 1000.0 / rate;
+    EXPECT_GE(length_ms, off.before_ms - on.after_ms - sample_ms);
+    EXPECT_LE(length_ms, off.after_ms - on.before_ms + sample_ms);
+}
+
+TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
     // One file per process: test runs of other builds may share the folder.
     std::string path = ::testing::TempDir() + "kalvendrome_speaker_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -102,26 +133,23 @@ TEST(speaker_audio, recorded_tones_follow_their_switches) {
     ASSERT_TRUE(speaker_audio_open());
 
     // The cues: a click, a double click, the flag-fall and warning tunes,
-    // 60 ms apart, so the device stays open for all of them (the disk
-    // driver starts a new recording at each opening).
+    // at most 100 ms apart, so the device stays open for all of them (the
+    // disk driver starts a new recording at each opening).
     struct step {
         double at_ms;
         bool on;
         uint16_t hz;
     };
     const step schedule[] = {
-        {100, true, 900}, {200, false, 0}, {260, true, 900},  {360, false, 0},  {410, true, 900},
-        {510, false, 0},  {570, true, 700}, {735, true, 450}, {845, false, 0},  {905, true, 42},
-        {1235, true, 34}, {1455, false, 0},
+        {100, true, 900}, {200, false, 0}, {300, true, 900},  {400, false, 0},  {450, true, 900},
+        {550, false, 0},  {650, true, 700}, {815, true, 450}, {925, false, 0},  {1000, true, 42},
+        {1330, true, 34}, {1550, false, 0},
     };
-    const size_t schedule_size = std::size(schedule);
-    // Past the probe's opening at start, which closes again in silence.
-    const int64_t origin_ns = now_ns() + 100 * 1000000LL;
-    std::vector<double> switched_ms;
+    const int64_t origin_ns = now_ns();
+    std::vector<made_switch> made;
     for (const step& s : schedule) {
         sleep_until_ns(origin_ns + static_cast<int64_t>(s.at_ms * 1e6));
-        switched_ms.push_back(static_cast<double>(now_ns() - origin_ns) / 1e6);
-        speaker_audio_set(s.on, s.hz);
+        made.push_back(switch_speaker(s.on, s.hz, origin_ns));
     }
     sleep_until_ns(origin_ns + 1800 * 1000000LL);
     speaker_audio_close();
@@ -138,54 +166,28 @@ TEST(speaker_audio, recorded_tones_follow_their_switches) {
     };
     const expected_tone expected[] = {{0, 1, 900}, {2, 3, 900}, {4, 5, 900}, {6, 7, 700},
                                       {7, 8, 450}, {9, 10, 42}, {10, 11, 34}};
-    ASSERT_EQ(tones.size(), std::size(expected));
-
-    // Each switch against the edge it made, both on the wall clock from
-    // the device's opening (ms): the probe at start has closed it again, so
-    // it opens at the first switch.
-    std::vector<double> wall_ms(schedule_size, 0);
-    std::vector<double> recorded_ms(schedule_size, 0);
-    const double origin_ms = -switched_ms[0];
+    std::string heard;
+    for (const tone& t : tones)
+        heard += std::to_string(t.start_ms) + ".." + std::to_string(t.end_ms) + " ms " + std::to_string(t.frequency_hz) + " Hz; ";
+    ASSERT_EQ(tones.size(), std::size(expected)) << heard << "of " << samples.size() << " samples";
     for (size_t t = 0; t < tones.size(); ++t) {
         SCOPED_TRACE(::testing::Message() << "tone " << t << " at " << expected[t].hz << " Hz");
         EXPECT_NEAR(tones[t].frequency_hz, expected[t].hz, expected[t].hz * 0.01);
-        recorded_ms[expected[t].on_step] = tones[t].start_ms;
-        recorded_ms[expected[t].off_step] = tones[t].end_ms;
     }
-    for (size_t i = 0; i < schedule_size; ++i) wall_ms[i] = origin_ms + switched_ms[i];
-
-    // The disk driver's clock runs a few per cent slow (it sleeps a whole
-    // buffer after each one), so the recording is set against the wall
-    // clock by a straight line fitted through all edges; every edge must
-    // then lie within 5 ms of its switch.
-    double mean_wall = 0, mean_recorded = 0;
-    for (size_t i = 0; i < schedule_size; ++i) {
-        mean_wall += wall_ms[i] / schedule_size;
-        mean_recorded += recorded_ms[i] / schedule_size;
+    // Each stretch of sound (a tune's tones follow one another at once)
+    // lasts from its first switch to its last. Where inside a stretch the
+    // frequency changes is known only to a half period, by its edges.
+    for (size_t first = 0; first < tones.size();) {
+        size_t last = first;
+        while (last + 1 < tones.size() && expected[last + 1].on_step == expected[last].off_step) {
+            EXPECT_DOUBLE_EQ(tones[last + 1].start_ms, tones[last].end_ms) << "no gap inside a tune";
+            ++last;
+        }
+        SCOPED_TRACE(::testing::Message() << "tones " << first << " to " << last);
+        expect_length({tones[first].start_ms, tones[last].end_ms, 0}, made[expected[first].on_step],
+                      made[expected[last].off_step]);
+        first = last + 1;
     }
-    double covariance = 0, variance = 0;
-    for (size_t i = 0; i < schedule_size; ++i) {
-        covariance += (wall_ms[i] - mean_wall) * (recorded_ms[i] - mean_recorded);
-        variance += (wall_ms[i] - mean_wall) * (wall_ms[i] - mean_wall);
-    }
-    const double pace = covariance / variance;
-    const double delay_ms = mean_recorded - pace * mean_wall;
-    EXPECT_GT(pace, 0.9);
-    EXPECT_LT(pace, 1.01);
-    // The recording starts as the device opens; a switch is heard one
-    // buffer (4 ms) later.
-    EXPECT_GT(delay_ms, -1.0);
-    EXPECT_LT(delay_ms, 10.0);
-    for (size_t i = 0; i < schedule_size; ++i)
-        EXPECT_NEAR(recorded_ms[i], delay_ms + pace * wall_ms[i], 5.0) << "switch " << i << " at " << switched_ms[i];
-    double shortest = 1e9, longest = 0;
-    for (size_t t = 0; t < tones.size(); ++t) {
-        double length = (tones[t].end_ms - tones[t].start_ms) / pace;
-        double wanted = switched_ms[expected[t].off_step] - switched_ms[expected[t].on_step];
-        shortest = std::min(shortest, length - wanted);
-        longest = std::max(longest, length - wanted);
-    }
-    std::printf("pace %.4f, delay %.2f ms, tone lengths off by %.2f..%.2f ms\n", pace, delay_ms, shortest, longest);
 }
 
 TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
@@ -196,22 +198,21 @@ TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");
     ASSERT_TRUE(speaker_audio_open());
-    const int64_t start_ns = now_ns();
-    sleep_until_ns(start_ns + 500 * 1000000LL);
-    speaker_audio_set(true, 900);
-    const int64_t on_ns = now_ns();
-    sleep_until_ns(on_ns + 100 * 1000000LL);
-    speaker_audio_set(false, 900);
-    sleep_until_ns(on_ns + 200 * 1000000LL);
+    const int64_t origin_ns = now_ns();
+    sleep_until_ns(origin_ns + 600 * 1000000LL);
+    const made_switch on = switch_speaker(true, 900, origin_ns);
+    sleep_until_ns(origin_ns + 700 * 1000000LL);
+    const made_switch off = switch_speaker(false, 0, origin_ns);
+    sleep_until_ns(origin_ns + 800 * 1000000LL);
     speaker_audio_close();
     const std::vector<tone> tones = find_tones(read_recording(path));
     std::remove(path.c_str());
     ASSERT_EQ(tones.size(), 1u);
-    EXPECT_NEAR(tones[0].end_ms - tones[0].start_ms, 100.0, 5.0);
+    expect_length(tones[0], on, off);
     EXPECT_NEAR(tones[0].frequency_hz, 900.0, 9.0);
-    // Reopened as the tone began: the recording is short, the tone near
-    // its start.
-    EXPECT_LT(tones[0].start_ms, 20.0);
+    // Reopened as the tone began: the tone is near the recording's start,
+    // within two buffers of the time the opening took.
+    EXPECT_LT(tones[0].start_ms, on.after_ms - on.before_ms + 20.0 + 1.0);
 }
 
 int thread_count() {
@@ -231,17 +232,18 @@ TEST(speaker_audio, a_click_leaves_no_device_thread_behind) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("KALVENDROME_MUTE");
     ASSERT_TRUE(speaker_audio_open());
-    const auto settles_at = [](int threads) {
+    // Down to what stays once the probe at the opening has closed.
+    const auto settled = [](int threads) {
         const int64_t give_up_ns = now_ns() + 1000 * 1000000LL;
         while (thread_count() > threads && now_ns() < give_up_ns) sleep_until_ns(now_ns() + 10 * 1000000LL);
         return thread_count();
     };
-    const int resting = settles_at(0);  // whatever the opening left behind
+    const int resting = settled(0);
     speaker_audio_set(true, 900);
     EXPECT_GT(thread_count(), resting);
     sleep_until_ns(now_ns() + 100 * 1000000LL);
     speaker_audio_set(false, 900);
-    EXPECT_EQ(settles_at(resting), resting);
+    EXPECT_EQ(settled(resting), resting);
     speaker_audio_close();
 }
 

@@ -1,16 +1,15 @@
 // The speaker on an SDL audio device. The program's thread stamps each
-// switch; the audio thread places it at its sample when it renders the
-// stretch of time that contains it, one buffer behind the present.
+// switch; the audio thread renders it with the platform's speaker stream,
+// which places it at its sample one buffer behind the present.
 //
 // A device wakes its thread every buffer, which costs more than the whole
 // waiting clock; so the device is open only while it sounds: once a
 // tone's last sample has played and a cue's gap has passed in silence, it
 // is closed, and the next tone opens it again (a few milliseconds, kept out
 // of the tone's length).
-#include "hosts/audio/speaker_audio.h"
+#include "hosts/speaker/speaker_audio.h"
 
 #include <SDL.h>
-#include <time.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -18,18 +17,17 @@
 #include <mutex>
 #include <thread>
 
-#include "hosts/audio/quiet_stderr.h"
-#include "hosts/audio/square_wave.h"
+#include "hosts/posix/boot_clock.h"
+#include "hosts/posix/quiet_stderr.h"
+#include "platform/speaker_sound.h"
 
 namespace {
 
-constexpr int sample_rate = 48000;
-// 4 ms: a whole number of milliseconds (the disk driver's clock keeps time
-// only then) and short enough that a switch is heard within 5 ms.
-constexpr int buffer_samples = 192;
-constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / sample_rate;
-// A moderate level: a square wave at full scale is painfully loud.
-constexpr int16_t amplitude = 4096;
+// 10 ms: a whole number of milliseconds at the speaker's rate (the disk
+// driver's clock keeps time only then), and short enough that a switch is
+// heard without a noticeable delay.
+constexpr int buffer_samples = 441;
+constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / speaker_sample_rate_hz;
 // Silence this long after a tone has played out closes the device: longer
 // than the gaps inside a cue (a double click's 50 ms), so a cue opens it
 // once. A switch is rendered a buffer behind the present and the device
@@ -37,15 +35,10 @@ constexpr int16_t amplitude = 4096;
 constexpr int64_t cue_gap_ns = int64_t{80} * 1000000;
 constexpr int64_t idle_close_ns = cue_gap_ns + 3 * buffer_ns;
 
-constexpr size_t pending_capacity = 64;
-
 // What the audio thread reads.
 struct render_state {
     std::mutex lock;
-    speaker_switch pending[pending_capacity];
-    size_t pending_count = 0;
-    square_wave wave;
-    audio_time_line time_line;
+    speaker_stream stream;
 };
 
 // What the program's thread and the closing thread share.
@@ -67,22 +60,12 @@ struct device_state {
 render_state render;
 device_state device;
 
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
 void fill_buffer(void*, Uint8* stream, int length_bytes) {
-    const int64_t now_ns = monotonic_ns();
+    const int64_t now_ns = boot_clock_ns();
     auto* samples = reinterpret_cast<int16_t*>(stream);
     const size_t count = static_cast<size_t>(length_bytes) / sizeof(int16_t);
     std::lock_guard<std::mutex> guard(render.lock);
-    const int64_t start_ns = next_buffer_start_ns(render.time_line, now_ns, buffer_ns);
-    const size_t used = render_square_wave(render.wave, render.pending, render.pending_count, start_ns, sample_rate,
-                                           amplitude, samples, count);
-    std::memmove(render.pending, render.pending + used, (render.pending_count - used) * sizeof(speaker_switch));
-    render.pending_count -= used;
+    speaker_stream_fill(render.stream, now_ns, samples, count);
 }
 
 bool muted() {
@@ -94,12 +77,10 @@ bool muted() {
 bool open_device() {
     {
         std::lock_guard<std::mutex> guard(render.lock);
-        render.pending_count = 0;
-        render.wave = square_wave{};
-        render.time_line = audio_time_line{};
+        render.stream = speaker_stream{};
     }
     SDL_AudioSpec wanted{};
-    wanted.freq = sample_rate;
+    wanted.freq = speaker_sample_rate_hz;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = buffer_samples;
@@ -131,7 +112,7 @@ void close_when_idle() {
             continue;
         }
         const int64_t close_at_ns = device.silent_since_ns + idle_close_ns;
-        const int64_t now_ns = monotonic_ns();
+        const int64_t now_ns = boot_clock_ns();
         if (now_ns >= close_at_ns) {
             close_device();
             continue;
@@ -159,7 +140,7 @@ bool speaker_audio_open() {
     }
     device.available = true;
     device.sounding = false;
-    device.silent_since_ns = monotonic_ns();
+    device.silent_since_ns = boot_clock_ns();
     device.quitting = false;
     device.closer = std::thread(close_when_idle);
     return true;
@@ -168,23 +149,17 @@ bool speaker_audio_open() {
 void speaker_audio_set(bool on, uint16_t frequency_hz) {
     std::lock_guard<std::mutex> guard(device.lock);
     if (!device.available) return;
-    const int64_t asked_ns = monotonic_ns();
+    const int64_t asked_ns = boot_clock_ns();
     if (device.id == 0) {
         if (!on) return;
         // A device that cannot open again (unplugged) stays silent.
         if (!open_device()) return;
-        device.opening_delay_ns = monotonic_ns() - asked_ns;
+        device.opening_delay_ns = boot_clock_ns() - asked_ns;
     }
     const speaker_switch change{asked_ns + device.opening_delay_ns, on, frequency_hz};
     {
         std::lock_guard<std::mutex> render_guard(render.lock);
-        if (render.pending_count == pending_capacity) {
-            // The audio thread has stalled for many switches: keep the
-            // newest state rather than an old one.
-            std::memmove(render.pending, render.pending + 1, (pending_capacity - 1) * sizeof(speaker_switch));
-            --render.pending_count;
-        }
-        render.pending[render.pending_count++] = change;
+        speaker_stream_switch(render.stream, change.at_ns, on, frequency_hz);
     }
     device.sounding = on;
     if (!on) device.silent_since_ns = change.at_ns;

@@ -1,0 +1,155 @@
+#include "platform/screen_changes.h"
+
+#include <cstring>
+
+namespace {
+
+void mark(screen_picture& picture, int y, int first, int last) {
+    screen_span& span = picture.rows[y];
+    if (span.empty()) {
+        span = {static_cast<int16_t>(first), static_cast<int16_t>(last)};
+    } else {
+        if (first < span.first) span.first = static_cast<int16_t>(first);
+        if (last > span.last) span.last = static_cast<int16_t>(last);
+    }
+    screen_area& area = picture.changed;
+    if (area.empty()) {
+        area = {first, y, last - first + 1, 1};
+        return;
+    }
+    const int right = area.x + area.width;
+    const int bottom = area.y + area.height;
+    const int new_x = first < area.x ? first : area.x;
+    const int new_y = y < area.y ? y : area.y;
+    area.width = (last + 1 > right ? last + 1 : right) - new_x;
+    area.height = (y + 1 > bottom ? y + 1 : bottom) - new_y;
+    area.x = new_x;
+    area.y = new_y;
+}
+
+// The first and last column where two rows differ; false when they agree.
+bool differing_columns(const uint8_t* a, const uint8_t* b, int width, int& first, int& last) {
+    if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) return false;
+    first = 0;
+    while (a[first] == b[first]) ++first;
+    last = width - 1;
+    while (a[last] == b[last]) --last;
+    return true;
+}
+
+bool has_blinking_cells(const pc_model& model) {
+    for (const text_cell& cell : model.cells)
+        if ((cell.attribute & blink_bit) != 0) return true;
+    return false;
+}
+
+void update_graphics(screen_picture& picture, const pc_model& model, bool whole) {
+    const uint8_t background = model.background_colour & 0x0F;
+    for (int y = 0; y < screen_height; ++y) {
+        const uint8_t* now = model.pixels + y * screen_width;
+        uint8_t* before = picture.source + y * screen_width;
+        int first = 0;
+        int last = screen_width - 1;
+        if (!whole && !differing_columns(now, before, screen_width, first, last)) continue;
+        uint8_t* shown = picture.colours + y * screen_width;
+        for (int x = first; x <= last; ++x) {
+            const uint8_t colour = now[x] & 0x0F;
+            shown[x] = colour == 0 ? background : colour;
+        }
+        std::memcpy(before + first, now + first, static_cast<size_t>(last - first + 1));
+        mark(picture, y, first, last);
+    }
+}
+
+// Brings the cells at the given rows and columns up to date.
+void update_text_cell(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn, int row,
+                      int column) {
+    render_text_cell_indexed(model, row, column, picture.source, blink_lit, cursor_drawn);
+    const int width = picture.size.width;
+    for (int line = 0; line < text_cell_height; ++line) {
+        const int y = row * text_cell_height + line;
+        const uint8_t* now = picture.source + y * width + column * text_cell_width;
+        uint8_t* shown = picture.colours + y * width + column * text_cell_width;
+        int first = 0;
+        int last = text_cell_width - 1;
+        if (!differing_columns(now, shown, text_cell_width, first, last)) continue;
+        std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
+        mark(picture, y, column * text_cell_width + first, column * text_cell_width + last);
+    }
+}
+
+void update_text(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn, bool whole) {
+    if (!whole && model.screen_version == picture.version) {
+        // Only the blink moved on: the cells it shows are all that can have
+        // changed (the cursor's, and any blinking characters), and a blink
+        // comes eight times a second.
+        if (picture.cursor_shown && cursor_drawn != picture.cursor_drawn && model.cursor_row >= 0 &&
+            model.cursor_row < text_rows && model.cursor_column >= 0 && model.cursor_column < text_columns)
+            update_text_cell(picture, model, blink_lit, cursor_drawn, model.cursor_row, model.cursor_column);
+        if (picture.text_blinks && blink_lit != picture.blink_lit)
+            for (int cell = 0; cell < text_columns * text_rows; ++cell)
+                if ((model.cells[cell].attribute & blink_bit) != 0)
+                    update_text_cell(picture, model, blink_lit, cursor_drawn, cell / text_columns,
+                                     cell % text_columns);
+        return;
+    }
+    render_screen_indexed(model, picture.source, blink_lit, cursor_drawn);
+    const int width = picture.size.width;
+    for (int y = 0; y < picture.size.height; ++y) {
+        const uint8_t* now = picture.source + y * width;
+        uint8_t* shown = picture.colours + y * width;
+        int first = 0;
+        int last = width - 1;
+        if (!whole && !differing_columns(now, shown, width, first, last)) continue;
+        std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
+        mark(picture, y, first, last);
+    }
+}
+
+}  // namespace
+
+void screen_picture_update(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn) {
+    const picture_size size = screen_picture_size(model);
+    const bool graphics = model.mode == video_mode::graphics;
+    const bool new_kind = !picture.made || picture.mode != model.mode || size.width != picture.size.width ||
+                          size.height != picture.size.height ||
+                          (graphics && picture.background != model.background_colour);
+    if (new_kind) {
+        // Whatever waited is part of the whole now.
+        for (screen_span& span : picture.rows) span = {};
+        picture.changed = {};
+        picture.whole = true;
+    }
+    picture.size = size;
+    const bool redo = new_kind || picture.whole;
+    if (graphics)
+        update_graphics(picture, model, redo);
+    else
+        update_text(picture, model, blink_lit, cursor_drawn, redo);
+
+    picture.text_blinks = !graphics && has_blinking_cells(model);
+    picture.cursor_shown = !graphics && model.cursor_visible;
+    picture.made = true;
+    picture.mode = model.mode;
+    picture.background = model.background_colour;
+    picture.version = model.screen_version;
+    picture.blink_lit = blink_lit;
+    picture.cursor_drawn = cursor_drawn;
+}
+
+bool screen_picture_stale(const screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn) {
+    if (!picture.made || picture.whole || !picture.changed.empty()) return true;
+    if (model.screen_version != picture.version) return true;
+    if (model.mode != video_mode::text) return false;
+    return (picture.text_blinks && blink_lit != picture.blink_lit) ||
+           (picture.cursor_shown && cursor_drawn != picture.cursor_drawn);
+}
+
+void screen_picture_sent(screen_picture& picture) {
+    const int height = picture.changed.y + picture.changed.height;
+    for (int y = picture.changed.y; y < height; ++y) picture.rows[y] = {};
+    picture.changed = {};
+    picture.whole = false;
+}
+
+void screen_picture_forget(screen_picture& picture) { picture.whole = true; }

@@ -1,0 +1,157 @@
+// What a front end must send: nothing when nothing changed, exactly the
+// changed span, everything again after a failed send or a new kind of
+// picture, and the text screen's blinking in the phase the front end draws.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/pc_model.h"
+#include "platform/screen_changes.h"
+
+namespace {
+
+struct screen_changes_test : testing::Test {
+    std::unique_ptr<screen_picture> picture = std::make_unique<screen_picture>();
+    pc_model& model = pc();
+
+    void SetUp() override {
+        reset_pc_model();
+        model.mode = video_mode::graphics;
+        model.background_colour = 1;
+        mark_screen_changed();
+    }
+    void update(bool blink_lit = true) { screen_picture_update(*picture, model, blink_lit, true); }
+    void plot(int x, int y, uint8_t colour) {
+        model.pixels[y * screen_width + x] = colour;
+        mark_screen_changed();
+    }
+    uint8_t shown(int x, int y) const { return picture->colours[y * picture->size.width + x]; }
+    // A first picture, sent.
+    void settle() {
+        update();
+        screen_picture_sent(*picture);
+    }
+};
+
+void expect_area(const screen_area& area, int x, int y, int width, int height) {
+    EXPECT_EQ(area.x, x);
+    EXPECT_EQ(area.y, y);
+    EXPECT_EQ(area.width, width);
+    EXPECT_EQ(area.height, height);
+}
+
+TEST_F(screen_changes_test, first_picture_is_whole_then_nothing_changes) {
+    update();
+    EXPECT_TRUE(picture->whole);
+    expect_area(picture->changed, 0, 0, 640, 480);
+    EXPECT_EQ(shown(5, 5), 1) << "colour 0 shows the background";
+    screen_picture_sent(*picture);
+    EXPECT_FALSE(screen_picture_stale(*picture, model, true, true));
+    update();
+    EXPECT_TRUE(picture->changed.empty());
+    EXPECT_FALSE(picture->whole);
+}
+
+TEST_F(screen_changes_test, one_pixel_is_one_span) {
+    settle();
+    plot(300, 200, 14);
+    EXPECT_TRUE(screen_picture_stale(*picture, model, true, true));
+    update();
+    expect_area(picture->changed, 300, 200, 1, 1);
+    EXPECT_EQ(picture->rows[200].first, 300);
+    EXPECT_EQ(picture->rows[200].last, 300);
+    EXPECT_TRUE(picture->rows[199].empty());
+    EXPECT_EQ(shown(300, 200), 14);
+    // Back to colour 0: the background again.
+    screen_picture_sent(*picture);
+    plot(300, 200, 0);
+    update();
+    EXPECT_EQ(shown(300, 200), 1);
+}
+
+TEST_F(screen_changes_test, a_failed_send_is_sent_again_with_what_follows) {
+    settle();
+    plot(10, 20, 4);
+    update();
+    // Not sent: the texture would not lock. The next change adds to it.
+    EXPECT_TRUE(screen_picture_stale(*picture, model, true, true));
+    plot(600, 300, 4);
+    update();
+    expect_area(picture->changed, 10, 20, 591, 281);
+    EXPECT_EQ(picture->rows[20].first, 10);
+    EXPECT_EQ(picture->rows[20].last, 10);
+    EXPECT_EQ(picture->rows[300].first, 600);
+    screen_picture_sent(*picture);
+    EXPECT_FALSE(screen_picture_stale(*picture, model, true, true));
+}
+
+TEST_F(screen_changes_test, a_new_mode_background_or_loss_sends_everything) {
+    settle();
+    model.background_colour = 2;
+    mark_screen_changed();
+    update();
+    EXPECT_TRUE(picture->whole);
+    EXPECT_EQ(shown(0, 0), 2);
+    screen_picture_sent(*picture);
+
+    model.mode = video_mode::text;
+    mark_screen_changed();
+    update();
+    EXPECT_TRUE(picture->whole);
+    EXPECT_EQ(picture->size.height, 400);
+    expect_area(picture->changed, 0, 0, 640, 400);
+    screen_picture_sent(*picture);
+
+    screen_picture_forget(*picture);
+    EXPECT_TRUE(screen_picture_stale(*picture, model, true, true));
+    update();
+    expect_area(picture->changed, 0, 0, 640, 400);
+}
+
+TEST_F(screen_changes_test, text_blinks_in_the_phase_the_front_end_draws) {
+    model.mode = video_mode::text;
+    model.cursor_visible = false;
+    model.cells[2 * text_columns + 3] = {'A', 0x80 | 0x0F};
+    mark_screen_changed();
+    settle();
+    EXPECT_TRUE(picture->text_blinks);
+    EXPECT_FALSE(screen_picture_stale(*picture, model, true, true));
+    EXPECT_TRUE(screen_picture_stale(*picture, model, false, true));
+    update(false);
+    // Only the blinking cell's ink changed, inside its 8x16 cell.
+    const screen_area area = picture->changed;
+    EXPECT_GE(area.x, 3 * 8);
+    EXPECT_LE(area.x + area.width, 4 * 8);
+    EXPECT_GE(area.y, 2 * 16);
+    EXPECT_LE(area.y + area.height, 3 * 16);
+    EXPECT_FALSE(area.empty());
+    // The cursor is hidden: its phase changes nothing.
+    screen_picture_sent(*picture);
+    EXPECT_FALSE(screen_picture_stale(*picture, model, false, false));
+}
+
+// A blink alone redraws only the cells it shows; the picture must still be
+// the whole screen in that phase.
+TEST_F(screen_changes_test, blink_phases_alone_keep_the_whole_picture_right) {
+    model.mode = video_mode::text;
+    model.cells[2 * text_columns + 3] = {'A', 0x80 | 0x1F};
+    model.cells[text_columns * text_rows - 1] = {'z', 0x80 | 0x4E};
+    model.cells[10 * text_columns + 5] = {'q', 0x07};
+    model.cursor_row = 10;
+    model.cursor_column = 5;
+    mark_screen_changed();
+    settle();
+    std::vector<uint8_t> whole(screen_width * screen_height);
+    const bool phases[][2] = {{false, true}, {false, false}, {true, false}, {true, true}, {false, true}};
+    for (const auto& phase : phases) {
+        screen_picture_update(*picture, model, phase[0], phase[1]);
+        screen_picture_sent(*picture);
+        render_screen_indexed(model, whole.data(), phase[0], phase[1]);
+        EXPECT_EQ(std::memcmp(picture->colours, whole.data(), text_picture_width * text_picture_height), 0)
+            << "characters " << (phase[0] ? "lit" : "off") << ", cursor " << (phase[1] ? "drawn" : "not");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Reads what a terminal shows, as `tmux capture-pane -p -e -N` gives it on
+// standard input, and prints the texts found there, one a line:
+//   plain ROW COLUMN COLUMNS ROWS COLOUR TEXT   characters, one a cell
+//   block ROW COLUMN COLUMNS ROWS COLOUR TEXT   letters of block characters
+// ROW and COLUMN are 0-based, of the text's top-left cell, COLUMNS and ROWS
+// the cells it covers ("?" for block letters that do not read); COLOUR is the
+// colour number (0..15) the ink's 256-colour index stands for, -1 for the
+// terminal's own. Block letters are read back by their shapes alone, at
+// whatever size they were drawn: each font pixel a rectangle of cells or
+// half cells.
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/block_font.h"
+#include "hosts/terminal/screen_writer.h"
+
+namespace {
+
+struct cell {
+    char32_t character = U' ';
+    int colour = -1;
+};
+
+int colour_of_256(int index) {
+    for (int number = 0; number < 16; ++number)
+        if (terminal::nearest_256_index(static_cast<uint8_t>(number)) == index) return number;
+    return -2;
+}
+
+// One line of the capture: SGR colour changes and UTF-8 characters.
+std::vector<cell> parse_line(const std::string& line, int& ink) {
+    std::vector<cell> cells;
+    for (size_t at = 0; at < line.size();) {
+        const unsigned char byte = static_cast<unsigned char>(line[at]);
+        if (byte == 0x1b && at + 1 < line.size() && line[at + 1] == '[') {
+            size_t end = at + 2;
+            while (end < line.size() && (line[end] < 0x40 || line[end] > 0x7e)) ++end;
+            if (end < line.size() && line[end] == 'm') {
+                std::vector<int> numbers;
+                std::stringstream parameters(line.substr(at + 2, end - at - 2));
+                std::string part;
+                while (std::getline(parameters, part, ';')) numbers.push_back(part.empty() ? 0 : std::stoi(part));
+                if (numbers.empty()) numbers.push_back(0);
+                for (size_t index = 0; index < numbers.size(); ++index) {
+                    const int number = numbers[index];
+                    if (number == 0 || number == 39) ink = -1;
+                    if (number >= 30 && number <= 37) ink = -3;  // not a colour this program sends here
+                    if ((number == 38 || number == 48) && index + 2 < numbers.size() && numbers[index + 1] == 5) {
+                        if (number == 38) ink = colour_of_256(numbers[index + 2]);
+                        index += 2;
+                    } else if ((number == 38 || number == 48) && index + 4 < numbers.size() && numbers[index + 1] == 2) {
+                        index += 4;
+                    }
+                }
+            }
+            at = end + 1;
+            continue;
+        }
+        char32_t code_point = byte;
+        int length = 1;
+        if (byte >= 0xf0) {
+            code_point = byte & 0x07;
+            length = 4;
+        } else if (byte >= 0xe0) {
+            code_point = byte & 0x0f;
+            length = 3;
+        } else if (byte >= 0xc0) {
+            code_point = byte & 0x1f;
+            length = 2;
+        }
+        for (int more = 1; more < length && at + static_cast<size_t>(more) < line.size(); ++more)
+            code_point = (code_point << 6) | (static_cast<unsigned char>(line[at + static_cast<size_t>(more)]) & 0x3f);
+        at += static_cast<size_t>(length);
+        cells.push_back({code_point, ink});
+    }
+    return cells;
+}
+
+struct screen {
+    std::vector<std::vector<cell>> rows;
+    int columns = 0;
+    const cell& at(int row, int column) const {
+        static const cell blank;
+        if (row < 0 || row >= int(rows.size()) || column < 0 || column >= int(rows[size_t(row)].size())) return blank;
+        return rows[size_t(row)][size_t(column)];
+    }
+    // Ink of half cells: half row 2r is the top of row r.
+    bool ink(int half_row, int column, int colour) const {
+        const cell& c = at(half_row / 2, column);
+        if (c.colour != colour) return false;
+        if (c.character == U'█') return true;
+        return half_row % 2 == 0 ? c.character == U'▀' : c.character == U'▄';
+    }
+};
+
+bool is_block(char32_t character) { return character == U'█' || character == U'▀' || character == U'▄'; }
+
+// The glyphs' columns of pixels, bit r for row r.
+std::vector<std::pair<char, std::vector<int>>> glyph_columns() {
+    std::vector<std::pair<char, std::vector<int>>> glyphs;
+    for (int code = 33; code < 127; ++code) {
+        const terminal::block_glyph glyph = terminal::glyph_of(static_cast<uint8_t>(code));
+        std::vector<int> columns(size_t(glyph.width), 0);
+        for (int x = 0; x < glyph.width; ++x)
+            for (int row = 0; row < terminal::block_glyph_rows; ++row)
+                if (glyph.rows[row] & (1u << (glyph.width - 1 - x))) columns[size_t(x)] |= 1 << row;
+        glyphs.emplace_back(static_cast<char>(code), columns);
+    }
+    return glyphs;
+}
+
+// Font pixel columns back to characters; empty when they do not read.
+std::string decode(const std::vector<int>& pixel_columns) {
+    static const auto glyphs = glyph_columns();
+    std::string text;
+    size_t x = 0;
+    while (x < pixel_columns.size()) {
+        size_t blank = 0;
+        while (x + blank < pixel_columns.size() && pixel_columns[x + blank] == 0) ++blank;
+        if (blank > 0) {
+            if (blank >= 3) text += ' ';
+            x += blank;
+            continue;
+        }
+        const std::pair<char, std::vector<int>>* found = nullptr;
+        for (const auto& glyph : glyphs) {
+            const size_t width = glyph.second.size();
+            if (x + width > pixel_columns.size()) continue;
+            if (x + width < pixel_columns.size() && pixel_columns[x + width] != 0) continue;
+            if (!std::equal(glyph.second.begin(), glyph.second.end(), pixel_columns.begin() + long(x))) continue;
+            if (found == nullptr || width > found->second.size()) found = &glyph;
+        }
+        if (found == nullptr) return "";
+        text += found->first;
+        x += found->second.size();
+    }
+    return text;
+}
+
+void read_blocks(const screen& shown, int colour, std::vector<std::vector<bool>>& seen) {
+    const int rows = int(shown.rows.size());
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < shown.columns; ++column) {
+            if (seen[size_t(row)][size_t(column)]) continue;
+            const cell& start = shown.at(row, column);
+            if (start.colour != colour || !is_block(start.character)) continue;
+            // The cells of one text: block cells of its colour, joined
+            // across gaps of up to six cells and from row to row.
+            int top = row, bottom = row, left = column, right = column;
+            std::vector<std::pair<int, int>> todo{{row, column}};
+            seen[size_t(row)][size_t(column)] = true;
+            while (!todo.empty()) {
+                const auto [r, c] = todo.back();
+                todo.pop_back();
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+                left = std::min(left, c);
+                right = std::max(right, c);
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -6; dc <= 6; ++dc) {
+                        const int nr = r + dr, nc = c + dc;
+                        if (nr < 0 || nr >= rows || nc < 0 || nc >= shown.columns) continue;
+                        if (seen[size_t(nr)][size_t(nc)]) continue;
+                        const cell& next = shown.at(nr, nc);
+                        if (next.colour != colour || !is_block(next.character)) continue;
+                        seen[size_t(nr)][size_t(nc)] = true;
+                        todo.emplace_back(nr, nc);
+                    }
+            }
+            int first_half = 2 * top, last_half = 2 * bottom + 1;
+            auto half_row_empty = [&](int half) {
+                for (int c = left; c <= right; ++c)
+                    if (shown.ink(half, c, colour)) return false;
+                return true;
+            };
+            while (first_half < last_half && half_row_empty(first_half)) ++first_half;
+            while (last_half > first_half && half_row_empty(last_half)) --last_half;
+            const int height = last_half - first_half + 1;
+            std::string text;
+            if (height % terminal::block_glyph_rows == 0) {
+                const int half_rows = height / terminal::block_glyph_rows;
+                for (int pixel_columns = half_rows; pixel_columns >= 1 && text.empty(); --pixel_columns) {
+                    const int width = right - left + 1;
+                    if (width % pixel_columns != 0) continue;
+                    std::vector<int> columns(size_t(width / pixel_columns), 0);
+                    for (size_t x = 0; x < columns.size(); ++x)
+                        for (int y = 0; y < terminal::block_glyph_rows; ++y)
+                            if (shown.ink(first_half + y * half_rows + half_rows / 2,
+                                          left + int(x) * pixel_columns + pixel_columns / 2, colour))
+                                columns[x] |= 1 << y;
+                    text = decode(columns);
+                }
+            }
+            std::printf("block %d %d %d %d %d %s\n", first_half / 2, left, right - left + 1,
+                        last_half / 2 - first_half / 2 + 1, colour, text.empty() ? "?" : text.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+int main() {
+    screen shown;
+    std::string line;
+    int ink = -1;
+    while (std::getline(std::cin, line)) {
+        shown.rows.push_back(parse_line(line, ink));
+        shown.columns = std::max(shown.columns, int(shown.rows.back().size()));
+    }
+    // Plain texts: printable characters of one colour, words apart by at
+    // most one space.
+    for (int row = 0; row < int(shown.rows.size()); ++row) {
+        const std::vector<cell>& cells = shown.rows[size_t(row)];
+        for (size_t column = 0; column < cells.size();) {
+            const cell& first = cells[column];
+            if (first.character <= U' ' || first.character > U'~') {
+                ++column;
+                continue;
+            }
+            size_t end = column;
+            std::string text;
+            // A blank shows no ink: its colour is whatever the terminal had.
+            auto printable = [&](size_t index) {
+                return index < cells.size() && cells[index].colour == first.colour && cells[index].character > U' ' &&
+                       cells[index].character <= U'~';
+            };
+            while (printable(end) || (end < cells.size() && cells[end].character == U' ' && printable(end + 1))) {
+                text += static_cast<char>(cells[end].character);
+                ++end;
+            }
+            std::printf("plain %d %zu %zu 1 %d %s\n", row, column, text.size(), first.colour, text.c_str());
+            column = end;
+        }
+    }
+    std::vector<std::vector<bool>> seen(shown.rows.size(), std::vector<bool>(size_t(shown.columns), false));
+    for (int colour = -1; colour < 16; ++colour) read_blocks(shown, colour, seen);
+    return 0;
+}
