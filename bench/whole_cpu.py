@@ -398,19 +398,13 @@ def terminal_session(program, rusage_of, work, kind, play_s, name, use_cgroup):
         if wrapper > 0:
             os.kill(wrapper, signal.SIGTERM)
         pane = read_rusage_file(account_file, time.monotonic() + 10)
-        # Reaped by tmux, so its account is in the server's.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            try:
-                os.kill(wrapper, 0)
-            except ProcessLookupError:
-                break
-            time.sleep(0.02)
+        # The server's own whole run from its threads: its wait4 account
+        # would also hold the panes it reaped.
+        server_s = threads_cpu_s(tmux.server.pid)
         tmux.run("kill-server")
-        server_s, _ = reap(tmux.server)
+        reap(tmux.server)
         client_s = (int(pane["user_us"]) + int(pane["system_us"])) / 1e6
-        # The server's account includes the pane it reaped.
-        return {"client_s": client_s, "server_s": server_s - client_s - int(pane["self_us"]) / 1e6,
+        return {"client_s": client_s, "server_s": server_s,
                 "client_play_s": client_play_s, "server_play_s": server_play_s, "measured_s": measured_s,
                 "client_kb": int(pane["maxrss_kb"]), "playing_kb": playing_kb,
                 "sent_per_s": sent / measured_s, "size": f"{columns}x{rows}"}
@@ -456,7 +450,7 @@ def report(title, peer_name, kinds, results):
         print(f"  {kind:<10} with its server / {peer_name} with its server: {spread(ratios, 2)}")
     whole = {kind: [run[(kind, "long")]["client_s"] + run[(kind, "long")]["server_s"] for run in results]
              for kind in everyone}
-    print("  whole session from start to end (wait4 of program and server, CPU s): " +
+    print("  whole session from start to end (program's wait4, server's wait4 or threads, CPU s): " +
           ", ".join(f"{kind} {spread(whole[kind], 3)}" for kind in everyone))
 
 
