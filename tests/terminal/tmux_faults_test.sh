@@ -6,6 +6,7 @@
 #   keys while stopped     (dialog goes on), the keys typed are not lost
 #   huge pixel size        143 on SIGTERM, no abort, memory bounded
 #   nobody reading         143 at once on SIGTERM, not held by the write
+#   a paste of 10 kB       2 soon after Esc: the PC's 15 keys, not 10,000
 . "$(dirname "$0")/tmux_support.sh" "$1"
 pty_run=${3:?the pty runner}
 
@@ -78,6 +79,21 @@ kill -CONT "$pid"
 wait_for 'WHITE hours: 12' 5 || fail "keys typed while stopped were lost"
 keys C-c
 expect_end "keys while stopped" 130
+
+# A paste plays the turns of the keys the queue keeps (an Esc while it is
+# full is dropped as on the PC, so the player presses it again), then an
+# Esc ends the game.
+start_pane 80 25
+start_game
+pasted=$(date +%s)
+keys -l "$(head -c 10000 /dev/zero | tr '\0' x)"
+for _ in $(seq 30); do
+    keys Escape
+    wait_for_end 1 && break
+done
+waited=$(($(date +%s) - pasted))
+expect_end "a paste of 10 kB" 2
+if [ "$waited" -le 12 ]; then echo "ok: a paste of 10 kB: ended $waited s after it"; else fail "a paste of 10 kB: Esc took $waited s"; fi
 
 # Terminals of our own: one that says its cells are 65535x65535 pixels,
 # one of 16000x9000 pixels, and one that nobody reads.
