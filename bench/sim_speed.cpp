@@ -3,9 +3,11 @@
 // nothing (targets: ratio >= 100,000, peak memory < 20 MB).
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "hosts/sim/drawing_only_host.h"
 #include "hosts/sim/simulation.h"
@@ -30,15 +32,22 @@ int main() {
     sim_options options;
     options.script = script;
     options.echo_stdout = false;
-    auto start = std::chrono::steady_clock::now();
-    sim_result result = run_simulation(options);
-    double wall_s = seconds_since(start);
-
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("ten-hour game: exit %d, %.1f virtual s in %.3f wall s, ratio %.0f (target >= 100000)\n",
-                result.exit_code, static_cast<double>(result.end_ms) / 1000.0, wall_s,
-                static_cast<double>(result.end_ms) / 1000.0 / wall_s);
+    // Several games: a shared machine's noise shows in the range.
+    constexpr int runs = 5;
+    std::vector<double> ratios;
+    sim_result result{};
+    rusage usage{};  // after the first game: one game's memory
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        result = run_simulation(options);
+        ratios.push_back(static_cast<double>(result.end_ms) / 1000.0 / seconds_since(start));
+        if (run == 0) getrusage(RUSAGE_SELF, &usage);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ten-hour game (exit %d, %.1f virtual s), %d runs: %.0f times real time (%.0f..%.0f) "
+                "(target >= 100000)\n",
+                result.exit_code, static_cast<double>(result.end_ms) / 1000.0, runs, ratios[runs / 2], ratios.front(),
+                ratios.back());
     std::printf("peak resident memory: %.1f MB (target < 20 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 
     drawing_only_host drawing_host;
@@ -48,7 +57,7 @@ int main() {
     settextstyle(triplex_font, horiz_dir, 5);
     settextjustify(left_text, top_text);
     constexpr int rounds = 20000;
-    start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < rounds; ++round) {
         setcolor(9);
         outtextxy(0, 300, "01:29:59");

@@ -8,18 +8,20 @@ a terminal pane. The harness starts the servers (and the windows) itself,
 so when they end it reaps them and reads the operating system's account of
 them (wait4): all threads, those that ended too. A pane's program is
 started by tmux, so it runs under bench/rusage_of, which reaps it and
-writes its account.
+writes its account. Those whole-run accounts are printed as they are.
 
-A program's cost in play is the difference between a long and a short
-session that are the same up to the short one's end: start-up, the title
-and the dialog cancel out, leaving the extra seconds of play with a turn
-(and its click, SDL's dummy sound driver) every ten seconds. A server's
-start-up (Xvfb compiles its keymap) varies more than a clock costs in a
-minute, so its share is read from its threads' schedstat (nanoseconds; a
-server's threads live as long as it does) over each session's play, and
-differenced the same way. Each figure is the median of
-the runs, with the range, as a share of a core and as a ratio to the peer
-of the same run.
+The figures in play leave start-up, the title and the dialog out:
+  - a program's CPU over the play: with root and a cgroup CPU account
+    (cgroup v1 cpuacct or v2), the program is put in a cgroup of its own,
+    which counts every thread it has and had, to the nanosecond, while it
+    runs; without one, each session is run twice, long and short, the same
+    up to the short one's end, and the difference of their wait4 accounts
+    is the cost of the extra seconds (start-up varies, so this is noisier);
+  - a server's CPU over the play from its threads' schedstat (nanoseconds;
+    a server's threads live as long as it does).
+Play has a turn (and its click, SDL's dummy sound driver) every ten
+seconds. Each figure is the median of the runs, with the range, as a
+share of a core and as a ratio to the peer of the same run.
 
 Sessions (all at once in each run):
   window:   kalvendrome in play, flashing off and on; kalvendrome waiting
@@ -30,7 +32,7 @@ Sessions (all at once in each run):
             own tmux server, no client attached.
 
 Usage: bench/whole_cpu.py [--build DIR] [--runs N] [--play SECONDS]
-                          [--only window|terminal]
+                          [--only window|terminal] [--no-cgroup]
 """
 import argparse
 import os
@@ -44,6 +46,9 @@ import threading
 import time
 
 SHORT_PLAY_S = 4.0
+# Play's figures start this long after play does: the screen's first
+# drawing is not a second of play.
+MEASURE_FROM_S = 2.0
 WINDOW_SIZE = (1280, 960)
 XVFB_SCREEN = "1600x1200x24"
 PANE_SIZE = (160, 48)
@@ -84,6 +89,65 @@ def threads_cpu_s(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return total / 1e9
+
+
+class CgroupAccount:
+    """A cgroup of its own for one process: its CPU, every thread it has
+    and had since it was put there, to the nanosecond, while it runs."""
+    base = None  # (folder, usage file, scale to seconds), found once
+
+    @classmethod
+    def find_base(cls):
+        for folder, usage, scale in (("/sys/fs/cgroup/cpuacct", "cpuacct.usage", 1e-9),
+                                     ("/sys/fs/cgroup/cpu,cpuacct", "cpuacct.usage", 1e-9),
+                                     ("/sys/fs/cgroup", "cpu.stat", 1e-6),
+                                     ("/sys/fs/cgroup/unified", "cpu.stat", 1e-6)):
+            probe = os.path.join(folder, f"kalvendrome-bench-probe-{os.getpid()}")
+            try:
+                os.mkdir(probe)
+            except OSError:
+                continue
+            try:
+                if os.path.exists(os.path.join(probe, usage)):
+                    cls.base = (folder, usage, scale)
+                    return True
+            finally:
+                os.rmdir(probe)
+        return False
+
+    def __init__(self, pid, name):
+        folder, self.usage_name, self.scale = self.base
+        self.folder = os.path.join(folder, f"kalvendrome-bench-{os.getpid()}-{name}")
+        os.mkdir(self.folder)
+        with open(os.path.join(self.folder, "cgroup.procs"), "w") as procs:
+            procs.write(str(pid))
+
+    def cpu_s(self):
+        with open(os.path.join(self.folder, self.usage_name)) as source:
+            text = source.read()
+        if self.usage_name == "cpu.stat":
+            fields = dict(line.split() for line in text.splitlines() if line.strip())
+            return int(fields["usage_usec"]) * self.scale
+        return int(text.split()[0]) * self.scale
+
+    def remove(self):
+        for _ in range(100):
+            try:
+                os.rmdir(self.folder)
+                return
+            except FileNotFoundError:
+                return
+            except OSError:  # still holds the ending process for a moment
+                time.sleep(0.02)
+
+
+def open_account(pid, name, use_cgroup):
+    if not use_cgroup or pid <= 0:
+        return None
+    try:
+        return CgroupAccount(pid, name)
+    except OSError:
+        return None
 
 
 def stop(process):
@@ -151,10 +215,11 @@ def find_window(display, name, deadline):
     raise Failed(f"no window {name}")
 
 
-def window_session(program, kind, play_s):
+def window_session(program, kind, play_s, name, use_cgroup):
     """kind: 'off', 'on' (flashing), 'dialog', or 'xclock'."""
     server, display = start_xvfb()
     client = None
+    account = None
     try:
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", KALVENDROME_HOST="window")
         env.pop("KALVENDROME_MUTE", None)
@@ -163,10 +228,10 @@ def window_session(program, kind, play_s):
             width, height = WINDOW_SIZE
             client = subprocess.Popen(["xclock", "-digital", "-update", "1", "-geometry", f"{width}x{height}"],
                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            window = find_window(display, "^xclock$", started + 30)
         else:
             client = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            window = find_window(display, "^Kalvendrome", started + 30)
+        account = open_account(client.pid, name, use_cgroup)
+        window = find_window(display, "^xclock$" if kind == "xclock" else "^Kalvendrome", started + 30)
         geometry = xdotool(display, "getwindowgeometry", window)
         size = geometry.split("Geometry:")[-1].strip() if "Geometry:" in geometry else "?"
         sleep_until(started + SETTLE_S)
@@ -177,20 +242,29 @@ def window_session(program, kind, play_s):
             keys = ["space", "Return", "Return", "Return", "Return", "y" if kind == "on" else "n", "n", "space"]
         xdotool(display, "key", "--window", window, "--delay", "60", *keys)
         play_start = time.monotonic()
+        turns = list(turn_times(play_s))
+        sleep_until(play_start + MEASURE_FROM_S)
         server_start_s = threads_cpu_s(server.pid)
-        for at in turn_times(play_s):
+        client_start_s = account.cpu_s() if account else 0.0
+        measure_start = time.monotonic()
+        for at in turns:
             sleep_until(play_start + at)
             xdotool(display, "key", "--window", window, "space")
         sleep_until(play_start + play_s)
-        server_s = threads_cpu_s(server.pid) - server_start_s
+        server_play_s = threads_cpu_s(server.pid) - server_start_s
+        client_play_s = account.cpu_s() - client_start_s if account else None
+        measured_s = time.monotonic() - measure_start
         stop(client)
         client_s, client_kb = reap(client)
         stop(server)
-        reap(server)
-        return {"client_s": client_s, "server_s": server_s, "client_kb": client_kb, "size": size}
+        server_s, _ = reap(server)
+        return {"client_s": client_s, "server_s": server_s, "client_play_s": client_play_s,
+                "server_play_s": server_play_s, "measured_s": measured_s, "client_kb": client_kb, "size": size}
     finally:
         kill_quietly(client)
         kill_quietly(server)
+        if account:
+            account.remove()
 
 
 # -------------------------------------------------------------- terminal
@@ -271,21 +345,26 @@ def children_of(pid):
         return []
 
 
-def terminal_session(program, rusage_of, work, kind, play_s, index):
+def terminal_session(program, rusage_of, work, kind, play_s, name, use_cgroup):
     """kind: 'off', 'on' (flashing), 'mute' (off, no sound), or 'tty-clock'."""
-    name = f"t{index}-{kind}-{int(play_s)}"
-    account = os.path.join(work, name + ".rusage")
+    account_file = os.path.join(work, name + ".rusage")
     tmux = Tmux(work, name)
+    account = None
     try:
         columns, rows = PANE_SIZE
         if kind == "tty-clock":
-            command = [rusage_of, account, "tty-clock", "-s", "-c"]
+            command = [rusage_of, account_file, "tty-clock", "-s", "-c"]
         else:
-            command = [rusage_of, account, "env", "TERM=tmux-256color", "KALVENDROME_HOST=terminal",
+            command = [rusage_of, account_file, "env", "TERM=tmux-256color", "KALVENDROME_HOST=terminal",
                        "SDL_AUDIODRIVER=dummy", f"KALVENDROME_MUTE={'1' if kind == 'mute' else '0'}", program]
         started = time.monotonic()
         tmux.run("new-session", "-d", "-s", "main", "-x", str(columns), "-y", str(rows), *command)
         wrapper = int(tmux.run("display", "-p", "-t", "main", "#{pane_pid}").stdout.strip() or 0)
+        programs = []
+        while not programs and time.monotonic() < started + 10:
+            programs = children_of(wrapper)
+            time.sleep(0.01)
+        account = open_account(programs[0] if programs else 0, name, use_cgroup)
         sleep_until(started + SETTLE_S)
         # The same number of key messages reach every tmux server.
         if kind == "tty-clock":
@@ -301,34 +380,57 @@ def terminal_session(program, rusage_of, work, kind, play_s, index):
             else:
                 time.sleep(0.3)
         play_start = time.monotonic()
+        turns = list(turn_times(play_s))
+        sleep_until(play_start + MEASURE_FROM_S)
         server_start_s = threads_cpu_s(tmux.server.pid)
-        programs = children_of(wrapper)
+        client_start_s = account.cpu_s() if account else 0.0
         written_at_start = bytes_written(programs[0]) if programs else 0
-        for at in turn_times(play_s):
+        measure_start = time.monotonic()
+        for at in turns:
             sleep_until(play_start + at)
             tmux.run("send-keys", "-t", "main", "Space")
         sleep_until(play_start + play_s)
-        server_s = threads_cpu_s(tmux.server.pid) - server_start_s
+        server_play_s = threads_cpu_s(tmux.server.pid) - server_start_s
+        client_play_s = account.cpu_s() - client_start_s if account else None
+        measured_s = time.monotonic() - measure_start
         playing_kb = resident_kb(programs[0]) if programs else 0
         sent = (bytes_written(programs[0]) - written_at_start) if programs else 0
         if wrapper > 0:
             os.kill(wrapper, signal.SIGTERM)
-        pane = read_rusage_file(account, time.monotonic() + 10)
+        pane = read_rusage_file(account_file, time.monotonic() + 10)
+        # Reaped by tmux, so its account is in the server's.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                os.kill(wrapper, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.02)
         tmux.run("kill-server")
-        reap(tmux.server)
+        server_s, _ = reap(tmux.server)
         client_s = (int(pane["user_us"]) + int(pane["system_us"])) / 1e6
-        return {"client_s": client_s, "server_s": server_s,
+        # The server's account includes the pane it reaped.
+        return {"client_s": client_s, "server_s": server_s - client_s - int(pane["self_us"]) / 1e6,
+                "client_play_s": client_play_s, "server_play_s": server_play_s, "measured_s": measured_s,
                 "client_kb": int(pane["maxrss_kb"]), "playing_kb": playing_kb,
-                "sent_per_s": sent / play_s, "size": f"{columns}x{rows}"}
+                "sent_per_s": sent / measured_s, "size": f"{columns}x{rows}"}
     finally:
         kill_quietly(tmux.server)
+        if account:
+            account.remove()
 
 
 # --------------------------------------------------------------- figures
 
-def in_play(long_run, short_run, seconds):
-    """Share of a core (%) the extra seconds of the long session cost."""
-    return {part: (long_run[part] - short_run[part]) / seconds * 100 for part in ("client_s", "server_s")}
+def in_play(run, kind):
+    """Shares of a core (%) of the program and its server in play."""
+    long_run = run[(kind, "long")]
+    server = long_run["server_play_s"] / long_run["measured_s"] * 100
+    if long_run["client_play_s"] is not None:
+        return {"client": long_run["client_play_s"] / long_run["measured_s"] * 100, "server": server}
+    short_run = run[(kind, "short")]
+    extra_s = (long_run["measured_s"] - short_run["measured_s"])
+    return {"client": (long_run["client_s"] - short_run["client_s"]) / extra_s * 100, "server": server}
 
 
 def spread(values, digits=4):
@@ -336,27 +438,26 @@ def spread(values, digits=4):
     return f"{statistics.median(values):.{digits}f} ({values[0]:.{digits}f}..{values[-1]:.{digits}f})"
 
 
-def report(title, peer_name, kinds, results, seconds):
+def report(title, peer_name, kinds, results):
     print(title)
-    shares = {kind: [] for kind in kinds + [peer_name]}
-    for run in results:
-        for kind in kinds + [peer_name]:
-            shares[kind].append(in_play(run[(kind, "long")], run[(kind, "short")], seconds))
-    for kind in kinds + [peer_name]:
-        client = [s["client_s"] for s in shares[kind]]
-        server = [s["server_s"] for s in shares[kind]]
-        both = [s["client_s"] + s["server_s"] for s in shares[kind]]
-        print(f"  {kind:<14} % of a core: program {spread(client)}, server {spread(server)}, both {spread(both)}")
+    everyone = kinds + [peer_name]
+    shares = {kind: [in_play(run, kind) for run in results] for kind in everyone}
+    for kind in everyone:
+        client = [s["client"] for s in shares[kind]]
+        server = [s["server"] for s in shares[kind]]
+        both = [s["client"] + s["server"] for s in shares[kind]]
+        print(f"  {kind:<10} % of a core in play: program {spread(client)}, server {spread(server)}, "
+              f"both {spread(both)}")
     for kind in kinds:
         ratios = []
         for ours, peer in zip(shares[kind], shares[peer_name]):
-            peer_both = peer["client_s"] + peer["server_s"]
-            ratios.append((ours["client_s"] + ours["server_s"]) / peer_both if peer_both > 0 else float("inf"))
-        print(f"  {kind:<14} with its server / {peer_name} with its server: {spread(ratios, 2)}")
+            peer_both = peer["client"] + peer["server"]
+            ratios.append((ours["client"] + ours["server"]) / peer_both if peer_both > 0 else float("inf"))
+        print(f"  {kind:<10} with its server / {peer_name} with its server: {spread(ratios, 2)}")
     whole = {kind: [run[(kind, "long")]["client_s"] + run[(kind, "long")]["server_s"] for run in results]
-             for kind in kinds + [peer_name]}
-    print("  whole long session, start-up included (program and server, CPU seconds): " +
-          ", ".join(f"{kind} {spread(whole[kind], 3)}" for kind in kinds + [peer_name]))
+             for kind in everyone}
+    print("  whole session from start to end (wait4 of program and server, CPU s): " +
+          ", ".join(f"{kind} {spread(whole[kind], 3)}" for kind in everyone))
 
 
 def main():
@@ -365,6 +466,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--play", type=float, default=34.0, help="seconds of play in a long session")
     parser.add_argument("--only", choices=["window", "terminal"])
+    parser.add_argument("--no-cgroup", action="store_true", help="long minus short sessions even as root")
     options = parser.parse_args()
 
     program = os.path.abspath(os.path.join(options.build, "src", "hosts", "kalvendrome"))
@@ -381,9 +483,13 @@ def main():
             print(f"whole_cpu: {tool} is not installed (scripts/setup.sh bench)", file=sys.stderr)
             return 77
 
+    use_cgroup = not options.no_cgroup and CgroupAccount.find_base()
+    print("whole_cpu: program CPU in play from " +
+          (f"a cgroup account ({CgroupAccount.base[0]})" if use_cgroup else
+           "long minus short sessions (no cgroup account: not root, or none mounted)"), file=sys.stderr)
+    lengths = (("long", options.play),) if use_cgroup else (("short", SHORT_PLAY_S), ("long", options.play))
     window_kinds = ["off", "on", "dialog"]
     terminal_kinds = ["off", "on", "mute"]
-    extra_s = options.play - SHORT_PLAY_S
     window_results = []
     terminal_results = []
     work = tempfile.mkdtemp(prefix="kalvendrome-bench-")
@@ -394,19 +500,21 @@ def main():
         for attempt in range(options.runs + 2):
             if done == options.runs:
                 break
-            run = attempt
             jobs = []
-            if want_window:
-                for kind in window_kinds + ["xclock"]:
-                    for length, seconds in (("short", SHORT_PLAY_S), ("long", options.play)):
-                        jobs.append(("window", kind, length,
-                                     lambda kind=kind, seconds=seconds: window_session(program, kind, seconds)))
-            if want_terminal:
-                for kind in terminal_kinds + ["tty-clock"]:
-                    for length, seconds in (("short", SHORT_PLAY_S), ("long", options.play)):
-                        jobs.append(("terminal", kind, length,
-                                     lambda kind=kind, seconds=seconds, run=run:
-                                     terminal_session(program, rusage_of, work, kind, seconds, run)))
+            for front, kinds, wanted in (("window", window_kinds + ["xclock"], want_window),
+                                         ("terminal", terminal_kinds + ["tty-clock"], want_terminal)):
+                if not wanted:
+                    continue
+                for kind in kinds:
+                    for length, seconds in lengths:
+                        name = f"{attempt}-{front}-{kind}-{length}"
+                        if front == "window":
+                            action = (lambda kind=kind, seconds=seconds, name=name:
+                                      window_session(program, kind, seconds, name, use_cgroup))
+                        else:
+                            action = (lambda kind=kind, seconds=seconds, name=name:
+                                      terminal_session(program, rusage_of, work, kind, seconds, name, use_cgroup))
+                        jobs.append((front, kind, length, action))
             outcome = {}
             errors = []
 
@@ -423,7 +531,7 @@ def main():
             for thread in threads:
                 thread.join()
             if errors:
-                print(f"whole_cpu: a run failed: " + "; ".join(errors), file=sys.stderr)
+                print("whole_cpu: a run failed: " + "; ".join(errors), file=sys.stderr)
                 continue
             if want_window:
                 window_results.append({(k, l): v for (f, k, l), v in outcome.items() if f == "window"})
@@ -434,16 +542,17 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+    measured_s = options.play - MEASURE_FROM_S
     if want_window and window_results:
         sizes = sorted({window_results[0][(k, "long")]["size"] for k in window_kinds + ["xclock"]})
-        report(f"window: {len(window_results)} runs, {extra_s:.0f} s of play each (turn every {TURN_EVERY_S:.0f} s, "
-               f"sound on), windows {', '.join(sizes)} on {XVFB_SCREEN} Xvfb servers of their own "
-               "(targets: off and on at most xclock, aim half; dialog at most twice xclock)",
-               "xclock", window_kinds, window_results, extra_s)
+        report(f"window: {len(window_results)} runs, {measured_s:.0f} s of play each (a turn every "
+               f"{TURN_EVERY_S:.0f} s, sound on), windows {', '.join(sizes)} on {XVFB_SCREEN} Xvfb servers of their "
+               "own (targets: off and on at most xclock, aim half; dialog at most twice xclock)",
+               "xclock", window_kinds, window_results)
     if want_terminal and terminal_results:
-        report(f"terminal: {len(terminal_results)} runs, {extra_s:.0f} s of play each, {PANE_SIZE[0]}x{PANE_SIZE[1]} "
+        report(f"terminal: {len(terminal_results)} runs, {measured_s:.0f} s of play each, {PANE_SIZE[0]}x{PANE_SIZE[1]} "
                "panes on tmux servers of their own (target: off and on at most tty-clock)",
-               "tty-clock", terminal_kinds, terminal_results, extra_s)
+               "tty-clock", terminal_kinds, terminal_results)
         for kind in ("mute", "off"):
             playing = [run[(kind, "long")]["playing_kb"] / 1024 for run in terminal_results]
             peak = [run[(kind, "long")]["client_kb"] / 1024 for run in terminal_results]

@@ -48,12 +48,14 @@ void fill_span(int x_left, int x_right, int y) {
         std::memset(row + x_left, tile_row == 0xFF ? ink : 0, count);
         return;
     }
-    // The tile row as eight pixels, laid down a whole tile at a time where
-    // the span covers one.
-    uint8_t tile[8];
-    for (int column = 0; column < 8; ++column) tile[column] = (tile_row & (0x80 >> column)) != 0 ? ink : 0;
-    int x = x_left;
-    for (; x <= x_right && (x % 8) != 0; ++x) row[x] = tile[x % 8];
-    for (; x + 7 <= x_right; x += 8) std::memcpy(row + x, tile, sizeof tile);
-    for (; x <= x_right; ++x) row[x] = tile[x % 8];
+    // The tile row as eight pixels, turned to start at x_left's column and
+    // laid down eight at a time.
+    uint8_t tile[16];
+    for (int column = 0; column < 8; ++column)
+        tile[column] = tile[column + 8] = (tile_row & (0x80 >> column)) != 0 ? ink : 0;
+    const uint8_t* turned = tile + x_left % 8;
+    uint8_t* target = row + x_left;
+    size_t done = 0;
+    for (; done + 8 <= count; done += 8) std::memcpy(target + done, turned, 8);
+    std::memcpy(target + done, turned, count - done);
 }

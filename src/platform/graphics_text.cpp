@@ -94,22 +94,37 @@ void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int o
     }
 }
 
+// How far a glyph's strokes reach from its origin and baseline at a size,
+// worked out on first use: the record of screen texts asks for every
+// character drawn.
+struct glyph_reach {
+    bool known;
+    bool has_points;
+    int16_t left, top, right, bottom;
+};
+
+glyph_reach glyph_reaches[2][largest_size + 1][stroke_glyph_count];
+
 // The pixels a glyph's strokes can touch, for the record of screen texts.
-pixel_box stroke_ink(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline,
-                     scale_fraction scale) {
-    int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
-    for (int index = 0; index < glyph.point_count; ++index) {
-        const stroke_point& point = font.points[glyph.first_point + index];
-        const int x = origin_x + scale_units(point.x, scale);
-        const int y = baseline + scale_units(point.y, scale);
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x + 1);
-        bottom = std::max(bottom, y + 1);
+pixel_box stroke_ink(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline, int size) {
+    glyph_reach& reach =
+        glyph_reaches[&font == &triplex_stroke_font ? 0 : 1][size][&glyph - font.glyphs];
+    if (!reach.known) {
+        const int16_t* scaled = point_scales.scaled[size] + 128;
+        int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
+        for (int index = 0; index < glyph.point_count; ++index) {
+            const stroke_point& point = font.points[glyph.first_point + index];
+            left = std::min(left, int{scaled[point.x]});
+            top = std::min(top, int{scaled[point.y]});
+            right = std::max(right, scaled[point.x] + 1);
+            bottom = std::max(bottom, scaled[point.y] + 1);
+        }
+        reach = {true, left <= right, static_cast<int16_t>(left), static_cast<int16_t>(top),
+                 static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
     }
-    if (left > right) return {0, 0, 0, 0};
-    return {static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-            static_cast<int16_t>(bottom)};
+    if (!reach.has_points) return {0, 0, 0, 0};
+    return {static_cast<int16_t>(origin_x + reach.left), static_cast<int16_t>(baseline + reach.top),
+            static_cast<int16_t>(origin_x + reach.right), static_cast<int16_t>(baseline + reach.bottom)};
 }
 
 pixel_box bitmap_ink(const uint8_t* rows, int left, int top, int size) {
@@ -152,7 +167,7 @@ void draw_stroke_text(const stroke_font& font, int size, int x, int y, const cha
         const int line_top = where.baseline - scale_units(font.height_units, scale);
         note_character_drawn({static_cast<uint8_t>(*c), settings.font, static_cast<uint8_t>(size), settings.colour,
                               origin_x, where.baseline, box_of(origin_x, line_top, origin_x + advance, where.baseline),
-                              stroke_ink(font, *glyph, origin_x, where.baseline, scale)});
+                              stroke_ink(font, *glyph, origin_x, where.baseline, size)});
         origin_x += advance;
     }
 }

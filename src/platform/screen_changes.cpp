@@ -61,7 +61,38 @@ void update_graphics(screen_picture& picture, const pc_model& model, bool whole)
     }
 }
 
+// Brings the cells at the given rows and columns up to date.
+void update_text_cell(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn, int row,
+                      int column) {
+    render_text_cell_indexed(model, row, column, picture.source, blink_lit, cursor_drawn);
+    const int width = picture.size.width;
+    for (int line = 0; line < text_cell_height; ++line) {
+        const int y = row * text_cell_height + line;
+        const uint8_t* now = picture.source + y * width + column * text_cell_width;
+        uint8_t* shown = picture.colours + y * width + column * text_cell_width;
+        int first = 0;
+        int last = text_cell_width - 1;
+        if (!differing_columns(now, shown, text_cell_width, first, last)) continue;
+        std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
+        mark(picture, y, column * text_cell_width + first, column * text_cell_width + last);
+    }
+}
+
 void update_text(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn, bool whole) {
+    if (!whole && model.screen_version == picture.version) {
+        // Only the blink moved on: the cells it shows are all that can have
+        // changed (the cursor's, and any blinking characters), and a blink
+        // comes eight times a second.
+        if (picture.cursor_shown && cursor_drawn != picture.cursor_drawn && model.cursor_row >= 0 &&
+            model.cursor_row < text_rows && model.cursor_column >= 0 && model.cursor_column < text_columns)
+            update_text_cell(picture, model, blink_lit, cursor_drawn, model.cursor_row, model.cursor_column);
+        if (picture.text_blinks && blink_lit != picture.blink_lit)
+            for (int cell = 0; cell < text_columns * text_rows; ++cell)
+                if ((model.cells[cell].attribute & blink_bit) != 0)
+                    update_text_cell(picture, model, blink_lit, cursor_drawn, cell / text_columns,
+                                     cell % text_columns);
+        return;
+    }
     render_screen_indexed(model, picture.source, blink_lit, cursor_drawn);
     const int width = picture.size.width;
     for (int y = 0; y < picture.size.height; ++y) {

@@ -53,3 +53,10 @@ void render_screen_indexed(const pc_model& model, uint8_t* out, bool blink_lit, 
     else
         render_text(model, out, blink_lit, cursor_drawn);
 }
+
+void render_text_cell_indexed(const pc_model& model, int row, int column, uint8_t* out, bool blink_lit,
+                              bool cursor_drawn) {
+    const bool with_cursor =
+        cursor_drawn && model.cursor_visible && row == model.cursor_row && column == model.cursor_column;
+    render_cell(model, row, column, out, blink_lit, with_cursor);
+}

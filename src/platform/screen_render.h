@@ -19,3 +19,9 @@ picture_size screen_picture_size(const pc_model& model);
 // colour's number. blink_lit: blinking characters drawn lit (else hidden);
 // cursor_drawn: the text cursor drawn as an underline where it is shown.
 void render_screen_indexed(const pc_model& model, uint8_t* out, bool blink_lit, bool cursor_drawn);
+
+// One text cell of the text screen's picture, as render_screen_indexed
+// draws it, into out (the whole picture's rows): for a front end redrawing
+// only the cells a blink changes.
+void render_text_cell_indexed(const pc_model& model, int row, int column, uint8_t* out, bool blink_lit,
+                              bool cursor_drawn);

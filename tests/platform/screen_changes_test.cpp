@@ -3,7 +3,9 @@
 // picture, and the text screen's blinking in the phase the front end draws.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/pc_model.h"
 #include "platform/screen_changes.h"
@@ -128,6 +130,28 @@ TEST_F(screen_changes_test, text_blinks_in_the_phase_the_front_end_draws) {
     // The cursor is hidden: its phase changes nothing.
     screen_picture_sent(*picture);
     EXPECT_FALSE(screen_picture_stale(*picture, model, false, false));
+}
+
+// A blink alone redraws only the cells it shows; the picture must still be
+// the whole screen in that phase.
+TEST_F(screen_changes_test, blink_phases_alone_keep_the_whole_picture_right) {
+    model.mode = video_mode::text;
+    model.cells[2 * text_columns + 3] = {'A', 0x80 | 0x1F};
+    model.cells[text_columns * text_rows - 1] = {'z', 0x80 | 0x4E};
+    model.cells[10 * text_columns + 5] = {'q', 0x07};
+    model.cursor_row = 10;
+    model.cursor_column = 5;
+    mark_screen_changed();
+    settle();
+    std::vector<uint8_t> whole(screen_width * screen_height);
+    const bool phases[][2] = {{false, true}, {false, false}, {true, false}, {true, true}, {false, true}};
+    for (const auto& phase : phases) {
+        screen_picture_update(*picture, model, phase[0], phase[1]);
+        screen_picture_sent(*picture);
+        render_screen_indexed(model, whole.data(), phase[0], phase[1]);
+        EXPECT_EQ(std::memcmp(picture->colours, whole.data(), text_picture_width * text_picture_height), 0)
+            << "characters " << (phase[0] ? "lit" : "off") << ", cursor " << (phase[1] ? "drawn" : "not");
+    }
 }
 
 }  // namespace

@@ -84,4 +84,21 @@ TEST_F(screen_render_test, text_mode_draws_cells_in_ink_on_paper_with_blink_and_
     expect_cell(3, 6, 'W', false, 14, 4, 14);
 }
 
+// A front end redraws only the cells a blink changes: after the blink
+// moves on, those cells drawn again must give the whole picture anew.
+TEST_F(screen_render_test, a_cell_drawn_again_matches_the_whole_picture_in_each_blink_phase) {
+    pc().cells[3 * text_columns + 6] = {'W', 0xCE};  // blinking
+    pc().cells[10 * text_columns + 0] = {'x', 0x9F};  // blinking, first column
+    pc().cursor_row = 3;
+    pc().cursor_column = 6;
+    for (const bool cursor_first : {false, true}) {
+        render_screen_indexed(pc(), picture.data(), !cursor_first, cursor_first);
+        render_text_cell_indexed(pc(), 3, 6, picture.data(), cursor_first, !cursor_first);
+        render_text_cell_indexed(pc(), 10, 0, picture.data(), cursor_first, !cursor_first);
+        std::vector<uint8_t> whole(picture.size(), 0xEE);
+        render_screen_indexed(pc(), whole.data(), cursor_first, !cursor_first);
+        EXPECT_EQ(picture, whole) << (cursor_first ? "cursor going off" : "cursor coming on");
+    }
+}
+
 }  // namespace

@@ -132,7 +132,9 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
     unsetenv("KALVENDROME_MUTE");
     ASSERT_TRUE(speaker_audio_open());
 
-    // The cues: a click, a double click, the flag-fall and warning tunes.
+    // The cues: a click, a double click, the flag-fall and warning tunes,
+    // at most 100 ms apart, so the device stays open for all of them (the
+    // disk driver starts a new recording at each opening).
     struct step {
         double at_ms;
         bool on;
@@ -140,8 +142,8 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
     };
     const step schedule[] = {
         {100, true, 900}, {200, false, 0}, {300, true, 900},  {400, false, 0},  {450, true, 900},
-        {550, false, 0},  {650, true, 700}, {815, true, 450}, {925, false, 0},  {1050, true, 42},
-        {1380, true, 34}, {1600, false, 0},
+        {550, false, 0},  {650, true, 700}, {815, true, 450}, {925, false, 0},  {1000, true, 42},
+        {1330, true, 34}, {1550, false, 0},
     };
     const int64_t origin_ns = now_ns();
     std::vector<made_switch> made;
@@ -189,19 +191,19 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
 }
 
 TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
-    // The device rests closed after three seconds of silence; the next
-    // tone opens it again (the disk driver then starts a new recording).
+    // The device rests closed once a tone has played out; the next tone
+    // opens it again (the disk driver then starts a new recording).
     std::string path = ::testing::TempDir() + "kalvendrome_speaker_rest_" + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     unsetenv("KALVENDROME_MUTE");
     ASSERT_TRUE(speaker_audio_open());
     const int64_t origin_ns = now_ns();
-    sleep_until_ns(origin_ns + 3600 * 1000000LL);
+    sleep_until_ns(origin_ns + 600 * 1000000LL);
     const made_switch on = switch_speaker(true, 900, origin_ns);
-    sleep_until_ns(origin_ns + 3700 * 1000000LL);
+    sleep_until_ns(origin_ns + 700 * 1000000LL);
     const made_switch off = switch_speaker(false, 0, origin_ns);
-    sleep_until_ns(origin_ns + 3800 * 1000000LL);
+    sleep_until_ns(origin_ns + 800 * 1000000LL);
     speaker_audio_close();
     const std::vector<tone> tones = find_tones(read_recording(path));
     std::remove(path.c_str());
@@ -211,6 +213,38 @@ TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
     // Reopened as the tone began: the tone is near the recording's start,
     // within two buffers of the time the opening took.
     EXPECT_LT(tones[0].start_ms, on.after_ms - on.before_ms + 20.0 + 1.0);
+}
+
+int thread_count() {
+    int threads = 0;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+    std::fclose(status);
+    return threads;
+}
+
+// A click costs its own sound and no more: soon after it has played, the
+// device and the thread that feeds it are gone.
+TEST(speaker_audio, a_click_leaves_no_device_thread_behind) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("KALVENDROME_MUTE");
+    ASSERT_TRUE(speaker_audio_open());
+    // Down to what stays once the probe at the opening has closed.
+    const auto settled = [](int threads) {
+        const int64_t give_up_ns = now_ns() + 1000 * 1000000LL;
+        while (thread_count() > threads && now_ns() < give_up_ns) sleep_until_ns(now_ns() + 10 * 1000000LL);
+        return thread_count();
+    };
+    const int resting = settled(0);
+    speaker_audio_set(true, 900);
+    EXPECT_GT(thread_count(), resting);
+    sleep_until_ns(now_ns() + 100 * 1000000LL);
+    speaker_audio_set(false, 900);
+    EXPECT_EQ(settled(resting), resting);
+    speaker_audio_close();
 }
 
 TEST(speaker_audio, mute_opens_nothing) {

@@ -3,8 +3,10 @@
 // which places it at its sample one buffer behind the present.
 //
 // A device wakes its thread every buffer, which costs more than the whole
-// waiting clock; so after a few seconds of silence the device is closed,
-// and the next tone opens it again.
+// waiting clock; so the device is open only while it sounds: once a
+// tone's last sample has played and a cue's gap has passed in silence, it
+// is closed, and the next tone opens it again (a few milliseconds, kept out
+// of the tone's length).
 #include "hosts/speaker/speaker_audio.h"
 
 #include <SDL.h>
@@ -25,9 +27,13 @@ namespace {
 // driver's clock keeps time only then), and short enough that a switch is
 // heard without a noticeable delay.
 constexpr int buffer_samples = 441;
-// Silence this long closes the device. Longer than the gaps inside every
-// cue and between the clicks of a quick game.
-constexpr int64_t idle_close_ns = int64_t{3} * 1000000000;
+constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / speaker_sample_rate_hz;
+// Silence this long after a tone has played out closes the device: longer
+// than the gaps inside a cue (a double click's 50 ms), so a cue opens it
+// once. A switch is rendered a buffer behind the present and the device
+// holds about a buffer more; the close waits for both.
+constexpr int64_t cue_gap_ns = int64_t{80} * 1000000;
+constexpr int64_t idle_close_ns = cue_gap_ns + 3 * buffer_ns;
 
 // What the audio thread reads.
 struct render_state {
@@ -43,6 +49,10 @@ struct device_state {
     SDL_AudioDeviceID id = 0;
     bool sounding = false;
     int64_t silent_since_ns = 0;
+    // How late the switches of this opening are stamped: the time the
+    // device took to open, so the first tone keeps its length and every
+    // later switch its place after it.
+    int64_t opening_delay_ns = 0;
     bool quitting = false;
     std::thread closer;
 };
@@ -91,6 +101,7 @@ void close_device() {
     if (device.id == 0) return;
     SDL_CloseAudioDevice(device.id);
     device.id = 0;
+    device.opening_delay_ns = 0;
 }
 
 void close_when_idle() {
@@ -138,13 +149,14 @@ bool speaker_audio_open() {
 void speaker_audio_set(bool on, uint16_t frequency_hz) {
     std::lock_guard<std::mutex> guard(device.lock);
     if (!device.available) return;
+    const int64_t asked_ns = boot_clock_ns();
     if (device.id == 0) {
         if (!on) return;
         // A device that cannot open again (unplugged) stays silent.
         if (!open_device()) return;
+        device.opening_delay_ns = boot_clock_ns() - asked_ns;
     }
-    // Stamped after any opening, so a tone keeps its whole length.
-    const speaker_switch change{boot_clock_ns(), on, frequency_hz};
+    const speaker_switch change{asked_ns + device.opening_delay_ns, on, frequency_hz};
     {
         std::lock_guard<std::mutex> render_guard(render.lock);
         speaker_stream_switch(render.stream, change.at_ns, on, frequency_hz);

@@ -30,14 +30,18 @@ void* watch_signals(void*) {
     for (;;) {
         int signal_number = 0;
         if (sigwait(&end_signals, &signal_number) != 0) continue;
+        {
+            // The event first: a sleeper woken by the pipe finds it queued.
+            std::lock_guard<std::mutex> guard(events_lock);
+            if (events_open) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+        }
         char byte = static_cast<char>(signal_number);
         ssize_t written = write(wake_pipe[1], &byte, 1);
         (void)written;  // a full pipe is already readable
-        std::lock_guard<std::mutex> guard(events_lock);
-        if (!events_open) continue;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // The desktop window: the modelled PC's screen in an SDL window, its
 // keyboard from SDL's key and text events, its speaker on the sound card.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/posix/boot_clock.h"
 #include "hosts/posix/quiet_stderr.h"
@@ -45,6 +48,14 @@ bool on_desktop_driver() {
     return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
+// The video drivers that keep a window's image in memory the program can
+// write (X11's shared memory, the headless drivers' own buffers).
+bool has_own_window_image(const char* driver) {
+    if (driver == nullptr) return false;
+    return std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "offscreen") == 0 ||
+           std::strcmp(driver, "dummy") == 0;
+}
+
 class window_host final : public host {
 public:
     bool start(std::string& why_not);
@@ -68,32 +79,51 @@ private:
     void draw_if_due(int64_t now_ms);
     void upload_picture(blink_phase phase);
     void draw_frame();
+    bool fetch_surface();
+    void draw_scaled(int left, int top, int right, int bottom);
     int64_t next_wake_ms(int64_t now_ms) const;
-    void block_for_events(int64_t timeout_ms);
+    // Sleeps until an event, a signal or the timeout; true when the display
+    // may have sent events that are not yet taken.
+    bool block_for_events(int64_t timeout_ms);
+    void take_events(bool ask_display);
+    bool display_may_have_events();
     void wait_for_closing_key();
     void trace(const char* what);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    // The window's own image (shared memory with the X server where it can
+    // be): a frame writes the changed areas into it, scaled, and sends the
+    // server those areas alone. Fetched again after the window changes size.
+    SDL_Surface* surface_ = nullptr;
+    viewport place_{0, 0, 0, 0};
+    picture_size sampled_size_{0, 0};  // the picture size the tables below are for
+    // For each window column and row of the picture's place, the picture's
+    // column and row it shows (nearest, as a stretching blit samples).
+    std::vector<int> source_column_;
+    std::vector<int> source_row_;
+    // The first window column and row showing each picture column and row,
+    // and one past the last.
+    std::vector<int> first_column_of_;
+    std::vector<int> first_row_of_;
+    uint32_t surface_colours_[16] = {};
     bool driver_can_wait_ = false;
+    // The X display, and when its events were last asked for.
+    Display* x_display_ = nullptr;
+    int64_t last_pump_ms_ = 0;
     bool stdout_is_terminal_ = false;
     std::FILE* frame_log_ = nullptr;
 
     const pc_model* model_ = nullptr;
-    // The texture has had a picture, of this size.
+    // The window's image has had a picture, of this size.
     bool uploaded_once_ = false;
     picture_size uploaded_size_{screen_width, screen_height};
-    // Rows of the texture uploaded since the last frame, first > last for
-    // none.
-    int dirty_first_row_ = 0;
-    int dirty_last_row_ = -1;
+    // Areas of the picture to send with the next frame, in picture pixels.
+    static constexpr int max_changes = 8;
+    SDL_Rect changes_[max_changes] = {};
+    int change_count_ = 0;
     // The whole window must be drawn again: resized, exposed, toggled, or
     // a new kind of picture.
     bool window_needs_frame_ = true;
-    // The renderer keeps the last frame, so a frame may redraw only the
-    // changed rows.
-    bool renderer_keeps_frame_ = false;
     int64_t last_frame_ms_ = -frame_interval_ms;
 
     uint16_t last_key_modifiers_ = 0;
@@ -104,8 +134,9 @@ private:
     video_mode mode_ = video_mode::text;
     bool printed_in_text_mode_ = false;
 
-    // The picture as the texture has it, and what it still lacks.
-    screen_picture picture_;
+    // The picture as the window has it, and what it still lacks. On the
+    // heap: as a member it would make the program file 600 KB larger.
+    std::unique_ptr<screen_picture> picture_;
 };
 
 bool window_host::start(std::string& why_not) {
@@ -125,14 +156,6 @@ bool window_host::start(std::string& why_not) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, window_title);
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    // A picture that changes once a second costs least drawn by SDL's own
-    // renderer into the window's shared-memory image: only the changed
-    // rows are drawn, and no GL stack (a software one, under Xvfb or a
-    // remote display, wakes many threads for every frame) is loaded. The
-    // environment can still choose another renderer.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     // Every thread SDL starts from here on inherits the block, so the
     // signals reach only the watcher.
@@ -162,24 +185,29 @@ bool window_host::start(std::string& why_not) {
                                      screen_height);
         window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                                    screen_height * scale, SDL_WINDOW_RESIZABLE);
-        if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ != nullptr)
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         screen_width, screen_height);
+        // A picture that changes once a second costs least drawn into the
+        // window's shared-memory image, and only where it changed: the X
+        // server is sent those areas alone (a renderer would present the
+        // whole window each frame), and no GL stack (a software one, under
+        // Xvfb or a remote display, wakes many threads for every frame) is
+        // loaded. Drivers without an image of their own (Wayland) get
+        // SDL's texture in its place.
+        if (window_ != nullptr && has_own_window_image(SDL_GetCurrentVideoDriver()))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
     }
-    if (texture_ == nullptr) {
+    if (surface_ == nullptr) {
         why_not = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_Quit();
         unblock_end_signals();
         return false;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     watch_x_window(window_);
-    SDL_RendererInfo renderer_info{};
-    // Only the software renderer's frame is the window's own image, kept
-    // from one frame to the next.
-    renderer_keeps_frame_ = SDL_GetRendererInfo(renderer_, &renderer_info) == 0 && renderer_info.name != nullptr &&
-                            std::strcmp(renderer_info.name, "software") == 0;
+    SDL_SysWMinfo system_info;
+    SDL_VERSION(&system_info.version);
+    if (SDL_GetWindowWMInfo(window_, &system_info) == SDL_TRUE && system_info.subsystem == SDL_SYSWM_X11)
+        x_display_ = system_info.info.x11.display;
+    picture_ = std::make_unique<screen_picture>();
     SDL_SetWindowMinimumSize(window_, screen_width / 4, screen_height / 4);
     SDL_DisableScreenSaver();
     SDL_StartTextInput();
@@ -227,67 +255,151 @@ void window_host::present(const pc_model& model) {
 }
 
 void window_host::upload_picture(blink_phase phase) {
-    screen_picture& picture = picture_;
+    screen_picture& picture = *picture_;
     screen_picture_update(picture, *model_, phase.characters_lit, phase.cursor_lit);
-    const bool whole = picture.whole;
-    const screen_area area = picture.changed;
-    if (!area.empty()) {
-        // Only what differs from what the texture holds: a second of play
-        // changes a few digits. Colour 0 already shows the background.
-        const SDL_Rect rectangle{area.x, area.y, area.width, area.height};
-        void* pixels = nullptr;
-        int pitch = 0;
-        // A texture that will not lock keeps the changes waiting: they are
-        // sent with the next frame.
-        if (SDL_LockTexture(texture_, &rectangle, &pixels, &pitch) != 0) return;
-        for (int y = 0; y < area.height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-            const uint8_t* source = picture.colours + (area.y + y) * picture.size.width + area.x;
-            for (int x = 0; x < area.width; ++x) row[x] = 0xFF000000u | pc_palette_rgb[source[x] & 0x0F];
-        }
-        SDL_UnlockTexture(texture_);
-        screen_picture_sent(picture);
-        const int first = area.y;
-        const int last = area.y + area.height - 1;
-        if (dirty_first_row_ > dirty_last_row_) {
-            dirty_first_row_ = first;
-            dirty_last_row_ = last;
-        } else {
-            dirty_first_row_ = std::min(dirty_first_row_, first);
-            dirty_last_row_ = std::max(dirty_last_row_, last);
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = pc_palette_rgb[i];
+        surface_colours_[i] = SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
+                                         static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+    }
+    if (picture.whole) {
+        window_needs_frame_ = true;
+        change_count_ = 0;
+    } else if (!picture.changed.empty()) {
+        // Bands of changed rows, each with the columns that changed in it:
+        // a second of play changes a few digits and the flashing square,
+        // far apart. A band goes on over a few unchanged rows: one area
+        // costs the server less than several small ones.
+        const int end = picture.changed.y + picture.changed.height;
+        int y = picture.changed.y;
+        while (y < end) {
+            if (picture.rows[y].empty()) {
+                ++y;
+                continue;
+            }
+            SDL_Rect band{picture.rows[y].first, y, 0, 0};
+            int right = picture.rows[y].last;
+            int bottom = y;
+            for (int quiet = 0; y < end && quiet < 8; ++y) {
+                const screen_span& span = picture.rows[y];
+                if (span.empty()) {
+                    ++quiet;
+                    continue;
+                }
+                quiet = 0;
+                bottom = y;
+                band.x = std::min<int>(band.x, span.first);
+                right = std::max<int>(right, span.last);
+            }
+            band.w = right - band.x + 1;
+            band.h = bottom - band.y + 1;
+            if (change_count_ < max_changes) {
+                changes_[change_count_++] = band;
+            } else {
+                SDL_Rect& merged = changes_[max_changes - 1];
+                SDL_UnionRect(&merged, &band, &merged);
+            }
         }
     }
-    if (whole) window_needs_frame_ = true;
+    // The picture's colours are what the window's image is drawn from.
+    screen_picture_sent(picture);
     uploaded_size_ = picture.size;
     uploaded_once_ = true;
 }
 
-void window_host::draw_frame() {
-    int output_width = 0;
-    int output_height = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const viewport place = fit_picture(output_width, output_height, uploaded_size_.width, uploaded_size_.height);
-    const int scale = uploaded_size_.width > 0 ? place.width / uploaded_size_.width : 0;
-    const bool rows_only = renderer_keeps_frame_ && !window_needs_frame_ && uploaded_once_ && scale >= 1 &&
-                           place.width == uploaded_size_.width * scale;
-    if (rows_only) {
-        if (dirty_first_row_ > dirty_last_row_) return;
-        const int rows = dirty_last_row_ - dirty_first_row_ + 1;
-        const SDL_Rect source{0, dirty_first_row_, uploaded_size_.width, rows};
-        const SDL_Rect target{place.x, place.y + dirty_first_row_ * scale, place.width, rows * scale};
-        SDL_RenderCopy(renderer_, texture_, &source, &target);
-    } else {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (uploaded_once_) {
-            const SDL_Rect source{0, 0, uploaded_size_.width, uploaded_size_.height};
-            const SDL_Rect target{place.x, place.y, place.width, place.height};
-            SDL_RenderCopy(renderer_, texture_, &source, &target);
+// The window's image, fetched again when the window changed size; the
+// picture's place and scale follow it.
+bool window_host::fetch_surface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return false;
+    const viewport place = fit_picture(surface->w, surface->h, uploaded_size_.width, uploaded_size_.height);
+    if (surface != surface_ || place.x != place_.x || place.y != place_.y || place.width != place_.width ||
+        place.height != place_.height || sampled_size_.width != uploaded_size_.width ||
+        sampled_size_.height != uploaded_size_.height || source_column_.empty()) {
+        surface_ = surface;
+        place_ = place;
+        sampled_size_ = uploaded_size_;
+        window_needs_frame_ = true;
+        // Nearest sampling in 16.16 fixed point from the middle of the
+        // first step, as SDL's stretching blit does: at a whole scale each
+        // picture pixel becomes a square of window pixels.
+        const auto sample = [](int picture_length, int window_length, std::vector<int>& source,
+                               std::vector<int>& first_of) {
+            source.assign(static_cast<size_t>(std::max(window_length, 0)), 0);
+            first_of.assign(static_cast<size_t>(picture_length) + 1, window_length);
+            if (window_length <= 0) return;
+            const uint32_t step = (static_cast<uint32_t>(picture_length) << 16) / static_cast<uint32_t>(window_length);
+            uint32_t position = step / 2;
+            for (int i = 0; i < window_length; ++i, position += step) {
+                const int from = std::min(static_cast<int>(position >> 16), picture_length - 1);
+                source[static_cast<size_t>(i)] = from;
+                if (first_of[static_cast<size_t>(from)] > i) first_of[static_cast<size_t>(from)] = i;
+            }
+            // Picture pixels no window pixel shows (when shrunk) start
+            // where the next shown one does.
+            for (int from = picture_length - 1; from >= 0; --from)
+                first_of[static_cast<size_t>(from)] =
+                    std::min(first_of[static_cast<size_t>(from)], first_of[static_cast<size_t>(from) + 1]);
+        };
+        sample(uploaded_size_.width, place.width, source_column_, first_column_of_);
+        sample(uploaded_size_.height, place.height, source_row_, first_row_of_);
+    }
+    return true;
+}
+
+// Writes picture columns left..right of rows top..bottom (inclusive)
+// into the window's image, scaled.
+void window_host::draw_scaled(int left, int top, int right, int bottom) {
+    const int first_x = first_column_of_[static_cast<size_t>(left)];
+    const int end_x = first_column_of_[static_cast<size_t>(right) + 1];
+    const int first_y = first_row_of_[static_cast<size_t>(top)];
+    const int end_y = first_row_of_[static_cast<size_t>(bottom) + 1];
+    const int bytes_per_pixel = surface_->format->BytesPerPixel;
+    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    for (int y = first_y; y < end_y; ++y) {
+        const uint8_t* source = picture_->colours + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
+        uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * surface_->pitch +
+                          static_cast<ptrdiff_t>(place_.x + first_x) * bytes_per_pixel;
+        if (bytes_per_pixel == 4) {
+            auto* pixels = reinterpret_cast<uint32_t*>(target);
+            for (int x = first_x; x < end_x; ++x)
+                *pixels++ = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+        } else {
+            for (int x = first_x; x < end_x; ++x, target += bytes_per_pixel) {
+                const uint32_t colour = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+                std::memcpy(target, &colour, static_cast<size_t>(bytes_per_pixel));  // little-endian displays
+            }
         }
     }
-    SDL_RenderPresent(renderer_);
-    dirty_first_row_ = 0;
-    dirty_last_row_ = -1;
+}
+
+void window_host::draw_frame() {
+    if (!fetch_surface()) return;
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    SDL_Rect sent[max_changes];
+    int sent_count = 0;
+    if (window_needs_frame_) {
+        SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+        if (uploaded_once_ && place_.width > 0 && place_.height > 0)
+            draw_scaled(0, 0, uploaded_size_.width - 1, uploaded_size_.height - 1);
+    } else {
+        for (int i = 0; i < change_count_; ++i) {
+            const SDL_Rect& area = changes_[i];
+            draw_scaled(area.x, area.y, area.x + area.w - 1, area.y + area.h - 1);
+            const int x = first_column_of_[static_cast<size_t>(area.x)];
+            const int y = first_row_of_[static_cast<size_t>(area.y)];
+            const SDL_Rect target{place_.x + x, place_.y + y,
+                                  first_column_of_[static_cast<size_t>(area.x + area.w)] - x,
+                                  first_row_of_[static_cast<size_t>(area.y + area.h)] - y};
+            if (target.w > 0 && target.h > 0) sent[sent_count++] = target;
+        }
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (window_needs_frame_)
+        SDL_UpdateWindowSurface(window_);
+    else if (sent_count > 0)
+        SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
+    change_count_ = 0;
     window_needs_frame_ = false;
     trace("frame");
 }
@@ -295,7 +407,7 @@ void window_host::draw_frame() {
 void window_host::draw_if_due(int64_t now_ms) {
     if (model_ == nullptr) return;
     const blink_phase phase = blink_phase_at(now_ms);
-    const bool picture_stale = screen_picture_stale(picture_, *model_, phase.characters_lit, phase.cursor_lit);
+    const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (!picture_stale && !window_needs_frame_) return;
     if (now_ms < last_frame_ms_ + frame_interval_ms) return;
     if (picture_stale) upload_picture(phase);
@@ -307,55 +419,79 @@ int64_t window_host::next_wake_ms(int64_t now_ms) const {
     int64_t wake_ms = INT64_MAX;
     if (model_ == nullptr) return wake_ms;
     const blink_phase phase = blink_phase_at(now_ms);
-    const bool picture_stale = screen_picture_stale(picture_, *model_, phase.characters_lit, phase.cursor_lit);
+    const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (picture_stale || window_needs_frame_) wake_ms = last_frame_ms_ + frame_interval_ms;
-    if (model_->mode == video_mode::text && (picture_.text_blinks || picture_.cursor_shown)) {
+    if (model_->mode == video_mode::text && (picture_->text_blinks || picture_->cursor_shown)) {
         int64_t blink_ms = next_blink_change_ms(now_ms);
         if (blink_ms < wake_ms) wake_ms = blink_ms;
     }
     return wake_ms;
 }
 
-void window_host::block_for_events(int64_t timeout_ms) {
+// Whether asking the display for events can find any: on X, only when
+// its connection has something to read or Xlib holds read events, for a
+// pump costs several reads; and at least every few seconds, as SDL keeps
+// the screen saver off from its pump.
+bool window_host::display_may_have_events() {
+    const int x_fd = x_connection_fd();
+    if (x_fd < 0 || x_display_ == nullptr) return true;
+    if (XQLength(x_display_) > 0 || monotonic_ms() - last_pump_ms_ >= 10000) return true;
+    pollfd readable{x_fd, POLLIN, 0};
+    return poll(&readable, 1, 0) > 0;
+}
+
+void window_host::take_events(bool ask_display) {
+    if (ask_display && display_may_have_events()) {
+        SDL_PumpEvents();
+        last_pump_ms_ = monotonic_ms();
+    }
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle_event(event);
+    notice_lost_window();
+}
+
+bool window_host::block_for_events(int64_t timeout_ms) {
     if (timeout_ms < 0) timeout_ms = 0;
     if (timeout_ms > INT32_MAX) timeout_ms = INT32_MAX;
+    const int signal_fd = signal_wake_fd();
+    const auto drain_signal_pipe = [signal_fd] {
+        // Emptied, so the next sleep is one again; the SDL_QUIT the
+        // watcher sent first carries the news.
+        char drained[64];
+        while (read(signal_fd, drained, sizeof drained) > 0) {
+        }
+    };
     const int x_fd = x_connection_fd();
     if (x_fd >= 0) {
-        // What Xlib has already read waits in its queue, not in the socket.
-        SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return;
-        pollfd wake[2] = {{x_fd, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-        if (poll(wake, wake[1].fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms)) > 0 && wake[1].revents != 0) {
-            char drained[64];
-            while (read(wake[1].fd, drained, sizeof drained) > 0) {
-            }
-        }
-        SDL_PumpEvents();
-        return;
+        // One sleep in poll() on the display's connection: SDL's own wait
+        // asks the display for events several times around each sleep,
+        // which costs more than the blink it waits for, and wakes itself
+        // through a second connection, which a dead server would make a
+        // fatal error. Events that a reply's wait has already read sit in
+        // Xlib's queue, where poll() cannot see them: they are taken first.
+        if (x_display_ == nullptr || XQLength(x_display_) > 0) SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return false;
+        pollfd waits[2] = {{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+        const int ready = poll(waits, signal_fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms));
+        if (ready > 0 && (waits[1].revents & POLLIN) != 0) drain_signal_pipe();
+        return ready > 0;
     }
     if (driver_can_wait_) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 1) handle_event(event);
-        return;
+        return false;
     }
     // Headless drivers have no events of their own to wait for; only a
     // signal can end the sleep early.
-    pollfd wake{signal_wake_fd(), POLLIN, 0};
-    if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) {
-        // Emptied, so the next sleep is one again; the SDL_QUIT the
-        // watcher also sent carries the news.
-        char drained[64];
-        while (read(wake.fd, drained, sizeof drained) > 0) {
-        }
-    }
-    SDL_PumpEvents();
+    pollfd wake{signal_fd, POLLIN, 0};
+    if (poll(&wake, signal_fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) drain_signal_pipe();
+    return true;
 }
 
 void window_host::wait_until(int64_t deadline_ms, bool until_key) {
+    bool ask_display = true;
     for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) handle_event(event);
-        notice_lost_window();
+        take_events(ask_display);
         const pc_model& model = pc();
         // Once input has ended every wait ends too, so a closed window
         // ends the program within a moment, not after the title's second.
@@ -365,7 +501,7 @@ void window_host::wait_until(int64_t deadline_ms, bool until_key) {
         if (now_ms >= deadline_ms) return;
         int64_t wake_ms = next_wake_ms(now_ms);
         if (wake_ms > deadline_ms) wake_ms = deadline_ms;
-        block_for_events(wake_ms - now_ms);
+        ask_display = block_for_events(wake_ms - now_ms);
     }
 }
 
@@ -396,7 +532,7 @@ void window_host::handle_event(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         // The texture's contents are gone: upload it again.
-        screen_picture_forget(picture_);
+        screen_picture_forget(*picture_);
         window_needs_frame_ = true;
         break;
     case SDL_SYSWMEVENT:
@@ -458,17 +594,16 @@ void window_host::toggle_fullscreen() {
 void window_host::wait_for_closing_key() {
     waiting_to_close_ = true;
     SDL_SetWindowTitle(window_, closing_title);
+    bool ask_display = true;
     while (!closing_key_pressed_ && !input_closed_) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) == 1) handle_event(event);
-        notice_lost_window();
+        take_events(ask_display);
         if (closing_key_pressed_ || input_closed_) break;
         const int64_t now_ms = monotonic_ms();
         draw_if_due(now_ms);
         int64_t wake_ms = next_wake_ms(now_ms);
         // Nothing to draw: sleep until an event, in long slices.
         if (wake_ms == INT64_MAX) wake_ms = now_ms + 3600 * 1000;
-        block_for_events(wake_ms - now_ms);
+        ask_display = block_for_events(wake_ms - now_ms);
     }
 }
 
@@ -481,8 +616,6 @@ void window_host::end_program(int exit_code) {
     stop_signal_events();
     // Through a lost connection SDL's shutdown would only meet new errors.
     if (!x_connection_lost()) {
-        SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
