@@ -1,6 +1,6 @@
 #include "clock/pause_and_report.h"
 
-#include "game/entry.h"
+#include "clock/word_game_mode.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "sound/beeps.h"

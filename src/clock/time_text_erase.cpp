@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "clock/turn_runner.h"
-#include "game/entry.h"
+#include "clock/word_game_mode.h"
 #include "platform/graphics.h"
 
 namespace {

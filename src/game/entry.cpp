@@ -8,8 +8,6 @@
 #include "platform/services.h"
 #include "screens/title_screen.h"
 
-int16_t word_game_mode = 0;
-
 void reset_game_globals() {
     word_game_mode = 0;
     white_overtime = 0;

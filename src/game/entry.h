@@ -1,9 +1,7 @@
 // The program: title screen, setup dialog, then play until a turn ends it.
 #pragma once
 
-#include <cstdint>
-
-extern int16_t word_game_mode;
+#include "clock/word_game_mode.h"
 
 [[noreturn]] void program_main(int argc, char** argv);
 

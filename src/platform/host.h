@@ -55,6 +55,8 @@ host& current_host();
 void push_key(uint8_t code);
 void push_extended_key(uint8_t scan_code);
 void end_input();
+// Whether a key code waits or input has ended: a wait for a key is over.
+bool key_waiting();
 
 // Everything the platform holds back to the state of a PC just switched
 // on, so one process can run the program more than once.

@@ -17,16 +17,6 @@ bool active_since_poll = true;
 uint32_t version_at_poll = 0;
 uint32_t presented_version = 0;
 
-uint8_t pop_key() {
-    key_queue& keys = pc().keys;
-    uint8_t code = keys.codes[keys.head];
-    // An extended key leaves the keys with its second code.
-    if (!keys.pair_start[keys.head]) --keys.key_count;
-    keys.head = static_cast<uint16_t>((keys.head + 1) % key_queue::capacity);
-    --keys.count;
-    return code;
-}
-
 int64_t floor_div(int64_t value, int64_t divisor) {
     int64_t quotient = value / divisor;
     if ((value % divisor != 0) && ((value < 0) != (divisor < 0))) --quotient;
@@ -53,8 +43,6 @@ void present_if_changed() {
     }
 }
 
-bool key_waiting() { return pc().keys.count > 0 || pc().input_ended; }
-
 uint8_t take_key_code() {
     host& front_end = current_host();
     while (!key_waiting()) {
@@ -63,7 +51,7 @@ uint8_t take_key_code() {
     }
     // Once input has ended for good every read is Esc, so the program
     // leaves through its own paths instead of waiting for ever.
-    uint8_t code = pc().keys.count > 0 ? pop_key() : esc_code;
+    uint8_t code = pc().keys.count > 0 ? pop_key_code() : esc_code;
     note_activity();
     front_end.key_taken(code);
     return code;

@@ -13,8 +13,10 @@ void present_if_changed();
 
 // Waits for the next key code and takes it; Esc once input has ended.
 uint8_t take_key_code();
-// Whether a code waits or input has ended (reads then give Esc).
-bool key_waiting();
+// The key queue's taking end: the next code (one waits).
+uint8_t pop_key_code();
+// How many keys the queue holds, as the installed front end wants.
+void set_key_queue_keys(uint16_t keys);
 
 // The text screen, as the console services and standard output write it.
 void console_put_character(uint8_t character, uint8_t attribute);

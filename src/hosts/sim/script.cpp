@@ -4,6 +4,7 @@
 
 #include "platform/cp437_unicode.h"
 #include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -49,36 +50,6 @@ std::string quoted(std::string_view token) {
         }
     }
     return out + "'";
-}
-
-// One UTF-8 character at text[i]; false if the bytes are not one.
-bool decode_utf8(std::string_view text, size_t& i, char32_t& code_point) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    int length = 0;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (i + static_cast<size_t>(length) > text.size()) return false;
-    for (int k = 1; k < length; ++k) {
-        auto next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-        if ((next & 0xC0) != 0x80) return false;
-        value = (value << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    i += static_cast<size_t>(length);
-    code_point = value;
-    return true;
 }
 
 class script_parser {
@@ -140,7 +111,7 @@ private:
                 continue;
             }
             char32_t code_point = 0;
-            int code = decode_utf8(text_.substr(0, line_end), j, code_point) ? cp437_code_of(code_point) : -1;
+            int code = utf8_next(text_.substr(0, line_end), j, code_point) ? cp437_code_of(code_point) : -1;
             if (code < 0) return refuse("character outside code page 437 in", text_.substr(start, line_end - start));
             codes.push_back(static_cast<uint8_t>(code));
         }

@@ -147,8 +147,7 @@ void sim_host::wait_until(int64_t deadline_ms, bool until_key) {
     const int64_t target_ms = saturating_subtract(deadline_ms, origin_ms_);
     for (;;) {
         deliver_due();
-        const pc_model& model = pc();
-        if (until_key && (model.keys.count > 0 || model.input_ended)) return;
+        if (until_key && key_waiting()) return;
         if (target_ms <= now_ms_) return;
         // The screen as it stands now is the screen of every instant up to
         // the next step: shots due now are taken before time moves on.

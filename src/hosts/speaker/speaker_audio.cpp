@@ -8,7 +8,6 @@
 #include "hosts/speaker/speaker_audio.h"
 
 #include <SDL.h>
-#include <time.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "hosts/posix/boot_clock.h"
 #include "hosts/posix/quiet_stderr.h"
 #include "platform/speaker_sound.h"
 
@@ -50,14 +50,8 @@ struct device_state {
 render_state render;
 device_state device;
 
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
 void fill_buffer(void*, Uint8* stream, int length_bytes) {
-    const int64_t now_ns = monotonic_ns();
+    const int64_t now_ns = boot_clock_ns();
     auto* samples = reinterpret_cast<int16_t*>(stream);
     const size_t count = static_cast<size_t>(length_bytes) / sizeof(int16_t);
     std::lock_guard<std::mutex> guard(render.lock);
@@ -107,7 +101,7 @@ void close_when_idle() {
             continue;
         }
         const int64_t close_at_ns = device.silent_since_ns + idle_close_ns;
-        const int64_t now_ns = monotonic_ns();
+        const int64_t now_ns = boot_clock_ns();
         if (now_ns >= close_at_ns) {
             close_device();
             continue;
@@ -135,7 +129,7 @@ bool speaker_audio_open() {
     }
     device.available = true;
     device.sounding = false;
-    device.silent_since_ns = monotonic_ns();
+    device.silent_since_ns = boot_clock_ns();
     device.quitting = false;
     device.closer = std::thread(close_when_idle);
     return true;
@@ -150,7 +144,7 @@ void speaker_audio_set(bool on, uint16_t frequency_hz) {
         if (!open_device()) return;
     }
     // Stamped after any opening, so a tone keeps its whole length.
-    const speaker_switch change{monotonic_ns(), on, frequency_hz};
+    const speaker_switch change{boot_clock_ns(), on, frequency_hz};
     {
         std::lock_guard<std::mutex> render_guard(render.lock);
         speaker_stream_switch(render.stream, change.at_ns, on, frequency_hz);

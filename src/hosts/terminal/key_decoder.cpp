@@ -2,6 +2,7 @@
 
 #include "platform/cp437_unicode.h"
 #include "platform/pc_keys.h"
+#include "platform/utf8.h"
 
 namespace terminal {
 
@@ -133,10 +134,7 @@ void key_decoder::ground_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
         add_key(out, pc_key::backspace);
     } else if (byte < 0x80) {
         out.add(plain(byte));
-    } else if (byte >= 0xC2 && byte <= 0xF4) {
-        continuation_left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
-        code_point_minimum_ = byte < 0xE0 ? 0x80 : byte < 0xF0 ? 0x800 : 0x10000;
-        code_point_ = byte & (byte < 0xE0 ? 0x1F : byte < 0xF0 ? 0x0F : 0x07);
+    } else if (utf8_take(utf8_, byte) == utf8_more) {
         state_ = state::utf8;
     }
     // Other bytes above 0x7F cannot start a character: dropped.
@@ -280,20 +278,20 @@ void key_decoder::finish_ss3(uint8_t final_byte, decoded_keys& out) {
 }
 
 void key_decoder::utf8_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
-    if ((byte & 0xC0) != 0x80) {
+    if (!utf8_is_continuation(byte)) {
         // The character was cut short: it is dropped, the byte counts.
         state_ = state::ground;
+        utf8_ = {};
         ground_byte(byte, now_ms, out);
         return;
     }
     last_byte_ms_ = now_ms;
-    code_point_ = (code_point_ << 6) | (byte & 0x3F);
-    if (--continuation_left_ > 0) return;
+    const int32_t result = utf8_take(utf8_, byte);
+    if (result == utf8_more) return;
     state_ = state::ground;
-    const bool valid = code_point_ >= code_point_minimum_ && code_point_ <= 0x10FFFF &&
-                       !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
-    if (!valid) return;
-    if (const int code = code_point_ >= 128 ? cp437_code_of(code_point_) : -1; code >= 128) out.add(plain(static_cast<uint8_t>(code)));
+    if (result == utf8_broken) return;
+    if (const int code = cp437_code_of(static_cast<char32_t>(result)); code >= 128)
+        out.add(plain(static_cast<uint8_t>(code)));
 }
 
 }  // namespace terminal

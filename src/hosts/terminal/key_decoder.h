@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/utf8.h"
+
 namespace terminal {
 
 struct decoded_key {
@@ -84,9 +86,7 @@ private:
     bool parameter_open_ = false;
     bool position_report_expected_ = false;
     // UTF-8 character being read.
-    char32_t code_point_ = 0;
-    int continuation_left_ = 0;
-    char32_t code_point_minimum_ = 0;
+    utf8_decoder utf8_;
 };
 
 }  // namespace terminal

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/posix/write_all.h"
+
 namespace terminal {
 
 namespace {
@@ -55,23 +57,6 @@ public:
 private:
     sigset_t before_;
 };
-
-void write_all_safely(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd writable{fd, POLLOUT, 0};
-                poll(&writable, 1, -1);
-                continue;
-            }
-            return;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
 
 // Async-signal-safe. The handler may have come in the middle of the
 // program's own output: CAN ends any escape sequence begun there. Nothing
@@ -212,7 +197,7 @@ void restore_terminal() {
         length = restore_length;
         std::memcpy(bytes, restore_bytes, length);
     }
-    write_all_safely(device_fd, bytes, length);
+    write_all(device_fd, bytes, length);
     tcsetattr(device_fd, TCSADRAIN, &saved_settings);
 }
 
@@ -243,10 +228,9 @@ bool take_resized() {
 // must not hold back a SIGTERM.
 void write_terminal(const std::string& bytes) {
     if (bytes.empty() || device_fd < 0) return;
-    write_all_safely(device_fd, bytes.data(), bytes.size());
+    write_all(device_fd, bytes.data(), bytes.size());
 }
 
-void write_fully(int fd, const char* bytes, size_t length) { write_all_safely(fd, bytes, length); }
 
 void terminal_dimensions(int& columns, int& rows, int& width_pixels, int& height_pixels) {
     winsize size{};

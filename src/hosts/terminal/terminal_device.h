@@ -36,8 +36,6 @@ bool take_resized();
 // signals are handled meanwhile (a handler that ends the program first
 // cancels any sequence left half written).
 void write_terminal(const std::string& bytes);
-// The same for standard output when it is not the terminal.
-void write_fully(int fd, const char* bytes, size_t length);
 
 // The terminal's size in cells and, when it says, in pixels.
 void terminal_dimensions(int& columns, int& rows, int& width_pixels, int& height_pixels);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/posix/boot_clock.h"
+#include "hosts/posix/write_all.h"
 #include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/terminal/key_decoder.h"
@@ -38,11 +40,6 @@ constexpr const char* leave_alternate = "\x1b[?1049l";
 constexpr int largest_cell_pixels = 128;
 constexpr int64_t least_redraw_gap_ms = 100;
 
-int64_t boot_clock_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Whether standard output is the controlling terminal, the one /dev/tty
 // opens (fstat of that descriptor names /dev/tty itself, not the device).
@@ -85,12 +82,12 @@ public:
             take_signal_news();
             // Once input has ended every wait ends too, so a lost terminal
             // ends the program at once through its own paths.
-            if (pc().input_ended || (until_key && key_or_end())) return;
+            if (pc().input_ended || (until_key && key_waiting())) return;
             const int64_t now_ms = boot_clock_ms();
             decoded_keys keys;
             decoder_.take_time(now_ms, keys);
             deliver(keys);
-            if (pc().input_ended || (until_key && key_or_end())) return;
+            if (pc().input_ended || (until_key && key_waiting())) return;
             if (now_ms >= deadline_ms) return;
             int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
             if (resume_waits_ || resize_waits_) wake_ms = std::min(wake_ms, last_redraw_ms_ + least_redraw_gap_ms);
@@ -111,7 +108,7 @@ public:
     void write_stdout(const char* text, size_t length) override {
         // On the terminal, the console model shows it; elsewhere it is only
         // the file's or the pipe's, as on a PC whose output is redirected.
-        if (!stdout_is_terminal_) write_fully(STDOUT_FILENO, text, length);
+        if (!stdout_is_terminal_) write_all(STDOUT_FILENO, text, length);
     }
 
     bool stdout_on_screen() override { return stdout_is_terminal_; }
@@ -147,7 +144,6 @@ private:
         }
     }
 
-    bool key_or_end() const { return pc().keys.count > 0 || pc().input_ended; }
 
     void deliver(const decoded_keys& keys) {
         for (int index = 0; index < keys.count; ++index) {

@@ -14,7 +14,7 @@
 #include "hosts/window/blink.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
-#include "platform/screen_render.h"
+#include "platform/screen_changes.h"
 #include "platform/speaker_sound.h"
 
 namespace {
@@ -28,27 +28,13 @@ constexpr uint32_t rgba_of(uint32_t rgb) {
     return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
-// Whether two rows of colour numbers are the same, eight at a time.
-bool rows_equal(const uint8_t* a, const uint8_t* b, int length) {
-    int i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word_a;
-        uint64_t word_b;
-        std::memcpy(&word_a, a + i, 8);
-        std::memcpy(&word_b, b + i, 8);
-        if (word_a != word_b) return false;
-    }
-    for (; i < length; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
 class web_host final : public host {
 public:
     void start() {
         started_ms_ = monotonic_ms();
         last_yield_ms_ = started_ms_;
         log_wanted_ = kv_log_wanted() != 0;
+        for (int i = 0; i < 16; ++i) rgba_palette_[i] = rgba_of(pc_palette_rgb[i]);
     }
 
     int64_t monotonic_ms() override { return static_cast<int64_t>(kv_now_ms()); }
@@ -66,7 +52,6 @@ public:
 private:
     void draw_if_stale(int64_t now_ms);
     void draw(blink_phase phase);
-    const uint8_t* text_picture(blink_phase phase);
     int64_t next_blink_ms(int64_t now_ms) const;
     void hand_back(int64_t timeout_ms);
     void offer_tone(uint16_t frequency_hz);
@@ -79,25 +64,9 @@ private:
     std::string line_;
 
     const pc_model* model_ = nullptr;
-    bool drawn_once_ = false;
-    uint32_t drawn_version_ = 0;
-    blink_phase drawn_phase_{true, true};
-    picture_size drawn_size_{0, 0};
-    bool text_blinks_ = false;   // the text screen drawn has blinking cells
-    bool cursor_shown_ = false;  // ... or a visible cursor
-
-    video_mode drawn_mode_ = video_mode::text;
-    uint8_t drawn_background_ = 0;
-    // The picture on the canvas (colour numbers as in the framebuffer or
-    // the rendered text screen), the text screen to show, and the changed
-    // part as RGBA.
-    uint8_t shown_[screen_width * screen_height] = {};
-    // The text screen rendered in each blink phase (characters lit or not,
-    // cursor lit or not) for one screen version: a blink then costs no
-    // rendering.
-    uint8_t rendered_[4][text_picture_width * text_picture_height] = {};
-    uint32_t rendered_version_ = 0;
-    unsigned rendered_phases_ = 0;  // bit i: rendered_[i] is current
+    // The picture as the canvas has it, and what changed since.
+    screen_picture picture_{};
+    uint32_t rgba_palette_[16] = {};
     uint32_t rgba_[screen_width * screen_height] = {};
     int16_t tone_samples_[speaker_sample_rate_hz] = {};
 };
@@ -111,95 +80,29 @@ void web_host::log(const std::string& what) {
 void web_host::draw_if_stale(int64_t now_ms) {
     if (model_ == nullptr) return;
     const blink_phase phase = blink_phase_at(now_ms);
-    bool stale = !drawn_once_ || model_->screen_version != drawn_version_;
-    if (!stale && model_->mode == video_mode::text)
-        stale = (text_blinks_ && phase.characters_lit != drawn_phase_.characters_lit) ||
-                (cursor_shown_ && phase.cursor_lit != drawn_phase_.cursor_lit);
-    if (stale) draw(phase);
+    if (screen_picture_stale(picture_, *model_, phase.characters_lit, phase.cursor_lit)) draw(phase);
 }
 
 void web_host::draw(blink_phase phase) {
-    const pc_model& model = *model_;
-    const picture_size size = screen_picture_size(model);
-    const bool graphics = model.mode == video_mode::graphics;
-    // In graphics mode the picture is the framebuffer itself, shown through
-    // the palette with entry 0 as the background: comparing it with the
-    // copy taken at the last drawing finds the change without rendering the
-    // whole picture first.
-    const uint8_t* picture = graphics ? model.pixels : text_picture(phase);
-    const bool whole = !drawn_once_ || size.width != drawn_size_.width || size.height != drawn_size_.height ||
-                       model.mode != drawn_mode_ || (graphics && model.background_colour != drawn_background_);
-    uint32_t palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = rgba_of(shown_rgb(model, static_cast<uint8_t>(i)));
-
-    // Only the rectangle that differs from the canvas: a second of play
-    // changes a few digits, a blink one cell.
-    int top = 0;
-    int bottom = size.height - 1;
-    int left = 0;
-    int right = size.width - 1;
-    if (!whole) {
-        auto row_same = [&](int y) { return rows_equal(picture + y * size.width, shown_ + y * size.width, size.width); };
-        while (top <= bottom && row_same(top)) ++top;
-        while (bottom >= top && row_same(bottom)) --bottom;
-        left = size.width;
-        right = -1;
-        for (int y = top; y <= bottom; ++y) {
-            const uint8_t* now = picture + y * size.width;
-            const uint8_t* was = shown_ + y * size.width;
-            int x = 0;
-            while (x < left && now[x] == was[x]) ++x;
-            left = x < left ? x : left;
-            x = size.width - 1;
-            while (x > right && now[x] == was[x]) --x;
-            right = x > right ? x : right;
-        }
-    }
-    if (top <= bottom && left <= right) {
-        const int width = right - left + 1;
+    screen_picture_update(picture_, *model_, phase.characters_lit, phase.cursor_lit);
+    // Only the rectangle that changed: a second of play is a few digits, a
+    // blink one cell.
+    const screen_area& area = picture_.changed;
+    if (!area.empty()) {
         uint32_t* out = rgba_;
-        for (int y = top; y <= bottom; ++y) {
-            const uint8_t* source = picture + y * size.width + left;
-            for (int x = 0; x < width; ++x) *out++ = palette[source[x] & 0x0F];
-            std::memcpy(shown_ + y * size.width + left, source, static_cast<size_t>(width));
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            const uint8_t* colours = picture_.colours + y * picture_.size.width + area.x;
+            for (int x = 0; x < area.width; ++x) *out++ = rgba_palette_[colours[x] & 0x0F];
         }
-        kv_draw(reinterpret_cast<const uint8_t*>(rgba_), left, top, width, bottom - top + 1, size.width, size.height);
+        kv_draw(reinterpret_cast<const uint8_t*>(rgba_), area.x, area.y, area.width, area.height,
+                picture_.size.width, picture_.size.height);
     }
-    drawn_mode_ = model.mode;
-    drawn_background_ = model.background_colour;
-
-    if (!drawn_once_ || model.screen_version != drawn_version_) {
-        text_blinks_ = false;
-        if (model.mode == video_mode::text)
-            for (const text_cell& cell : model.cells)
-                if ((cell.attribute & blink_bit) != 0) {
-                    text_blinks_ = true;
-                    break;
-                }
-        cursor_shown_ = model.mode == video_mode::text && model.cursor_visible;
-    }
-    drawn_once_ = true;
-    drawn_version_ = model.screen_version;
-    drawn_phase_ = phase;
-    drawn_size_ = size;
-}
-
-const uint8_t* web_host::text_picture(blink_phase phase) {
-    const pc_model& model = *model_;
-    if (rendered_version_ != model.screen_version) {
-        rendered_version_ = model.screen_version;
-        rendered_phases_ = 0;
-    }
-    const int index = (phase.characters_lit ? 2 : 0) + (phase.cursor_lit ? 1 : 0);
-    if ((rendered_phases_ & (1u << index)) == 0) {
-        render_screen_indexed(model, rendered_[index], phase.characters_lit, phase.cursor_lit);
-        rendered_phases_ |= 1u << index;
-    }
-    return rendered_[index];
+    screen_picture_sent(picture_);
 }
 
 int64_t web_host::next_blink_ms(int64_t now_ms) const {
-    if (model_ == nullptr || model_->mode != video_mode::text || !(text_blinks_ || cursor_shown_)) return INT64_MAX;
+    if (model_ == nullptr || model_->mode != video_mode::text || !(picture_.text_blinks || picture_.cursor_shown))
+        return INT64_MAX;
     return next_blink_change_ms(now_ms);
 }
 
@@ -213,7 +116,7 @@ void web_host::wait_until(int64_t deadline_ms, bool until_key) {
         // Keys arrive while the page has the thread, straight into the
         // model's queue.
         const pc_model& model = pc();
-        if (model.input_ended || (until_key && model.keys.count > 0)) return;
+        if (model.input_ended || (until_key && key_waiting())) return;
         const int64_t now_ms = monotonic_ms();
         draw_if_stale(now_ms);
         if (now_ms >= deadline_ms) {

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/posix/boot_clock.h"
 #include "hosts/posix/quiet_stderr.h"
+#include "hosts/posix/write_all.h"
 #include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/window/blink.h"
@@ -43,29 +45,11 @@ bool on_desktop_driver() {
     return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
-int64_t boot_time_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-void write_all(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, text, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // a closed pipe or a full disk: the report is lost, as on a PC
-        }
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 class window_host final : public host {
 public:
     bool start(std::string& why_not);
 
-    int64_t monotonic_ms() override { return boot_time_ns() / 1000000; }
+    int64_t monotonic_ms() override { return boot_clock_ms(); }
     void wait_until(int64_t deadline_ms, bool until_key) override;
     void present(const pc_model& model) override;
     void speaker(bool on, uint16_t frequency_hz) override { speaker_audio_set(on, frequency_hz); }
@@ -221,7 +205,7 @@ bool window_host::start(std::string& why_not) {
 
 void window_host::trace(const char* what) {
     if (frame_log_ == nullptr) return;
-    std::fprintf(frame_log_, "%s %.3f\n", what, static_cast<double>(boot_time_ns()) / 1e6);
+    std::fprintf(frame_log_, "%s %.3f\n", what, static_cast<double>(boot_clock_ns()) / 1e6);
     std::fflush(frame_log_);
 }
 
@@ -375,7 +359,7 @@ void window_host::wait_until(int64_t deadline_ms, bool until_key) {
         const pc_model& model = pc();
         // Once input has ended every wait ends too, so a closed window
         // ends the program within a moment, not after the title's second.
-        if (model.input_ended || (until_key && model.keys.count > 0)) return;
+        if (model.input_ended || (until_key && key_waiting())) return;
         const int64_t now_ms = monotonic_ms();
         draw_if_due(now_ms);
         if (now_ms >= deadline_ms) return;

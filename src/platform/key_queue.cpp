@@ -1,0 +1,50 @@
+// The key queue's two ends: front ends push what is typed, the keyboard
+// services take it, a code at a time.
+#include "platform/host.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+uint16_t queue_keys = pc_keyboard_buffer_keys;
+
+void queue_code(key_queue& keys, uint8_t code, bool pair_start) {
+    const int at = (keys.head + keys.count) % key_queue::capacity;
+    keys.codes[at] = code;
+    keys.pair_start[at] = pair_start;
+    ++keys.count;
+}
+
+}  // namespace
+
+void set_key_queue_keys(uint16_t keys) { queue_keys = keys; }
+
+void push_key(uint8_t code) {
+    key_queue& keys = pc().keys;
+    // A full queue drops the key, as the BIOS does when its buffer is full.
+    if (keys.key_count >= queue_keys || keys.count >= key_queue::capacity) return;
+    queue_code(keys, code, false);
+    ++keys.key_count;
+}
+
+void push_extended_key(uint8_t scan_code) {
+    key_queue& keys = pc().keys;
+    // Both codes or neither, so a full queue never leaves half a key.
+    if (keys.key_count >= queue_keys || keys.count + 2 > key_queue::capacity) return;
+    queue_code(keys, 0, true);
+    queue_code(keys, scan_code, false);
+    ++keys.key_count;
+}
+
+void end_input() { pc().input_ended = true; }
+
+bool key_waiting() { return pc().keys.count > 0 || pc().input_ended; }
+
+uint8_t pop_key_code() {
+    key_queue& keys = pc().keys;
+    const uint8_t code = keys.codes[keys.head];
+    // An extended key leaves the keys with its second code.
+    if (!keys.pair_start[keys.head]) --keys.key_count;
+    keys.head = static_cast<uint16_t>((keys.head + 1) % key_queue::capacity);
+    --keys.count;
+    return code;
+}
