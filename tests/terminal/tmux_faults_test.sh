@@ -106,6 +106,8 @@ check_ending() {  # label expected runner arguments...
         echo "ok: $label: $result"
         local peak
         peak=$(echo "$result" | awk '{ print $8 }')
+        # Under the sanitizers memory counts their shadow bytes too.
+        [ -n "${ASAN_OPTIONS:-}" ] && expected=$((expected * 3))
         [ "$peak" -le "$expected" ] || fail "$label: $peak kB at the peak, more than $expected"
     else
         fail "$label: expected an end by SIGTERM within a second, got: $result"

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "hosts/posix/boot_clock.h"
@@ -37,6 +38,7 @@ constexpr const char* plain_modes = "\x1b[0m\x1b[?25h\x1b[?1l\x1b>";
 constexpr const char* enter_alternate = "\x1b[?1049h\x1b[?25l";
 constexpr const char* leave_alternate = "\x1b[?1049l";
 constexpr int largest_cell_pixels = 128;
+constexpr int64_t least_redraw_gap_ms = 100;
 
 
 // Whether standard output is the controlling terminal, the one /dev/tty
@@ -87,7 +89,8 @@ public:
             deliver(keys);
             if (pc().input_ended || (until_key && key_waiting())) return;
             if (now_ms >= deadline_ms) return;
-            const int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
+            int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
+            if (resume_waits_ || resize_waits_) wake_ms = std::min(wake_ms, last_redraw_ms_ + least_redraw_gap_ms);
             const int timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, 60 * 60 * 1000));
             pollfd watched{fd_, POLLIN, 0};
             const int ready = poll(&watched, input_gone_ ? 0 : 1, timeout_ms);
@@ -296,10 +299,17 @@ private:
         screen_picture_sent(*frame_);
     }
 
+    // Redraws after a continue or a resize, at most one each
+    // least_redraw_gap_ms: a storm of signals must not starve the keys.
     void take_signal_news() {
-        const bool resumed = take_resumed();
-        const bool resized = take_resized();
-        if (!resumed && !resized) return;
+        resume_waits_ = take_resumed() || resume_waits_;
+        resize_waits_ = take_resized() || resize_waits_;
+        if (!resume_waits_ && !resize_waits_) return;
+        const int64_t now_ms = boot_clock_ms();
+        if (now_ms < last_redraw_ms_ + least_redraw_gap_ms) return;
+        last_redraw_ms_ = now_ms;
+        const bool resumed = std::exchange(resume_waits_, false);
+        resize_waits_ = false;
         read_size();
         const pc_model& model = pc();
         writer_.forget();
@@ -381,6 +391,9 @@ private:
     texts_over_picture texts_;
     bool texts_shown_ = false;
     uint32_t console_clears_ = 0;
+    bool resume_waits_ = false;  // a continue or a resize not yet redrawn
+    bool resize_waits_ = false;
+    int64_t last_redraw_ms_ = INT64_MIN / 2;
     std::unique_ptr<screen_picture> frame_ = std::make_unique<screen_picture>();
     std::vector<row_span> changes_;  // of the frame's rows at its last update
     terminal_size size_{80, 24, 8, 16};
