@@ -9,12 +9,13 @@
 // of the tone's length).
 #include "hosts/speaker/speaker_audio.h"
 
-#include <SDL.h>
+#include "hosts/sdl/sdl_library.h"
 
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "hosts/posix/boot_clock.h"
@@ -45,7 +46,9 @@ struct render_state {
 struct device_state {
     std::mutex lock;  // taken before render_state's lock, never after
     std::condition_variable changed;
-    bool available = false;  // a device opened once: worth opening again
+    bool available = false;  // wanted, and not found missing
+    bool audio_ready = false;   // SDL's audio subsystem is up
+    bool audio_failed = false;  // ... and cannot come up
     SDL_AudioDeviceID id = 0;
     bool sounding = false;
     int64_t silent_since_ns = 0;
@@ -90,16 +93,16 @@ bool open_device() {
     quiet_stderr quiet;
     // No changes allowed: SDL converts for the device, and the buffers keep
     // their length in milliseconds.
-    device.id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    device.id = sdl.SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device.id == 0) return false;
-    SDL_PauseAudioDevice(device.id, 0);
+    sdl.SDL_PauseAudioDevice(device.id, 0);
     return true;
 }
 
 // Called with device.lock held.
 void close_device() {
     if (device.id == 0) return;
-    SDL_CloseAudioDevice(device.id);
+    sdl.SDL_CloseAudioDevice(device.id);
     device.id = 0;
     device.opening_delay_ns = 0;
 }
@@ -123,20 +126,41 @@ void close_when_idle() {
 
 }  // namespace
 
+namespace {
+
+// Called with device.lock held: SDL and its audio subsystem, once. A front
+// end that never sounds never loads them.
+bool prepare_audio() {
+    if (device.audio_ready) return true;
+    if (device.audio_failed) return false;
+    std::string why_not;
+    if (load_sdl(why_not)) {
+        // Signals belong to the front end: SDL must not take SIGINT and
+        // SIGTERM for itself when its event loop starts with the audio.
+        sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        quiet_stderr quiet;
+        device.audio_ready = sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    device.audio_failed = !device.audio_ready;
+    return device.audio_ready;
+}
+
+}  // namespace
+
 bool speaker_audio_open() {
     std::lock_guard<std::mutex> guard(device.lock);
     if (device.available) return true;
     if (muted()) return false;
-    // Signals belong to the front end: SDL must not take SIGINT and
-    // SIGTERM for itself when its event loop starts with the audio.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    {
-        quiet_stderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    }
-    if (!open_device()) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    // Where SDL is loaded already (the window), the device is tried at
+    // once; elsewhere at the first tone.
+    if (sdl_loaded()) {
+        if (!prepare_audio()) return false;
+        if (!open_device()) {
+            sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            device.audio_ready = false;
+            device.audio_failed = true;
+            return false;
+        }
     }
     device.available = true;
     device.sounding = false;
@@ -152,8 +176,9 @@ void speaker_audio_set(bool on, uint16_t frequency_hz) {
     const int64_t asked_ns = boot_clock_ns();
     if (device.id == 0) {
         if (!on) return;
-        // A device that cannot open again (unplugged) stays silent.
-        if (!open_device()) return;
+        // No sound library or device, or one that cannot open again
+        // (unplugged): silent.
+        if (!prepare_audio() || !open_device()) return;
         device.opening_delay_ns = boot_clock_ns() - asked_ns;
     }
     const speaker_switch change{asked_ns + device.opening_delay_ns, on, frequency_hz};
@@ -179,10 +204,12 @@ void speaker_audio_close() {
     std::lock_guard<std::mutex> guard(device.lock);
     close_device();
     device.available = false;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device.audio_ready) sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device.audio_ready = false;
+    device.audio_failed = false;
 }
 
 bool speaker_audio_is_open() {
     std::lock_guard<std::mutex> guard(device.lock);
-    return device.available;
+    return device.available && !device.audio_failed;
 }

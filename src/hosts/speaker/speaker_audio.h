@@ -8,13 +8,15 @@
 
 #include <cstdint>
 
-// Opens the sound device on its own (only SDL's audio subsystem). Returns
-// false, silently, when there is no device or KALVENDROME_MUTE is set to
-// anything but "0"; the other calls then do nothing. Nothing a sound
-// library says while probing reaches standard error, and SDL installs no
-// signal handlers. The threads it starts (SDL's audio thread, and one that
-// closes the device when it has been silent) inherit the caller's signal
-// mask.
+// Makes the speaker ready to sound through the sound card (only SDL's audio
+// subsystem). Returns false, silently, when KALVENDROME_MUTE is set to
+// anything but "0", or, where SDL is loaded already, when there is no
+// device; the other calls then do nothing. Elsewhere SDL is loaded, and the
+// device tried, at the first tone, so a front end that never sounds never
+// loads the sound libraries. Nothing a sound library says while probing
+// reaches standard error, and SDL installs no signal handlers. The threads
+// started here (one that closes the device when it has been silent) and at
+// a tone (SDL's audio thread) inherit their starter's signal mask.
 bool speaker_audio_open();
 
 // The speaker on at frequency_hz, or off, from now on.
@@ -23,7 +25,7 @@ void speaker_audio_set(bool on, uint16_t frequency_hz);
 // Stops the sound and closes the device; safe to call when not open.
 void speaker_audio_close();
 
-// Whether the speaker is heard: a device opened. (After a few seconds of
-// silence the device rests closed; the next tone opens it again, a few
-// milliseconds late but whole.)
+// Whether the speaker may be heard: wanted, and not found missing. (Once a
+// tone has played out the device rests closed; the next tone opens it
+// again, a few milliseconds late but whole.)
 bool speaker_audio_is_open();

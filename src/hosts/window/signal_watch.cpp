@@ -1,12 +1,13 @@
 #include "hosts/window/signal_watch.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <mutex>
+
+#include "hosts/sdl/sdl_library.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void* watch_signals(void*) {
             if (events_open) {
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
-                SDL_PushEvent(&quit);
+                sdl.SDL_PushEvent(&quit);
             }
         }
         char byte = static_cast<char>(signal_number);

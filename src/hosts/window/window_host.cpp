@@ -1,7 +1,5 @@
 // The desktop window: the modelled PC's screen in an SDL window, its
 // keyboard from SDL's key and text events, its speaker on the sound card.
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -19,6 +17,7 @@
 #include "hosts/posix/boot_clock.h"
 #include "hosts/posix/quiet_stderr.h"
 #include "hosts/posix/write_all.h"
+#include "hosts/sdl/sdl_library.h"
 #include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/window/blink.h"
@@ -44,7 +43,7 @@ constexpr int desktop_margin = 64;
 
 // The drivers of a desktop session, as opposed to SDL's headless ones.
 bool on_desktop_driver() {
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl.SDL_GetCurrentVideoDriver();
     return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
@@ -150,12 +149,13 @@ bool window_host::start(std::string& why_not) {
         why_not = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    if (!load_sdl(why_not)) return false;
 
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "0", SDL_HINT_OVERRIDE);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    SDL_SetHint(SDL_HINT_APP_NAME, window_title);
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
+    sdl.SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "0", SDL_HINT_OVERRIDE);
+    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    sdl.SDL_SetHint(SDL_HINT_APP_NAME, window_title);
+    sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, window_title);
 
     // Every thread SDL starts from here on inherits the block, so the
     // signals reach only the watcher.
@@ -163,9 +163,9 @@ bool window_host::start(std::string& why_not) {
     tolerate_messages_to_gone_windows();
     {
         quiet_stderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why_not = std::string("cannot open the display (") + SDL_GetError() + ")";
-            SDL_Quit();
+        if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why_not = std::string("cannot open the display (") + sdl.SDL_GetError() + ")";
+            sdl.SDL_Quit();
             unblock_end_signals();
             return false;
         }
@@ -174,16 +174,16 @@ bool window_host::start(std::string& why_not) {
         if (!driver_forced && !on_desktop_driver()) {
             why_not = "cannot open the display";
             if (x_display != nullptr && *x_display != '\0') why_not += std::string(" ") + x_display;
-            SDL_Quit();
+            sdl.SDL_Quit();
             unblock_end_signals();
             return false;
         }
         SDL_Rect usable{0, 0, 0, 0};
         int scale = 1;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0)
             scale = window_scale_for(usable.w - desktop_margin, usable.h - desktop_margin, screen_width,
                                      screen_height);
-        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
+        window_ = sdl.SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                                    screen_height * scale, SDL_WINDOW_RESIZABLE);
         // A picture that changes once a second costs least drawn into the
         // window's shared-memory image, and only where it changed: the X
@@ -192,25 +192,25 @@ bool window_host::start(std::string& why_not) {
         // Xvfb or a remote display, wakes many threads for every frame) is
         // loaded. Drivers without an image of their own (Wayland) get
         // SDL's texture in its place.
-        if (window_ != nullptr && has_own_window_image(SDL_GetCurrentVideoDriver()))
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (window_ != nullptr) surface_ = SDL_GetWindowSurface(window_);
+        if (window_ != nullptr && has_own_window_image(sdl.SDL_GetCurrentVideoDriver()))
+            sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (window_ != nullptr) surface_ = sdl.SDL_GetWindowSurface(window_);
     }
     if (surface_ == nullptr) {
-        why_not = std::string("cannot open a window (") + SDL_GetError() + ")";
-        SDL_Quit();
+        why_not = std::string("cannot open a window (") + sdl.SDL_GetError() + ")";
+        sdl.SDL_Quit();
         unblock_end_signals();
         return false;
     }
     watch_x_window(window_);
     SDL_SysWMinfo system_info;
     SDL_VERSION(&system_info.version);
-    if (SDL_GetWindowWMInfo(window_, &system_info) == SDL_TRUE && system_info.subsystem == SDL_SYSWM_X11)
+    if (sdl.SDL_GetWindowWMInfo(window_, &system_info) == SDL_TRUE && system_info.subsystem == SDL_SYSWM_X11)
         x_display_ = system_info.info.x11.display;
     picture_ = std::make_unique<screen_picture>();
-    SDL_SetWindowMinimumSize(window_, screen_width / 4, screen_height / 4);
-    SDL_DisableScreenSaver();
-    SDL_StartTextInput();
+    sdl.SDL_SetWindowMinimumSize(window_, screen_width / 4, screen_height / 4);
+    sdl.SDL_DisableScreenSaver();
+    sdl.SDL_StartTextInput();
 
     // Only the desktop drivers can sleep in the event loop until something
     // happens; the headless ones are pumped by us between sleeps.
@@ -259,7 +259,7 @@ void window_host::upload_picture(blink_phase phase) {
     screen_picture_update(picture, *model_, phase.characters_lit, phase.cursor_lit);
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = pc_palette_rgb[i];
-        surface_colours_[i] = SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
+        surface_colours_[i] = sdl.SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
                                          static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
     }
     if (picture.whole) {
@@ -297,7 +297,7 @@ void window_host::upload_picture(blink_phase phase) {
                 changes_[change_count_++] = band;
             } else {
                 SDL_Rect& merged = changes_[max_changes - 1];
-                SDL_UnionRect(&merged, &band, &merged);
+                sdl.SDL_UnionRect(&merged, &band, &merged);
             }
         }
     }
@@ -310,7 +310,7 @@ void window_host::upload_picture(blink_phase phase) {
 // The window's image, fetched again when the window changed size; the
 // picture's place and scale follow it.
 bool window_host::fetch_surface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
     const viewport place = fit_picture(surface->w, surface->h, uploaded_size_.width, uploaded_size_.height);
     if (surface != surface_ || place.x != place_.x || place.y != place_.y || place.width != place_.width ||
@@ -356,10 +356,17 @@ void window_host::draw_scaled(int left, int top, int right, int bottom) {
     const int end_y = first_row_of_[static_cast<size_t>(bottom) + 1];
     const int bytes_per_pixel = surface_->format->BytesPerPixel;
     auto* base = static_cast<uint8_t*>(surface_->pixels);
+    const size_t row_bytes = static_cast<size_t>(end_x - first_x) * static_cast<size_t>(bytes_per_pixel);
     for (int y = first_y; y < end_y; ++y) {
         const uint8_t* source = picture_->colours + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
         uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * surface_->pitch +
                           static_cast<ptrdiff_t>(place_.x + first_x) * bytes_per_pixel;
+        // Scaled up, a picture row shows as several window rows: the
+        // first is drawn, the others copied.
+        if (y > first_y && source_row_[static_cast<size_t>(y)] == source_row_[static_cast<size_t>(y) - 1]) {
+            std::memcpy(target, target - surface_->pitch, row_bytes);
+            continue;
+        }
         if (bytes_per_pixel == 4) {
             auto* pixels = reinterpret_cast<uint32_t*>(target);
             for (int x = first_x; x < end_x; ++x)
@@ -375,11 +382,11 @@ void window_host::draw_scaled(int left, int top, int right, int bottom) {
 
 void window_host::draw_frame() {
     if (!fetch_surface()) return;
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    if (SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
     SDL_Rect sent[max_changes];
     int sent_count = 0;
     if (window_needs_frame_) {
-        SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+        sdl.SDL_FillRect(surface_, nullptr, sdl.SDL_MapRGB(surface_->format, 0, 0, 0));
         if (uploaded_once_ && place_.width > 0 && place_.height > 0)
             draw_scaled(0, 0, uploaded_size_.width - 1, uploaded_size_.height - 1);
     } else {
@@ -394,11 +401,11 @@ void window_host::draw_frame() {
             if (target.w > 0 && target.h > 0) sent[sent_count++] = target;
         }
     }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (SDL_MUSTLOCK(surface_)) sdl.SDL_UnlockSurface(surface_);
     if (window_needs_frame_)
-        SDL_UpdateWindowSurface(window_);
+        sdl.SDL_UpdateWindowSurface(window_);
     else if (sent_count > 0)
-        SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
+        sdl.SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
     change_count_ = 0;
     window_needs_frame_ = false;
     trace("frame");
@@ -435,18 +442,18 @@ int64_t window_host::next_wake_ms(int64_t now_ms) const {
 bool window_host::display_may_have_events() {
     const int x_fd = x_connection_fd();
     if (x_fd < 0 || x_display_ == nullptr) return true;
-    if (XQLength(x_display_) > 0 || monotonic_ms() - last_pump_ms_ >= 10000) return true;
+    if (QLength(x_display_) > 0 || monotonic_ms() - last_pump_ms_ >= 10000) return true;
     pollfd readable{x_fd, POLLIN, 0};
     return poll(&readable, 1, 0) > 0;
 }
 
 void window_host::take_events(bool ask_display) {
     if (ask_display && display_may_have_events()) {
-        SDL_PumpEvents();
+        sdl.SDL_PumpEvents();
         last_pump_ms_ = monotonic_ms();
     }
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle_event(event);
+    while (sdl.SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle_event(event);
     notice_lost_window();
 }
 
@@ -469,8 +476,8 @@ bool window_host::block_for_events(int64_t timeout_ms) {
         // through a second connection, which a dead server would make a
         // fatal error. Events that a reply's wait has already read sit in
         // Xlib's queue, where poll() cannot see them: they are taken first.
-        if (x_display_ == nullptr || XQLength(x_display_) > 0) SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return false;
+        if (x_display_ == nullptr || QLength(x_display_) > 0) sdl.SDL_PumpEvents();
+        if (sdl.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return false;
         pollfd waits[2] = {{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
         const int ready = poll(waits, signal_fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms));
         if (ready > 0 && (waits[1].revents & POLLIN) != 0) drain_signal_pipe();
@@ -478,7 +485,7 @@ bool window_host::block_for_events(int64_t timeout_ms) {
     }
     if (driver_can_wait_) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 1) handle_event(event);
+        if (sdl.SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 1) handle_event(event);
         return false;
     }
     // Headless drivers have no events of their own to wait for; only a
@@ -586,14 +593,14 @@ void window_host::notice_lost_window() {
 }
 
 void window_host::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool fullscreen = (sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl.SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_needs_frame_ = true;
 }
 
 void window_host::wait_for_closing_key() {
     waiting_to_close_ = true;
-    SDL_SetWindowTitle(window_, closing_title);
+    sdl.SDL_SetWindowTitle(window_, closing_title);
     bool ask_display = true;
     while (!closing_key_pressed_ && !input_closed_) {
         take_events(ask_display);
@@ -616,8 +623,8 @@ void window_host::end_program(int exit_code) {
     stop_signal_events();
     // Through a lost connection SDL's shutdown would only meet new errors.
     if (!x_connection_lost()) {
-        SDL_DestroyWindow(window_);
-        SDL_Quit();
+        sdl.SDL_DestroyWindow(window_);
+        sdl.SDL_Quit();
     }
     if (frame_log_ != nullptr) std::fclose(frame_log_);
     std::fflush(nullptr);

@@ -1,7 +1,8 @@
 #include "hosts/window/x_errors.h"
 
+#include "hosts/sdl/sdl_library.h"
+
 #ifdef KALVENDROME_HAVE_X11
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -43,21 +44,23 @@ int on_io_error(Display* /*display*/) { return 0; }
 }  // namespace
 
 void tolerate_messages_to_gone_windows() {
-    if (xlib_default_handler != nullptr) return;
-    xlib_default_handler = XSetErrorHandler(on_x_error);
+    if (xlib_default_handler != nullptr || !load_xlib()) return;
+    xlib_default_handler = xlib.XSetErrorHandler(on_x_error);
 }
 
 void watch_x_window(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    if (sdl.SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
     watched_display = info.info.x11.display;
     watched_window = info.info.x11.window;
-    XSetIOErrorHandler(on_io_error);
-    XSetIOErrorExitHandler(watched_display, on_connection_lost, nullptr);
+    if (!load_xlib()) return;
+    xlib.XSetIOErrorHandler(on_io_error);
+    if (xlib.XSetIOErrorExitHandler != nullptr)
+        xlib.XSetIOErrorExitHandler(watched_display, on_connection_lost, nullptr);
     // SDL keeps the window's DestroyNotify to itself; as a raw event it
     // reaches note_x_event.
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    sdl.SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void note_x_event(const SDL_Event& event) {

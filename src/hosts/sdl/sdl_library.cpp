@@ -1,0 +1,57 @@
+#include "hosts/sdl/sdl_library.h"
+
+#include <dlfcn.h>
+
+sdl_functions sdl;
+
+namespace {
+
+enum class state { untried, loaded, missing };
+state sdl_state = state::untried;
+std::string sdl_missing_why;
+
+}  // namespace
+
+bool load_sdl(std::string& why_not) {
+    if (sdl_state == state::untried) {
+        // RTLD_GLOBAL: SDL's X11 driver and Xlib's users find each other.
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+        if (library == nullptr) {
+            sdl_state = state::missing;
+            sdl_missing_why = std::string("SDL 2 is not installed (") + dlerror() + ")";
+        } else {
+            sdl_state = state::loaded;
+#define KALVENDROME_SDL_LOOKUP(name)                                                                  \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(library, #name));                           \
+    if (sdl.name == nullptr && sdl_state == state::loaded) {                                          \
+        sdl_state = state::missing;                                                                   \
+        sdl_missing_why = "the installed SDL 2 has no " #name;                                        \
+    }
+            KALVENDROME_SDL_FUNCTIONS(KALVENDROME_SDL_LOOKUP)
+#undef KALVENDROME_SDL_LOOKUP
+        }
+    }
+    if (sdl_state != state::loaded) why_not = sdl_missing_why;
+    return sdl_state == state::loaded;
+}
+
+bool sdl_loaded() { return sdl_state == state::loaded; }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+xlib_functions xlib;
+
+bool load_xlib() {
+    static void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) return false;
+    if (xlib.XSetErrorHandler == nullptr) {
+        xlib.XSetErrorHandler = reinterpret_cast<decltype(xlib.XSetErrorHandler)>(dlsym(library, "XSetErrorHandler"));
+        xlib.XSetIOErrorHandler =
+            reinterpret_cast<decltype(xlib.XSetIOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
+        xlib.XSetIOErrorExitHandler =
+            reinterpret_cast<decltype(xlib.XSetIOErrorExitHandler)>(dlsym(library, "XSetIOErrorExitHandler"));
+    }
+    return xlib.XSetErrorHandler != nullptr && xlib.XSetIOErrorHandler != nullptr;
+}
+
+#endif
