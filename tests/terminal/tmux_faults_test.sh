@@ -6,6 +6,7 @@
 #   keys while stopped     (dialog goes on), the keys typed are not lost
 #   huge pixel size        143 on SIGTERM, no abort, memory bounded
 #   nobody reading         143 at once on SIGTERM, not held by the write
+#   a paste of 10 kB       2 soon after Esc: the PC's 15 keys, not 10,000
 . "$(dirname "$0")/tmux_support.sh" "$1"
 pty_run=${3:?the pty runner}
 
@@ -79,6 +80,21 @@ wait_for 'WHITE hours: 12' 5 || fail "keys typed while stopped were lost"
 keys C-c
 expect_end "keys while stopped" 130
 
+# A paste plays the turns of the keys the queue keeps (an Esc while it is
+# full is dropped as on the PC, so the player presses it again), then an
+# Esc ends the game.
+start_pane 80 25
+start_game
+pasted=$(date +%s)
+keys -l "$(head -c 10000 /dev/zero | tr '\0' x)"
+for _ in $(seq 30); do
+    keys Escape
+    wait_for_end 1 && break
+done
+waited=$(($(date +%s) - pasted))
+expect_end "a paste of 10 kB" 2
+if [ "$waited" -le 12 ]; then echo "ok: a paste of 10 kB: ended $waited s after it"; else fail "a paste of 10 kB: Esc took $waited s"; fi
+
 # Terminals of our own: one that says its cells are 65535x65535 pixels,
 # one of 16000x9000 pixels, and one that nobody reads.
 check_ending() {  # label expected runner arguments...
@@ -90,6 +106,8 @@ check_ending() {  # label expected runner arguments...
         echo "ok: $label: $result"
         local peak
         peak=$(echo "$result" | awk '{ print $8 }')
+        # Under the sanitizers memory counts their shadow bytes too.
+        [ -n "${ASAN_OPTIONS:-}" ] && expected=$((expected * 3))
         [ "$peak" -le "$expected" ] || fail "$label: $peak kB at the peak, more than $expected"
     else
         fail "$label: expected an end by SIGTERM within a second, got: $result"

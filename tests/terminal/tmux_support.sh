@@ -68,8 +68,10 @@ run_program() {  # arguments...
     cat > "$work/run.sh" << SCRIPT
 trap : INT QUIT
 ulimit -c 0
-# Under the sanitizers a crash is still the signal's own ending.
-export ASAN_OPTIONS="\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}handle_segv=0:handle_abort=0"
+# Under the sanitizers a crash is still the signal's own ending, and no
+# leak check runs at the end, as make test-sanitize has it (the pane does
+# not inherit that; the check stops the process to look at it).
+export ASAN_OPTIONS="\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}handle_segv=0:handle_abort=0:detect_leaks=0"
 stty -g > "$work/before"
 KALVENDROME_HOST=terminal KALVENDROME_MUTE=1 "$program" $*
 echo rc=\$?

@@ -245,6 +245,8 @@ void sim_host::present(const pc_model& model) {
 // "screen" and then each text as X,BASELINE,COLOUR "TEXT", whenever what
 // the graphics screen says is not what the last such line said.
 void sim_host::log_screen_texts() {
+    // Working out the texts costs more than a second of play: only for a log.
+    if (!options_.keep_log && log_file_ == nullptr) return;
     static screen_text_run runs[screen_texts::capacity];
     const int count = screen_text_runs(shown_texts(), runs, screen_texts::capacity);
     std::string texts;

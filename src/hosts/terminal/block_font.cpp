@@ -1,5 +1,6 @@
 #include "hosts/terminal/block_font.h"
 
+#include <array>
 #include <cstring>
 
 namespace terminal {
@@ -106,16 +107,25 @@ constexpr const char* glyph_pictures[95][block_glyph_rows] = {
     {"....", ".#.#", "#.#.", "....", "...."},  // '~'
 };
 
-}  // namespace
-
-block_glyph glyph_of(uint8_t code) {
-    if (code < 32 || code > 126) code = '?';
+block_glyph picture_glyph(int code) {
     const char* const* picture = glyph_pictures[code - 32];
     block_glyph glyph{static_cast<int>(std::strlen(picture[0])), {}};
     for (int row = 0; row < block_glyph_rows; ++row)
         for (int x = 0; x < glyph.width; ++x)
             if (picture[row][x] == '#') glyph.rows[row] |= static_cast<uint8_t>(1u << (glyph.width - 1 - x));
     return glyph;
+}
+
+}  // namespace
+
+block_glyph glyph_of(uint8_t code) {
+    static const auto glyphs = [] {
+        std::array<block_glyph, 95> all{};
+        for (int code_point = 32; code_point < 127; ++code_point) all[size_t(code_point - 32)] = picture_glyph(code_point);
+        return all;
+    }();
+    if (code < 32 || code > 126) code = '?';
+    return glyphs[size_t(code - 32)];
 }
 
 int block_text_width(std::string_view text) {

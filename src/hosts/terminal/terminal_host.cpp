@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "hosts/posix/boot_clock.h"
@@ -22,6 +22,7 @@
 #include "hosts/terminal/text_view.h"
 #include "hosts/terminal/texts_over_picture.h"
 #include "platform/host.h"
+#include "platform/screen_changes.h"
 #include "platform/screen_render.h"
 #include "platform/screen_texts.h"
 
@@ -31,11 +32,13 @@ namespace {
 
 constexpr int64_t position_answer_wait_ms = 300;
 constexpr size_t read_chunk = 256;
+constexpr size_t most_read_at_once = 1 << 20;
 // Attributes off, cursor shown, cursor keys and keypad back to normal.
 constexpr const char* plain_modes = "\x1b[0m\x1b[?25h\x1b[?1l\x1b>";
 constexpr const char* enter_alternate = "\x1b[?1049h\x1b[?25l";
 constexpr const char* leave_alternate = "\x1b[?1049l";
 constexpr int largest_cell_pixels = 128;
+constexpr int64_t least_redraw_gap_ms = 100;
 
 
 // Whether standard output is the controlling terminal, the one /dev/tty
@@ -50,8 +53,6 @@ public:
             picture_ = make_symbol_picture(choice_.depth);
         else
             picture_ = make_pixel_picture(choice_.kind);
-        frame_.resize(static_cast<size_t>(screen_width * screen_height));
-        frame_pixels_.resize(frame_.size());
         changes_.resize(screen_height);
         read_size();
     }
@@ -88,7 +89,8 @@ public:
             deliver(keys);
             if (pc().input_ended || (until_key && key_waiting())) return;
             if (now_ms >= deadline_ms) return;
-            const int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
+            int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
+            if (resume_waits_ || resize_waits_) wake_ms = std::min(wake_ms, last_redraw_ms_ + least_redraw_gap_ms);
             const int timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, 60 * 60 * 1000));
             pollfd watched{fd_, POLLIN, 0};
             const int ready = poll(&watched, input_gone_ ? 0 : 1, timeout_ms);
@@ -177,21 +179,29 @@ private:
         if (input_gone_) end_input();
     }
 
+    // Takes everything the terminal has for us now: a paste arrives at once,
+    // as if typed in an instant, and the keys the queue has no room for
+    // are dropped now, as the PC's keyboard buffer dropped them.
     void read_input(bool end_when_gone) {
-        uint8_t bytes[read_chunk];
-        const ssize_t got = read(fd_, bytes, sizeof bytes);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        if (got <= 0) {
-            // The terminal is gone without a hang-up: the end of input.
-            input_gone_ = true;
-            if (end_when_gone) end_input();
-            return;
-        }
-        const int64_t now_ms = boot_clock_ms();
-        for (ssize_t index = 0; index < got; ++index) {
-            decoded_keys keys;
-            decoder_.take_byte(bytes[index], now_ms, keys);
-            deliver(keys);
+        for (size_t taken = 0; taken < most_read_at_once;) {
+            uint8_t bytes[read_chunk];
+            const ssize_t got = read(fd_, bytes, sizeof bytes);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+            if (got <= 0) {
+                // The terminal is gone without a hang-up: the end of input.
+                input_gone_ = true;
+                if (end_when_gone) end_input();
+                return;
+            }
+            const int64_t now_ms = boot_clock_ms();
+            for (ssize_t index = 0; index < got; ++index) {
+                decoded_keys keys;
+                decoder_.take_byte(bytes[index], now_ms, keys);
+                deliver(keys);
+            }
+            taken += static_cast<size_t>(got);
+            pollfd more{fd_, POLLIN, 0};
+            if (poll(&more, 1, 0) <= 0 || (more.revents & POLLIN) == 0) return;
         }
     }
 
@@ -267,51 +277,39 @@ private:
             update_frame(model);
             const uint8_t paper = static_cast<uint8_t>(model.background_colour & 0x0F);
             if (texts_shown_) {
-                texts_.update(frame_.data(), changes_.data(), paper);
+                texts_.update(frame_->colours, changes_.data(), paper);
                 picture_->update(texts_.frame(), texts_.changes(), paper, writer_, &texts_.overlay());
             } else {
-                picture_->update(frame_.data(), changes_.data(), paper, writer_, nullptr);
+                picture_->update(frame_->colours, changes_.data(), paper, writer_, nullptr);
             }
         }
         shown_version_ = model.screen_version;
     }
 
     // The shown colour numbers of the graphics screen, and which pixels of
-    // each row changed. A clock changes a few rows a second: only those are
-    // converted again (as render_screen_indexed does, entry 0 showing the
-    // background colour).
+    // each row changed since the last update: a clock changes a few rows a
+    // second, and only those are looked at again.
     void update_frame(const pc_model& model) {
-        const uint8_t background = static_cast<uint8_t>(model.background_colour & 0x0F);
-        if (!frame_valid_ || background != frame_background_) {
-            render_screen_indexed(model, frame_.data(), true, false);
-            std::memcpy(frame_pixels_.data(), model.pixels, frame_pixels_.size());
-            frame_valid_ = true;
-            frame_background_ = background;
-            for (row_span& span : changes_) span = {0, screen_width};
-            return;
-        }
+        screen_picture_update(*frame_, model, true, false);
         for (int y = 0; y < screen_height; ++y) {
-            const size_t start = static_cast<size_t>(y) * screen_width;
-            const uint8_t* now = model.pixels + start;
-            uint8_t* before = frame_pixels_.data() + start;
-            changes_[static_cast<size_t>(y)] = {0, 0};
-            if (std::memcmp(now, before, screen_width) == 0) continue;
-            int16_t left = 0, right = screen_width;
-            while (now[left] == before[left]) ++left;
-            while (now[right - 1] == before[right - 1]) --right;
-            changes_[static_cast<size_t>(y)] = {left, right};
-            std::memcpy(before + left, now + left, static_cast<size_t>(right - left));
-            for (int x = left; x < right; ++x) {
-                const uint8_t colour = now[x] & 0x0F;
-                frame_[start + static_cast<size_t>(x)] = colour == 0 ? background : colour;
-            }
+            const screen_span& span = frame_->rows[y];
+            changes_[static_cast<size_t>(y)] =
+                span.empty() ? row_span{0, 0} : row_span{span.first, static_cast<int16_t>(span.last + 1)};
         }
+        screen_picture_sent(*frame_);
     }
 
+    // Redraws after a continue or a resize, at most one each
+    // least_redraw_gap_ms: a storm of signals must not starve the keys.
     void take_signal_news() {
-        const bool resumed = take_resumed();
-        const bool resized = take_resized();
-        if (!resumed && !resized) return;
+        resume_waits_ = take_resumed() || resume_waits_;
+        resize_waits_ = take_resized() || resize_waits_;
+        if (!resume_waits_ && !resize_waits_) return;
+        const int64_t now_ms = boot_clock_ms();
+        if (now_ms < last_redraw_ms_ + least_redraw_gap_ms) return;
+        last_redraw_ms_ = now_ms;
+        const bool resumed = std::exchange(resume_waits_, false);
+        resize_waits_ = false;
         read_size();
         const pc_model& model = pc();
         writer_.forget();
@@ -364,7 +362,7 @@ private:
     // the cells are too few to show them as pixels.
     void begin_picture() {
         picture_->begin(size_, writer_);
-        frame_valid_ = false;
+        screen_picture_forget(*frame_);
         texts_shown_ = choice_.kind == picture_kind::texts && !symbols_show_texts(picture_->box());
         if (texts_shown_) texts_.begin(picture_->box(), size_.columns, size_.rows);
     }
@@ -393,11 +391,11 @@ private:
     texts_over_picture texts_;
     bool texts_shown_ = false;
     uint32_t console_clears_ = 0;
-    std::vector<uint8_t> frame_;         // shown colour numbers
-    std::vector<uint8_t> frame_pixels_;  // the model's pixels they were made from
-    std::vector<row_span> changes_;      // of the frame's rows at its last update
-    bool frame_valid_ = false;
-    uint8_t frame_background_ = 0;
+    bool resume_waits_ = false;  // a continue or a resize not yet redrawn
+    bool resize_waits_ = false;
+    int64_t last_redraw_ms_ = INT64_MIN / 2;
+    std::unique_ptr<screen_picture> frame_ = std::make_unique<screen_picture>();
+    std::vector<row_span> changes_;  // of the frame's rows at its last update
     terminal_size size_{80, 24, 8, 16};
     video_mode shown_mode_ = video_mode::text;
     uint32_t shown_version_ = 0;

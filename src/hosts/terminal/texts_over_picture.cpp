@@ -60,26 +60,32 @@ void texts_over_picture::take_texts() {
     for (int index = 0; index < record.count; ++index) {
         const screen_character& character = record.characters[index];
         masks_.push_back({{character.ink.left, character.ink.top, character.ink.right, character.ink.bottom},
-                          character.colour});
+                          character.colour, character.code});
     }
 }
 
 void texts_over_picture::update(const uint8_t* frame, const row_span* changes, uint8_t paper) {
     const bool texts_changed = fresh_ || shown_texts().version != texts_version_ || paper != paper_;
-    std::vector<mask> old_masks;
+    // The characters drawn or gone since the last update: only their
+    // pixels are masked again (a new second changes one or two).
+    std::vector<mask> moved;
     if (texts_changed) {
+        std::vector<mask> old_masks;
         old_masks.swap(masks_);
         take_texts();
+        auto differ = [](const std::vector<mask>& from, const std::vector<mask>& against, std::vector<mask>& out) {
+            for (const mask& one : from)
+                if (std::find(against.begin(), against.end(), one) == against.end()) out.push_back(one);
+        };
+        differ(old_masks, masks_, moved);
+        differ(masks_, old_masks, moved);
+        if (paper != paper_) moved = masks_;
     }
     for (int y = 0; y < screen_height; ++y) {
         int left = fresh_ ? 0 : changes[y].left;
         int right = fresh_ ? screen_width : changes[y].right;
-        if (texts_changed) {
-            for (const mask& old : old_masks)
-                if (covers_row(old.ink, y)) widen(left, right, old.ink);
-            for (const mask& now : masks_)
-                if (covers_row(now.ink, y)) widen(left, right, now.ink);
-        }
+        for (const mask& one : moved)
+            if (covers_row(one.ink, y)) widen(left, right, one.ink);
         changes_[static_cast<size_t>(y)] = {0, 0};
         if (left < right) mask_row(frame, y, left, right, paper);
     }

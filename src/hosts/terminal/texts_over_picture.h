@@ -34,6 +34,11 @@ private:
     struct mask {
         pixel_rect ink;
         uint8_t colour;
+        uint8_t code;  // another character in the same box has other pixels
+        bool operator==(const mask& other) const {
+            return ink.left == other.ink.left && ink.top == other.ink.top && ink.right == other.ink.right &&
+                   ink.bottom == other.ink.bottom && colour == other.colour && code == other.code;
+        }
     };
     void take_texts();
     void mask_row(const uint8_t* frame, int y, int left, int right, uint8_t paper);
