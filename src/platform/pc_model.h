@@ -66,6 +66,9 @@ struct pc_model {
     uint8_t background_colour;  // what palette entry 0 shows in graphics mode
     graphics_settings graphics;
     uint8_t pixels[screen_width * screen_height];  // colour numbers 0..15
+    // For each pixel row, screen_version when the drawing calls last wrote
+    // to it: a front end compares only the rows written since it looked.
+    uint32_t row_versions[screen_height];
 
     text_cell cells[text_columns * text_rows];
     int16_t cursor_row;     // 0-based

@@ -46,6 +46,8 @@ bool has_blinking_cells(const pc_model& model) {
 void update_graphics(screen_picture& picture, const pc_model& model, bool whole) {
     const uint8_t background = model.background_colour & 0x0F;
     for (int y = 0; y < screen_height; ++y) {
+        // Rows not drawn on since the last update are as they were.
+        if (!whole && model.row_versions[y] < picture.version) continue;
         const uint8_t* now = model.pixels + y * screen_width;
         uint8_t* before = picture.source + y * screen_width;
         int first = 0;

@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/pc_model.h"
 #include "platform/screen_changes.h"
+#include "fake_host.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ struct screen_changes_test : testing::Test {
     void update(bool blink_lit = true) { screen_picture_update(*picture, model, blink_lit, true); }
     void plot(int x, int y, uint8_t colour) {
         model.pixels[y * screen_width + x] = colour;
+        model.row_versions[y] = model.screen_version;
         mark_screen_changed();
     }
     uint8_t shown(int x, int y) const { return picture->colours[y * picture->size.width + x]; }
@@ -151,6 +155,42 @@ TEST_F(screen_changes_test, blink_phases_alone_keep_the_whole_picture_right) {
         render_screen_indexed(model, whole.data(), phase[0], phase[1]);
         EXPECT_EQ(std::memcmp(picture->colours, whole.data(), text_picture_width * text_picture_height), 0)
             << "characters " << (phase[0] ? "lit" : "off") << ", cursor " << (phase[1] ? "drawn" : "not");
+    }
+}
+
+// The keeper looks only at rows the drawing calls wrote since it last
+// looked: every kind of call must leave it with the whole screen.
+TEST(screen_changes_drawing, rows_written_by_every_drawing_call_are_seen) {
+    installed_fake_host fake;
+    start_graphics(1);
+    auto picture = std::make_unique<screen_picture>();
+    screen_picture_update(*picture, pc(), true, true);
+    screen_picture_sent(*picture);
+    std::mt19937 random{7};
+    const auto any = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+    std::vector<uint8_t> whole(screen_width * screen_height);
+    for (int round = 0; round < 300; ++round) {
+        setcolor(static_cast<int16_t>(any(0, 15)));
+        setfillstyle(static_cast<int16_t>(any(0, 11)), static_cast<int16_t>(any(0, 15)));
+        setlinestyle(any(0, 1) != 0 ? 4 : 0, 0xF0F0, any(0, 1) != 0 ? 3 : 1);
+        const int16_t x = static_cast<int16_t>(any(-50, 690)), y = static_cast<int16_t>(any(-50, 530));
+        switch (round % 6) {
+        case 0: bar(x, y, static_cast<int16_t>(x + any(-80, 80)), static_cast<int16_t>(y + any(-80, 80))); break;
+        case 1: line(x, y, static_cast<int16_t>(any(-50, 690)), static_cast<int16_t>(any(-50, 530))); break;
+        case 2: circle(x, y, static_cast<uint16_t>(any(0, 90))); break;
+        case 3: pieslice(x, y, static_cast<int16_t>(any(0, 359)), static_cast<int16_t>(any(0, 720)),
+                         static_cast<uint16_t>(any(0, 60))); break;
+        case 4: bar3d(x, y, static_cast<int16_t>(x + any(0, 60)), static_cast<int16_t>(y + any(0, 60)), 20, 1); break;
+        default:
+            settextstyle(static_cast<int16_t>(any(0, 1) != 0 ? triplex_font : default_font), horiz_dir,
+                         static_cast<int16_t>(any(1, 6)));
+            outtextxy(x, y, "09:59");
+        }
+        if (any(0, 2) != 0) continue;  // several calls between looks, too
+        screen_picture_update(*picture, pc(), true, true);
+        screen_picture_sent(*picture);
+        render_screen_indexed(pc(), whole.data(), true, true);
+        ASSERT_EQ(std::memcmp(picture->colours, whole.data(), whole.size()), 0) << "after call " << round;
     }
 }
 
