@@ -11,7 +11,7 @@
 #include "game/entry.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
-#include "hosts/window/blink.h"
+#include "platform/text_blink.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"

@@ -20,7 +20,7 @@
 #include "hosts/sdl/sdl_library.h"
 #include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
-#include "hosts/window/blink.h"
+#include "platform/text_blink.h"
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/signal_watch.h"
 #include "hosts/window/viewport.h"
