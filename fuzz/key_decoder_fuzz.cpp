@@ -5,12 +5,14 @@
 //
 // Input: bytes for the decoder, except that 0xFF followed by a byte lets
 // that many milliseconds pass.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -19,15 +21,19 @@ using terminal::decoded_keys;
 
 constexpr uint8_t time_marker = 0xFF;
 
+// The scan codes the keyboard table gives for some key and modifiers: the
+// decoder may give no other.
 bool known_scan_code(uint8_t code) {
-    if (code == 3 || code == 15) return true;                 // Ctrl+@, Shift+Tab
-    if (code >= 16 && code <= 25) return true;                // Alt+Q..P
-    if (code >= 30 && code <= 38) return true;                // Alt+A..L
-    if (code >= 44 && code <= 50) return true;                // Alt+Z..M
-    if (code >= 59 && code <= 68) return true;                // F1..F10
-    if (code >= 71 && code <= 83 && code != 74 && code != 76 && code != 78) return true;  // cursor keys
-    if (code >= 120 && code <= 131) return true;              // Alt+1..=
-    return code == 133 || code == 134;                        // F11, F12
+    static const auto known = [] {
+        std::array<bool, 256> table{};
+        for (int key = 1; key < pc_key_count; ++key)
+            for (uint8_t modifiers = 0; modifiers < 8; ++modifiers) {
+                const pc_code given = pc_code_for(static_cast<pc_key>(key), modifiers);
+                if (given.what == pc_code::kind::extended) table[given.value] = true;
+            }
+        return table;
+    }();
+    return known[code];
 }
 
 void check(const decoded_keys& keys, std::vector<decoded_key>& all) {
