@@ -38,6 +38,10 @@ constexpr const char* closing_title = "Kalvendrome - press a key to close";
 // display's pace, yet a key's echo waits at most half of a 60 Hz frame
 // behind a blink that was just drawn.
 constexpr int64_t frame_interval_ms = 8;
+// Areas up to this many window pixels go to the X server through its
+// connection, with no reply to wait for; larger ones cost less as SDL
+// sends them, from shared memory, reply and all.
+constexpr int most_pixels_through_socket = 16 * 1024;
 // Room left on the desktop for panels and the window's frame when the
 // first window size is chosen.
 constexpr int desktop_margin = 64;
@@ -386,6 +390,7 @@ void window_host::draw_frame() {
     if (SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
     SDL_Rect sent[max_changes];
     int sent_count = 0;
+    int sent_pixels = 0;
     if (window_needs_frame_) {
         sdl.SDL_FillRect(surface_, nullptr, sdl.SDL_MapRGB(surface_->format, 0, 0, 0));
         if (uploaded_once_ && place_.width > 0 && place_.height > 0)
@@ -399,13 +404,16 @@ void window_host::draw_frame() {
             const SDL_Rect target{place_.x + x, place_.y + y,
                                   first_column_of_[static_cast<size_t>(area.x + area.w)] - x,
                                   first_row_of_[static_cast<size_t>(area.y + area.h)] - y};
-            if (target.w > 0 && target.h > 0) sent[sent_count++] = target;
+            if (target.w > 0 && target.h > 0) {
+                sent[sent_count++] = target;
+                sent_pixels += target.w * target.h;
+            }
         }
     }
     if (SDL_MUSTLOCK(surface_)) sdl.SDL_UnlockSurface(surface_);
     if (window_needs_frame_)
         sdl.SDL_UpdateWindowSurface(window_);
-    else if (sent_count > 0 && x_areas_ready(window_, surface_))
+    else if (sent_count > 0 && sent_pixels <= most_pixels_through_socket && x_areas_ready(window_, surface_))
         x_areas_send(sent, sent_count);
     else if (sent_count > 0)
         sdl.SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
