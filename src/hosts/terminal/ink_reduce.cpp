@@ -40,7 +40,17 @@ uint8_t emboldened(const indexed_picture& source, int x, int y, uint8_t backgrou
 // The merged colour of the pixels columns x rows of band, a buffer of
 // already emboldened colours width pixels a row.
 uint8_t merged_colour(const uint8_t* band, int width, span columns, int row_count, uint8_t background) {
-    if (row_count == 1 && columns.end - columns.first == 1) return band[columns.first];
+    if (columns.end - columns.first == 1) {
+        if (row_count == 1) return band[columns.first];
+        // Two pixels, as most are when rows merge: the one that is not the
+        // background, else the higher number (the lower one is the paper).
+        if (row_count == 2) {
+            const uint8_t upper = band[columns.first], lower = band[width + columns.first];
+            if (upper == background) return lower;
+            if (lower == background) return upper;
+            return std::max(upper, lower);
+        }
+    }
     uint8_t counts[16] = {};
     uint16_t present = 0;  // bit c: colour c is among the pixels
     for (int y = 0; y < row_count; ++y) {
