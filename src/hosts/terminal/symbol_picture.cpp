@@ -234,13 +234,28 @@ private:
                 misses_.push_back({column, pixels});
         }
         if (misses_.empty()) return;
-        const int miss_width = static_cast<int>(misses_.size()) * symbol_pixels;
+        if (worked_out_.size() > most_remembered_cells) worked_out_.clear();
+        // chafa's canvases copy the symbols each: a canvas for each power
+        // of two of cells, rather than one for every count of cells, keeps
+        // them few.
+        for (size_t done = 0; done < misses_.size();) {
+            size_t chunk = 1;
+            while (chunk * 2 <= misses_.size() - done) chunk *= 2;
+            work_out_misses(row, first, width, done, chunk);
+            done += chunk;
+        }
+    }
+
+    // chafa's symbols for misses_[from .. from + count), whose pixels are
+    // in numbers_ (width pixels a row).
+    void work_out_misses(int row, int first, int width, size_t from, size_t count) {
+        const int miss_width = static_cast<int>(count) * symbol_pixels;
         rgba_.resize(static_cast<size_t>(miss_width * symbol_pixels * 4));
-        for (size_t miss = 0; miss < misses_.size(); ++miss)
+        for (size_t miss = 0; miss < count; ++miss)
             for (int y = 0; y < symbol_pixels; ++y)
                 for (int x = 0; x < symbol_pixels; ++x) {
                     const uint8_t number =
-                        numbers_[static_cast<size_t>(y * width + misses_[miss].column * symbol_pixels + x)] & 0x0F;
+                        numbers_[static_cast<size_t>(y * width + misses_[from + miss].column * symbol_pixels + x)] & 0x0F;
                     const uint32_t rgb = pc_palette_rgb[number];
                     uint8_t* out = &rgba_[static_cast<size_t>((y * miss_width + int(miss) * symbol_pixels + x) * 4)];
                     out[0] = static_cast<uint8_t>(rgb >> 16);
@@ -248,17 +263,16 @@ private:
                     out[2] = static_cast<uint8_t>(rgb);
                     out[3] = 0xFF;
                 }
-        ChafaCanvas* canvas = canvas_of_width(static_cast<int>(misses_.size()));
+        ChafaCanvas* canvas = canvas_of_width(static_cast<int>(count));
         chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), miss_width, symbol_pixels,
                                      miss_width * 4);
-        if (worked_out_.size() > most_remembered_cells) worked_out_.clear();
-        for (size_t miss = 0; miss < misses_.size(); ++miss) {
+        for (size_t miss = 0; miss < count; ++miss) {
             gint ink_rgb = 0, paper_rgb = 0;
             chafa_canvas_get_colors_at(canvas, static_cast<gint>(miss), 0, &ink_rgb, &paper_rgb);
             const char32_t character = chafa_canvas_get_char_at(canvas, static_cast<gint>(miss), 0);
             const symbol_cell cell = normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
-            worked_out_[misses_[miss].pixels] = cell;
-            set_cell(row, first + misses_[miss].column, cell);
+            worked_out_[misses_[from + miss].pixels] = cell;
+            set_cell(row, first + misses_[from + miss].column, cell);
         }
     }
 
