@@ -104,7 +104,7 @@ public:
         const int target_height = box_.rows * symbol_pixels;
         std::vector<bool>& dirty = dirty_;
         dirty.resize(static_cast<size_t>(box_.columns));
-        worked_.assign(static_cast<size_t>(columns_ * rows_), false);
+        worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
         for (int row = 0; row < box_.rows; ++row) {
             if (!mark_dirty_cells(source, target_width, target_height, row, dirty)) continue;
             for (int column = 0; column < box_.columns;) {
@@ -124,18 +124,31 @@ public:
             // Around the picture the terminal shows the screen's paper.
             for (int row = 0; row < rows_; ++row)
                 for (int column = 0; column < columns_; ++column)
-                    if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = true;
+                    if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = 1;
         }
         if (overlay != nullptr) {
             const size_t cells = static_cast<size_t>(columns_ * rows_);
             const bool fits = overlay->cells.size() == cells;
-            for (size_t index = 0; index < cells && fits; ++index)
-                if (overlay_.cells.size() != cells || !(overlay_.cells[index] == overlay->cells[index]))
-                    worked_[index] = true;
-            overlay_ = *overlay;
-            if (!fits) overlay_.cells.clear();
+            if (fits && overlay_.cells.size() == cells) {
+                // Row by row, as bytes first: texts change a few rows a
+                // second. Bytes that differ only in padding merely compose
+                // a cell again.
+                const size_t width = static_cast<size_t>(columns_);
+                for (size_t start = 0; start < cells; start += width) {
+                    overlay_cell* before = &overlay_.cells[start];
+                    const overlay_cell* now = &overlay->cells[start];
+                    if (std::memcmp(before, now, width * sizeof(overlay_cell)) == 0) continue;
+                    for (size_t index = 0; index < width; ++index)
+                        if (!(before[index] == now[index])) worked_[start + index] = 1;
+                    std::copy(now, now + width, before);
+                }
+            } else {
+                std::fill(worked_.begin(), worked_.end(), 1);
+                overlay_ = *overlay;
+                if (!fits) overlay_.cells.clear();
+            }
         } else if (!overlay_.cells.empty()) {
-            std::fill(worked_.begin(), worked_.end(), true);
+            std::fill(worked_.begin(), worked_.end(), 1);
             overlay_.cells.clear();
         }
         everything_changed_ = false;
@@ -278,7 +291,7 @@ private:
 
     void set_cell(int row, int column, const symbol_cell& cell) {
         picture_[static_cast<size_t>(row * box_.columns + column)] = cell;
-        worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + column)] = true;
+        worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + column)] = 1;
     }
 
     bool inside_box(int row, int column) const {
@@ -303,6 +316,8 @@ private:
 
     void send_changed_cells(screen_writer& writer, bool with_overlay) {
         for (int row = 0; row < rows_; ++row) {
+            const uint8_t* worked_row = &worked_[static_cast<size_t>(row * columns_)];
+            if (std::memchr(worked_row, 1, static_cast<size_t>(columns_)) == nullptr) continue;
             for (int column = 0; column < columns_; ++column) {
                 const size_t index = static_cast<size_t>(row * columns_ + column);
                 if (!worked_[index]) continue;
@@ -327,7 +342,7 @@ private:
     uint8_t paper_ = 0;
     std::vector<symbol_cell> picture_;  // the box's cells as chafa drew them
     std::vector<symbol_cell> shown_;    // the terminal's cells as sent
-    std::vector<bool> worked_;          // terminal cells to compose again
+    std::vector<uint8_t> worked_;       // terminal cells to compose again (1)
     text_overlay overlay_;              // the texts of the last update
     const row_span* changes_ = nullptr;
     bool everything_changed_ = true;  // from begin to the first update
