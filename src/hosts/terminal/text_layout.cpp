@@ -102,14 +102,16 @@ int rows_of(text_rendition rendition) {
     return rendition.pixel_columns == 0 ? 1 : (block_glyph_rows * rendition.pixel_half_rows + 1) / 2;
 }
 
-int columns_of(const std::string& text, text_rendition rendition) {
+// block_width: the text's block_text_width, when known.
+int columns_of(const std::string& text, text_rendition rendition, int block_width = -1) {
+    if (rendition.pixel_columns != 0 && block_width >= 0) return block_width * rendition.pixel_columns;
     return rendition.pixel_columns == 0 ? int(text.size()) : block_text_width(text) * rendition.pixel_columns;
 }
 
 // The cells a rendition takes at the text's place, kept on the terminal.
 cell_box anchored(const placed_text& text, const natural_cells& natural, text_rendition rendition, int columns,
-                  int rows) {
-    const int width = columns_of(text.text, rendition);
+                  int rows, int block_width = -1) {
+    const int width = columns_of(text.text, rendition, block_width);
     const int height = rows_of(rendition);
     int left = 0;
     switch (side_of(text)) {
@@ -237,11 +239,12 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
         const double widest = (natural.right - natural.left) * widest_growth + 2;
         const double tallest = (natural.bottom - natural.top) * tallest_growth;
         text_placement chosen{{0, 0}, anchored(text, natural, {0, 0}, columns, rows)};
+        const int block_width = block_text_width(text.text);
         for (text_rendition rendition : renditions) {
-            if (columns_of(text.text, rendition) > std::min<double>(widest, columns) ||
+            if (columns_of(text.text, rendition, block_width) > std::min<double>(widest, columns) ||
                 rows_of(rendition) > std::min<double>(tallest, rows))
                 continue;
-            const cell_box cells = anchored(text, natural, rendition, columns, rows);
+            const cell_box cells = anchored(text, natural, rendition, columns, rows, block_width);
             if (pictured.any(cells) || taken.any(widened(cells))) continue;
             chosen = {rendition, cells};
             break;
