@@ -50,8 +50,21 @@ bool load_xlib() {
             reinterpret_cast<decltype(xlib.XSetIOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
         xlib.XSetIOErrorExitHandler =
             reinterpret_cast<decltype(xlib.XSetIOErrorExitHandler)>(dlsym(library, "XSetIOErrorExitHandler"));
+#define KALVENDROME_XLIB_LOOKUP(name) xlib.name = reinterpret_cast<decltype(xlib.name)>(dlsym(library, #name));
+        KALVENDROME_XLIB_LOOKUP(XGetWindowAttributes)
+        KALVENDROME_XLIB_LOOKUP(XCreateGC)
+        KALVENDROME_XLIB_LOOKUP(XFreeGC)
+        KALVENDROME_XLIB_LOOKUP(XCreateImage)
+        KALVENDROME_XLIB_LOOKUP(XPutImage)
+        KALVENDROME_XLIB_LOOKUP(XFlush)
+#undef KALVENDROME_XLIB_LOOKUP
     }
     return xlib.XSetErrorHandler != nullptr && xlib.XSetIOErrorHandler != nullptr;
+}
+
+bool xlib_can_send_images() {
+    return xlib.XGetWindowAttributes != nullptr && xlib.XCreateGC != nullptr && xlib.XFreeGC != nullptr &&
+           xlib.XCreateImage != nullptr && xlib.XPutImage != nullptr && xlib.XFlush != nullptr;
 }
 
 #endif

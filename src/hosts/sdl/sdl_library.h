@@ -39,10 +39,19 @@ struct xlib_functions {
     decltype(&::XSetErrorHandler) XSetErrorHandler = nullptr;
     decltype(&::XSetIOErrorHandler) XSetIOErrorHandler = nullptr;
     void (*XSetIOErrorExitHandler)(Display*, void (*)(Display*, void*), void*) = nullptr;
+    // For sending changed areas of the window's image without a round trip.
+    decltype(&::XGetWindowAttributes) XGetWindowAttributes = nullptr;
+    decltype(&::XCreateGC) XCreateGC = nullptr;
+    decltype(&::XFreeGC) XFreeGC = nullptr;
+    decltype(&::XCreateImage) XCreateImage = nullptr;
+    decltype(&::XPutImage) XPutImage = nullptr;
+    decltype(&::XFlush) XFlush = nullptr;
 };
 
 extern xlib_functions xlib;
 
 // After load_sdl; false when there is no Xlib.
 bool load_xlib();
+// After load_xlib; whether the image-sending calls above are all there.
+bool xlib_can_send_images();
 #endif

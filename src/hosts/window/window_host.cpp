@@ -24,6 +24,7 @@
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/signal_watch.h"
 #include "hosts/window/viewport.h"
+#include "hosts/window/x_areas.h"
 #include "hosts/window/x_errors.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"
@@ -404,6 +405,8 @@ void window_host::draw_frame() {
     if (SDL_MUSTLOCK(surface_)) sdl.SDL_UnlockSurface(surface_);
     if (window_needs_frame_)
         sdl.SDL_UpdateWindowSurface(window_);
+    else if (sent_count > 0 && x_areas_ready(window_, surface_))
+        x_areas_send(sent, sent_count);
     else if (sent_count > 0)
         sdl.SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
     change_count_ = 0;
