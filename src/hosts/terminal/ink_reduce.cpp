@@ -1,6 +1,7 @@
 #include "hosts/terminal/ink_reduce.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace terminal {
@@ -36,15 +37,26 @@ uint8_t emboldened(const indexed_picture& source, int x, int y, uint8_t backgrou
     return colour;
 }
 
-// reach: how many rows up emboldening looks; 0 for none.
-uint8_t merged_colour(const indexed_picture& source, span columns, span rows, uint8_t paper_hint, int reach) {
+// The merged colour of the pixels columns x rows of band, a buffer of
+// already emboldened colours width pixels a row.
+uint8_t merged_colour(const uint8_t* band, int width, span columns, int row_count, uint8_t background) {
+    if (columns.end - columns.first == 1) {
+        if (row_count == 1) return band[columns.first];
+        // Two pixels, as most are when rows merge: the one that is not the
+        // background, else the higher number (the lower one is the paper).
+        if (row_count == 2) {
+            const uint8_t upper = band[columns.first], lower = band[width + columns.first];
+            if (upper == background) return lower;
+            if (lower == background) return upper;
+            return std::max(upper, lower);
+        }
+    }
     uint8_t counts[16] = {};
     uint16_t present = 0;  // bit c: colour c is among the pixels
-    const uint8_t background = paper_hint & 0x0F;
-    for (int y = rows.first; y < rows.end; ++y) {
-        const uint8_t* row = source.pixels + static_cast<int64_t>(y) * source.width;
+    for (int y = 0; y < row_count; ++y) {
+        const uint8_t* row = band + static_cast<ptrdiff_t>(y) * width;
         for (int x = columns.first; x < columns.end; ++x) {
-            const uint8_t colour = reach > 0 ? emboldened(source, x, y, background, reach) : row[x] & 0x0F;
+            const uint8_t colour = row[x];
             ++counts[colour];
             present = static_cast<uint16_t>(present | (1u << colour));
         }
@@ -82,14 +94,31 @@ void reduce_ink_wins(const indexed_picture& source, int target_width, int target
     // 24 rows keeps 8 of every 20 rows of pixels).
     const bool shrinks = target_width < source.width || target_height < source.height;
     const int reach = !shrinks ? 0 : target_height * 2 <= source.height ? 2 : 1;
-    std::vector<span> columns(static_cast<size_t>(std::max(area.right - area.left, 0)));
+    if (area.right <= area.left || area.bottom <= area.top) return;
+    std::vector<span> columns(static_cast<size_t>(area.right - area.left));
     for (int x = area.left; x < area.right; ++x)
         columns[static_cast<size_t>(x - area.left)] = axis_footprint(x, source.width, target_width);
+    // Each source pixel is emboldened once a target row, into a band that
+    // covers the columns the area reads, rather than once for every target
+    // pixel that reads it.
+    const int first_x = columns.front().first;
+    const int width = columns.back().end - first_x;
+    for (span& column : columns) column = {column.first - first_x, column.end - first_x};
+    const uint8_t background = paper_hint & 0x0F;
+    std::vector<uint8_t> band;
     for (int y = area.top; y < area.bottom; ++y) {
         const span rows = axis_footprint(y, source.height, target_height);
+        const int row_count = rows.end - rows.first;
+        band.resize(static_cast<size_t>(row_count * width));
+        for (int source_y = rows.first; source_y < rows.end; ++source_y) {
+            uint8_t* band_row = band.data() + static_cast<ptrdiff_t>(source_y - rows.first) * width;
+            const uint8_t* pixels = source.pixels + static_cast<int64_t>(source_y) * source.width + first_x;
+            for (int x = 0; x < width; ++x)
+                band_row[x] = reach > 0 ? emboldened(source, first_x + x, source_y, background, reach) : pixels[x] & 0x0F;
+        }
         uint8_t* out_row = out + static_cast<int64_t>(y - area.top) * out_stride;
         for (size_t index = 0; index < columns.size(); ++index)
-            out_row[index] = merged_colour(source, columns[index], rows, paper_hint, reach);
+            out_row[index] = merged_colour(band.data(), width, columns[index], row_count, background);
     }
 }
 

@@ -104,7 +104,7 @@ public:
         const int target_height = box_.rows * symbol_pixels;
         std::vector<bool>& dirty = dirty_;
         dirty.resize(static_cast<size_t>(box_.columns));
-        worked_.assign(static_cast<size_t>(columns_ * rows_), false);
+        worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
         for (int row = 0; row < box_.rows; ++row) {
             if (!mark_dirty_cells(source, target_width, target_height, row, dirty)) continue;
             for (int column = 0; column < box_.columns;) {
@@ -124,18 +124,31 @@ public:
             // Around the picture the terminal shows the screen's paper.
             for (int row = 0; row < rows_; ++row)
                 for (int column = 0; column < columns_; ++column)
-                    if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = true;
+                    if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = 1;
         }
         if (overlay != nullptr) {
             const size_t cells = static_cast<size_t>(columns_ * rows_);
             const bool fits = overlay->cells.size() == cells;
-            for (size_t index = 0; index < cells && fits; ++index)
-                if (overlay_.cells.size() != cells || !(overlay_.cells[index] == overlay->cells[index]))
-                    worked_[index] = true;
-            overlay_ = *overlay;
-            if (!fits) overlay_.cells.clear();
+            if (fits && overlay_.cells.size() == cells) {
+                // Row by row, as bytes first: texts change a few rows a
+                // second. Bytes that differ only in padding merely compose
+                // a cell again.
+                const size_t width = static_cast<size_t>(columns_);
+                for (size_t start = 0; start < cells; start += width) {
+                    overlay_cell* before = &overlay_.cells[start];
+                    const overlay_cell* now = &overlay->cells[start];
+                    if (std::memcmp(before, now, width * sizeof(overlay_cell)) == 0) continue;
+                    for (size_t index = 0; index < width; ++index)
+                        if (!(before[index] == now[index])) worked_[start + index] = 1;
+                    std::copy(now, now + width, before);
+                }
+            } else {
+                std::fill(worked_.begin(), worked_.end(), 1);
+                overlay_ = *overlay;
+                if (!fits) overlay_.cells.clear();
+            }
         } else if (!overlay_.cells.empty()) {
-            std::fill(worked_.begin(), worked_.end(), true);
+            std::fill(worked_.begin(), worked_.end(), 1);
             overlay_.cells.clear();
         }
         everything_changed_ = false;
@@ -234,13 +247,28 @@ private:
                 misses_.push_back({column, pixels});
         }
         if (misses_.empty()) return;
-        const int miss_width = static_cast<int>(misses_.size()) * symbol_pixels;
+        if (worked_out_.size() > most_remembered_cells) worked_out_.clear();
+        // chafa's canvases copy the symbols each: a canvas for each power
+        // of two of cells, rather than one for every count of cells, keeps
+        // them few.
+        for (size_t done = 0; done < misses_.size();) {
+            size_t chunk = 1;
+            while (chunk * 2 <= misses_.size() - done) chunk *= 2;
+            work_out_misses(row, first, width, done, chunk);
+            done += chunk;
+        }
+    }
+
+    // chafa's symbols for misses_[from .. from + count), whose pixels are
+    // in numbers_ (width pixels a row).
+    void work_out_misses(int row, int first, int width, size_t from, size_t count) {
+        const int miss_width = static_cast<int>(count) * symbol_pixels;
         rgba_.resize(static_cast<size_t>(miss_width * symbol_pixels * 4));
-        for (size_t miss = 0; miss < misses_.size(); ++miss)
+        for (size_t miss = 0; miss < count; ++miss)
             for (int y = 0; y < symbol_pixels; ++y)
                 for (int x = 0; x < symbol_pixels; ++x) {
                     const uint8_t number =
-                        numbers_[static_cast<size_t>(y * width + misses_[miss].column * symbol_pixels + x)] & 0x0F;
+                        numbers_[static_cast<size_t>(y * width + misses_[from + miss].column * symbol_pixels + x)] & 0x0F;
                     const uint32_t rgb = pc_palette_rgb[number];
                     uint8_t* out = &rgba_[static_cast<size_t>((y * miss_width + int(miss) * symbol_pixels + x) * 4)];
                     out[0] = static_cast<uint8_t>(rgb >> 16);
@@ -248,23 +276,22 @@ private:
                     out[2] = static_cast<uint8_t>(rgb);
                     out[3] = 0xFF;
                 }
-        ChafaCanvas* canvas = canvas_of_width(static_cast<int>(misses_.size()));
+        ChafaCanvas* canvas = canvas_of_width(static_cast<int>(count));
         chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), miss_width, symbol_pixels,
                                      miss_width * 4);
-        if (worked_out_.size() > most_remembered_cells) worked_out_.clear();
-        for (size_t miss = 0; miss < misses_.size(); ++miss) {
+        for (size_t miss = 0; miss < count; ++miss) {
             gint ink_rgb = 0, paper_rgb = 0;
             chafa_canvas_get_colors_at(canvas, static_cast<gint>(miss), 0, &ink_rgb, &paper_rgb);
             const char32_t character = chafa_canvas_get_char_at(canvas, static_cast<gint>(miss), 0);
             const symbol_cell cell = normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
-            worked_out_[misses_[miss].pixels] = cell;
-            set_cell(row, first + misses_[miss].column, cell);
+            worked_out_[misses_[from + miss].pixels] = cell;
+            set_cell(row, first + misses_[from + miss].column, cell);
         }
     }
 
     void set_cell(int row, int column, const symbol_cell& cell) {
         picture_[static_cast<size_t>(row * box_.columns + column)] = cell;
-        worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + column)] = true;
+        worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + column)] = 1;
     }
 
     bool inside_box(int row, int column) const {
@@ -289,6 +316,8 @@ private:
 
     void send_changed_cells(screen_writer& writer, bool with_overlay) {
         for (int row = 0; row < rows_; ++row) {
+            const uint8_t* worked_row = &worked_[static_cast<size_t>(row * columns_)];
+            if (std::memchr(worked_row, 1, static_cast<size_t>(columns_)) == nullptr) continue;
             for (int column = 0; column < columns_; ++column) {
                 const size_t index = static_cast<size_t>(row * columns_ + column);
                 if (!worked_[index]) continue;
@@ -313,7 +342,7 @@ private:
     uint8_t paper_ = 0;
     std::vector<symbol_cell> picture_;  // the box's cells as chafa drew them
     std::vector<symbol_cell> shown_;    // the terminal's cells as sent
-    std::vector<bool> worked_;          // terminal cells to compose again
+    std::vector<uint8_t> worked_;       // terminal cells to compose again (1)
     text_overlay overlay_;              // the texts of the last update
     const row_span* changes_ = nullptr;
     bool everything_changed_ = true;  // from begin to the first update

@@ -40,41 +40,78 @@ across side_of(const placed_text& text) {
 
 bool near_bottom(const placed_text& text) { return (text.top + text.bottom) / 2 > screen_height * 3 / 4; }
 
-class cell_grid {
+// An area clipped to the terminal; empty when nothing of it is on it.
+cell_box clipped(const cell_box& area, int columns, int rows) {
+    const int left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int right = std::min(area.left + area.columns, columns), bottom = std::min(area.top + area.rows, rows);
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+// Whether an area holds a marked cell, from sums of the marks above and
+// left of each corner: every rendition of every text asks, at any size.
+class marked_cells {
 public:
-    cell_grid(int columns, int rows) : columns_(columns), rows_(rows), marks_(size_t(columns * rows), false) {}
-    cell_grid(int columns, int rows, const std::vector<bool>& marks) : columns_(columns), rows_(rows), marks_(marks) {
-        marks_.resize(size_t(columns * rows), false);
+    marked_cells(int columns, int rows, const std::vector<bool>& marks)
+        : columns_(columns), rows_(rows), sums_(size_t((columns + 1) * (rows + 1)), 0) {
+        for (int row = 0; row < rows; ++row) {
+            int in_row = 0;
+            for (int column = 0; column < columns; ++column) {
+                const size_t index = size_t(row * columns + column);
+                if (index < marks.size() && marks[index]) ++in_row;
+                sums_[size_t((row + 1) * (columns + 1) + column + 1)] = sums_[size_t(row * (columns + 1) + column + 1)] + in_row;
+            }
+        }
     }
     bool any(const cell_box& area) const {
-        for (int row = std::max(area.top, 0); row < std::min(area.top + area.rows, rows_); ++row)
-            for (int column = std::max(area.left, 0); column < std::min(area.left + area.columns, columns_); ++column)
-                if (marks_[size_t(row * columns_ + column)]) return true;
+        const cell_box cells = clipped(area, columns_, rows_);
+        if (cells.columns == 0 || cells.rows == 0) return false;
+        const int right = cells.left + cells.columns, bottom = cells.top + cells.rows;
+        return at(bottom, right) - at(cells.top, right) - at(bottom, cells.left) + at(cells.top, cells.left) > 0;
+    }
+
+private:
+    int at(int row, int column) const { return sums_[size_t(row * (columns_ + 1) + column)]; }
+    int columns_, rows_;
+    std::vector<int> sums_;
+};
+
+// The cells texts have taken so far: a few boxes.
+class taken_cells {
+public:
+    taken_cells(int columns, int rows) : columns_(columns), rows_(rows) {}
+    bool any(const cell_box& area) const {
+        const cell_box cells = clipped(area, columns_, rows_);
+        if (cells.columns == 0 || cells.rows == 0) return false;
+        for (const cell_box& box : boxes_)
+            if (cells.left < box.left + box.columns && box.left < cells.left + cells.columns &&
+                cells.top < box.top + box.rows && box.top < cells.top + cells.rows)
+                return true;
         return false;
     }
     void mark(const cell_box& area) {
-        for (int row = std::max(area.top, 0); row < std::min(area.top + area.rows, rows_); ++row)
-            for (int column = std::max(area.left, 0); column < std::min(area.left + area.columns, columns_); ++column)
-                marks_[size_t(row * columns_ + column)] = true;
+        const cell_box cells = clipped(area, columns_, rows_);
+        if (cells.columns > 0 && cells.rows > 0) boxes_.push_back(cells);
     }
 
 private:
     int columns_, rows_;
-    std::vector<bool> marks_;
+    std::vector<cell_box> boxes_;
 };
 
 int rows_of(text_rendition rendition) {
     return rendition.pixel_columns == 0 ? 1 : (block_glyph_rows * rendition.pixel_half_rows + 1) / 2;
 }
 
-int columns_of(const std::string& text, text_rendition rendition) {
+// block_width: the text's block_text_width, when known.
+int columns_of(const std::string& text, text_rendition rendition, int block_width = -1) {
+    if (rendition.pixel_columns != 0 && block_width >= 0) return block_width * rendition.pixel_columns;
     return rendition.pixel_columns == 0 ? int(text.size()) : block_text_width(text) * rendition.pixel_columns;
 }
 
 // The cells a rendition takes at the text's place, kept on the terminal.
 cell_box anchored(const placed_text& text, const natural_cells& natural, text_rendition rendition, int columns,
-                  int rows) {
-    const int width = columns_of(text.text, rendition);
+                  int rows, int block_width = -1) {
+    const int width = columns_of(text.text, rendition, block_width);
     const int height = rows_of(rendition);
     int left = 0;
     switch (side_of(text)) {
@@ -108,7 +145,23 @@ std::vector<text_rendition> block_renditions() {
 cell_box widened(cell_box area) { return {area.left - 1, area.top - 1, area.columns + 2, area.rows + 2}; }
 
 void draw_into(const placed_text& text, text_placement placement, uint8_t paper, text_overlay& overlay) {
-    const std::vector<std::u32string> lines = draw_block_text(text.text, placement.rendition);
+    // The same texts come back each second in the same renditions.
+    struct drawn {
+        std::string text;
+        text_rendition rendition;
+        std::vector<std::u32string> lines;
+    };
+    static std::vector<drawn> recent;
+    constexpr size_t most_recent = 64;
+    auto found = std::find_if(recent.begin(), recent.end(), [&](const drawn& one) {
+        return one.rendition == placement.rendition && one.text == text.text;
+    });
+    if (found == recent.end()) {
+        if (recent.size() >= most_recent) recent.erase(recent.begin());
+        recent.push_back({text.text, placement.rendition, draw_block_text(text.text, placement.rendition)});
+        found = recent.end() - 1;
+    }
+    const std::vector<std::u32string>& lines = found->lines;
     for (int line = 0; line < int(lines.size()); ++line) {
         const int row = placement.cells.top + line;
         if (row < 0 || row >= overlay.rows) continue;
@@ -177,8 +230,8 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
         return texts[a].left < texts[b].left;
     });
     static const std::vector<text_rendition> renditions = block_renditions();
-    const cell_grid pictured(columns, rows, blocked);
-    cell_grid taken(columns, rows);
+    const marked_cells pictured(columns, rows, blocked);
+    taken_cells taken(columns, rows);
     for (size_t index : order) {
         const placed_text& text = texts[index];
         if (text.text.empty()) continue;
@@ -186,11 +239,12 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
         const double widest = (natural.right - natural.left) * widest_growth + 2;
         const double tallest = (natural.bottom - natural.top) * tallest_growth;
         text_placement chosen{{0, 0}, anchored(text, natural, {0, 0}, columns, rows)};
+        const int block_width = block_text_width(text.text);
         for (text_rendition rendition : renditions) {
-            if (columns_of(text.text, rendition) > std::min<double>(widest, columns) ||
+            if (columns_of(text.text, rendition, block_width) > std::min<double>(widest, columns) ||
                 rows_of(rendition) > std::min<double>(tallest, rows))
                 continue;
-            const cell_box cells = anchored(text, natural, rendition, columns, rows);
+            const cell_box cells = anchored(text, natural, rendition, columns, rows, block_width);
             if (pictured.any(cells) || taken.any(widened(cells))) continue;
             chosen = {rendition, cells};
             break;
