@@ -27,13 +27,26 @@ void mark(screen_picture& picture, int y, int first, int last) {
     area.y = new_y;
 }
 
+uint64_t load_word(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 // The first and last column where two rows differ; false when they agree.
+// Eight columns at a time from each end: a new second changes a digit in
+// the middle of rows that are mostly unchanged.
 bool differing_columns(const uint8_t* a, const uint8_t* b, int width, int& first, int& last) {
-    if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) return false;
-    first = 0;
-    while (a[first] == b[first]) ++first;
-    last = width - 1;
-    while (a[last] == b[last]) --last;
+    constexpr int word = sizeof(uint64_t);
+    int left = 0;
+    while (left + word <= width && load_word(a + left) == load_word(b + left)) left += word;
+    while (left < width && a[left] == b[left]) ++left;
+    if (left == width) return false;
+    int right = width;  // one past the last column that may differ
+    while (right - word >= left && load_word(a + right - word) == load_word(b + right - word)) right -= word;
+    while (a[right - 1] == b[right - 1]) --right;
+    first = left;
+    last = right - 1;
     return true;
 }
 

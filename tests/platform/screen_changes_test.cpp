@@ -75,6 +75,25 @@ TEST_F(screen_changes_test, one_pixel_is_one_span) {
     EXPECT_EQ(shown(300, 200), 1);
 }
 
+// Rows are compared eight columns at a time: the span must still be exact
+// at the row's ends and on each side of a word's edge.
+TEST_F(screen_changes_test, spans_are_exact_at_row_ends_and_word_edges) {
+    const struct {
+        int first, last;
+    } cases[] = {{0, 0}, {639, 639}, {0, 639}, {7, 8}, {8, 8}, {7, 7}, {631, 632}, {632, 639}, {1, 638}, {15, 16}};
+    for (const auto& c : cases) {
+        settle();
+        plot(c.first, 100, 14);
+        plot(c.last, 100, 14);
+        update();
+        EXPECT_EQ(picture->rows[100].first, c.first) << c.first << ".." << c.last;
+        EXPECT_EQ(picture->rows[100].last, c.last) << c.first << ".." << c.last;
+        screen_picture_sent(*picture);
+        plot(c.first, 100, 0);
+        plot(c.last, 100, 0);
+    }
+}
+
 TEST_F(screen_changes_test, a_failed_send_is_sent_again_with_what_follows) {
     settle();
     plot(10, 20, 4);
