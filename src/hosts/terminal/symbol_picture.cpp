@@ -87,7 +87,6 @@ public:
         rows_ = std::max(size.rows, 1);
         picture_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
         shown_.assign(static_cast<size_t>(columns_ * rows_), symbol_cell{U' ', 0, 0, false});
-        overlay_.cells.clear();
         everything_changed_ = true;
         writer.set_depth(depth_);
         writer.set_pen(default_pen);
@@ -120,39 +119,31 @@ public:
         }
         const bool paper_changed = paper != paper_;
         paper_ = paper;
-        if (overlay != nullptr && (everything_changed_ || paper_changed || overlay_.cells.size() != overlay->cells.size())) {
+        const size_t cells = static_cast<size_t>(columns_ * rows_);
+        // Texts that do not fit this terminal are not shown.
+        overlay_ = overlay != nullptr && overlay->cells.size() == cells ? overlay : nullptr;
+        if (overlay != nullptr && (everything_changed_ || paper_changed || !had_overlay_)) {
             // Around the picture the terminal shows the screen's paper.
             for (int row = 0; row < rows_; ++row)
                 for (int column = 0; column < columns_; ++column)
                     if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = 1;
         }
-        if (overlay != nullptr) {
-            const size_t cells = static_cast<size_t>(columns_ * rows_);
-            const bool fits = overlay->cells.size() == cells;
-            if (fits && overlay_.cells.size() == cells) {
-                // Row by row, as bytes first: texts change a few rows a
-                // second. Bytes that differ only in padding merely compose
-                // a cell again.
-                const size_t width = static_cast<size_t>(columns_);
-                for (size_t start = 0; start < cells; start += width) {
-                    overlay_cell* before = &overlay_.cells[start];
-                    const overlay_cell* now = &overlay->cells[start];
-                    if (std::memcmp(before, now, width * sizeof(overlay_cell)) == 0) continue;
-                    for (size_t index = 0; index < width; ++index)
-                        if (!(before[index] == now[index])) worked_[start + index] = 1;
-                    std::copy(now, now + width, before);
-                }
-            } else {
-                std::fill(worked_.begin(), worked_.end(), 1);
-                overlay_ = *overlay;
-                if (!fits) overlay_.cells.clear();
-            }
-        } else if (!overlay_.cells.empty()) {
+        if ((overlay_ != nullptr) != had_overlay_ || (overlay != nullptr) != had_texts_) {
             std::fill(worked_.begin(), worked_.end(), 1);
-            overlay_.cells.clear();
+        } else if (overlay_ != nullptr) {
+            // Where the texts changed: a new second changes one.
+            const cell_box& changed = overlay_->changed;
+            const int left = std::max(changed.left, 0), right = std::min(changed.left + changed.columns, columns_);
+            for (int row = std::max(changed.top, 0); row < std::min(changed.top + changed.rows, rows_) && left < right;
+                 ++row)
+                std::fill(worked_.begin() + row * columns_ + left, worked_.begin() + row * columns_ + right,
+                          uint8_t{1});
         }
+        had_overlay_ = overlay_ != nullptr;
+        had_texts_ = overlay != nullptr;
         everything_changed_ = false;
         send_changed_cells(writer, overlay != nullptr);
+        overlay_ = nullptr;
     }
 
 private:
@@ -248,12 +239,12 @@ private:
         }
         if (misses_.empty()) return;
         if (worked_out_.size() > most_remembered_cells) worked_out_.clear();
-        // chafa's canvases copy the symbols each: a canvas for each power
-        // of two of cells, rather than one for every count of cells, keeps
-        // them few.
+        // chafa's canvases copy the symbols each (about 40 KB): canvases of
+        // 64, 8 and 1 cells keep them to three, and a call costs little
+        // beside the cells it works out.
         for (size_t done = 0; done < misses_.size();) {
-            size_t chunk = 1;
-            while (chunk * 2 <= misses_.size() - done) chunk *= 2;
+            const size_t left = misses_.size() - done;
+            const size_t chunk = left >= 64 ? 64 : left >= 8 ? 8 : 1;
             work_out_misses(row, first, width, done, chunk);
             done += chunk;
         }
@@ -301,8 +292,8 @@ private:
 
     // What a terminal cell shows: the texts over the picture over the paper.
     symbol_cell composed(int row, int column, bool with_overlay) const {
-        if (with_overlay && !overlay_.cells.empty()) {
-            const overlay_cell& text = overlay_.cells[static_cast<size_t>(row * columns_ + column)];
+        if (with_overlay && overlay_ != nullptr) {
+            const overlay_cell& text = overlay_->cells[static_cast<size_t>(row * columns_ + column)];
             // Block letters keep their full blocks: they read as text when
             // the terminal's contents are copied or captured.
             if (text.set) return text.character == U' ' ? normalised(U' ', text.paper, text.paper)
@@ -343,7 +334,9 @@ private:
     std::vector<symbol_cell> picture_;  // the box's cells as chafa drew them
     std::vector<symbol_cell> shown_;    // the terminal's cells as sent
     std::vector<uint8_t> worked_;       // terminal cells to compose again (1)
-    text_overlay overlay_;              // the texts of the last update
+    const text_overlay* overlay_ = nullptr;  // the texts, during an update
+    bool had_overlay_ = false;               // at the last update: texts shown
+    bool had_texts_ = false;                 // texts given (shown or not)
     const row_span* changes_ = nullptr;
     bool everything_changed_ = true;  // from begin to the first update
     std::vector<uint8_t> numbers_, rgba_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hosts/terminal/block_font.h"
 #include "platform/pc_model.h"
 #include "platform/screen_texts.h"
 
@@ -42,11 +43,17 @@ void texts_over_picture::take_texts() {
                           run.box.right, run.box.bottom});
     }
     masks_.clear();
+    tallest_mask_ = 0;
     for (int index = 0; index < record.count; ++index) {
         const screen_character& character = record.characters[index];
         masks_.push_back({{character.ink.left, character.ink.top, character.ink.right, character.ink.bottom},
                           character.colour, character.code});
+        tallest_mask_ = std::max(tallest_mask_, character.ink.bottom - character.ink.top);
     }
+    // From the top down, so that a row looks only at the masks that can
+    // reach it.
+    std::stable_sort(masks_.begin(), masks_.end(),
+                     [](const mask& one, const mask& other) { return one.ink.top < other.ink.top; });
 }
 
 void texts_over_picture::prepare(screen_picture& picture, uint8_t paper) {
@@ -70,24 +77,78 @@ void texts_over_picture::prepare(screen_picture& picture, uint8_t paper) {
 // becomes the paper.
 void texts_over_picture::mask_row(void* self, int y, uint8_t* row) {
     const texts_over_picture& texts = *static_cast<const texts_over_picture*>(self);
-    for (const mask& text : texts.masks_) {
-        if (!covers_row(text.ink, y)) continue;
-        const int from = std::max(0, static_cast<int>(text.ink.left));
-        const int to = std::min(screen_width, static_cast<int>(text.ink.right));
+    const int lowest_top = y - texts.tallest_mask_ + 1;
+    auto first = std::partition_point(texts.masks_.begin(), texts.masks_.end(),
+                                      [lowest_top](const mask& one) { return one.ink.top < lowest_top; });
+    for (auto text = first; text != texts.masks_.end() && text->ink.top <= y; ++text) {
+        if (!covers_row(text->ink, y)) continue;
+        const int from = std::max(0, static_cast<int>(text->ink.left));
+        const int to = std::min(screen_width, static_cast<int>(text->ink.right));
         for (int x = from; x < to; ++x)
-            if (row[x] == text.colour) row[x] = texts.paper_;
+            if (row[x] == text->colour) row[x] = texts.paper_;
     }
 }
 
 void texts_over_picture::update(const uint8_t* frame, const row_span* changes, uint8_t paper) {
     for (int y = 0; y < screen_height; ++y)
         if (changes[y].left < changes[y].right) note_pictured(frame, y, changes[y].left, changes[y].right, paper);
+    overlay_.changed = {0, 0, 0, 0};
     if (texts_changed_ || pictured_grew_) {
-        lay_out_texts(texts_, columns_, rows_, box_, pictured_, paper, overlay_);
+        if (fresh_ || pictured_grew_ || !redraw_changed_texts(paper)) {
+            placements_ = lay_out_texts(texts_, columns_, rows_, box_, pictured_, paper, overlay_);
+            laid_texts_ = texts_;
+            laid_paper_ = paper;
+        }
         pictured_grew_ = false;
     }
     texts_changed_ = false;
     fresh_ = false;
+}
+
+namespace {
+
+// Whether the layout sees two texts alike: it reads their place, size and
+// the width of their letters, never which letters they are.
+bool laid_out_alike(const placed_text& one, const placed_text& other) {
+    return one.size == other.size && one.left == other.left && one.top == other.top && one.right == other.right &&
+           one.bottom == other.bottom && one.text.size() == other.text.size() &&
+           (one.text == other.text || block_text_width(one.text) == block_text_width(other.text));
+}
+
+bool overlap(const cell_box& one, const cell_box& other) {
+    return one.left < other.left + other.columns && other.left < one.left + one.columns &&
+           one.top < other.top + other.rows && other.top < one.top + one.rows;
+}
+
+}  // namespace
+
+// A new second changes the letters of a text and nothing the layout
+// looks at: the layout stands, and only the changed texts are drawn
+// again. False when the texts must be laid out afresh (one that overlaps
+// another is drawn in the layout's order).
+bool texts_over_picture::redraw_changed_texts(uint8_t paper) {
+    if (paper != laid_paper_ || texts_.size() != laid_texts_.size()) return false;
+    std::vector<size_t> changed;
+    for (size_t index = 0; index < texts_.size(); ++index) {
+        if (!laid_out_alike(texts_[index], laid_texts_[index])) return false;
+        if (texts_[index].text != laid_texts_[index].text || texts_[index].colour != laid_texts_[index].colour)
+            changed.push_back(index);
+    }
+    for (size_t index : changed)
+        for (size_t other = 0; other < placements_.size(); ++other)
+            if (other != index && overlap(placements_[index].cells, placements_[other].cells)) return false;
+    int left = columns_, top = rows_, right = 0, bottom = 0;
+    for (size_t index : changed) {
+        const cell_box& cells = placements_[index].cells;
+        draw_placed_text(texts_[index], placements_[index], paper, overlay_);
+        laid_texts_[index] = texts_[index];
+        left = std::min(left, std::max(cells.left, 0));
+        top = std::min(top, std::max(cells.top, 0));
+        right = std::max(right, std::min(cells.left + cells.columns, columns_));
+        bottom = std::max(bottom, std::min(cells.top + cells.rows, rows_));
+    }
+    if (left < right && top < bottom) overlay_.changed = {left, top, right - left, bottom - top};
+    return true;
 }
 
 // Cells once drawn in stay the picture's for as long as it lasts, so a

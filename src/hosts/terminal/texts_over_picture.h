@@ -52,6 +52,7 @@ private:
         }
     };
     void take_texts();
+    bool redraw_changed_texts(uint8_t paper);
     static void mask_row(void* self, int y, uint8_t* row);
     void note_pictured(const uint8_t* frame, int y, int left, int right, uint8_t paper);
 
@@ -62,8 +63,12 @@ private:
     bool texts_changed_ = false;  // since the last update
     uint32_t texts_version_ = 0;
     uint8_t paper_ = 0;
-    std::vector<mask> masks_;
+    std::vector<mask> masks_;  // by the top of their ink
+    int tallest_mask_ = 0;
     std::vector<placed_text> texts_;
+    std::vector<placed_text> laid_texts_;  // as at the last layout, and where they went
+    std::vector<text_placement> placements_;
+    uint8_t laid_paper_ = 0;
     std::vector<bool> pictured_;  // cells where the picture has drawn something
     bool pictured_grew_ = false;
     text_overlay overlay_;
