@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace terminal {
@@ -24,17 +25,70 @@ span axis_footprint(int index, int source_size, int target_size) {
     return {first, end};
 }
 
-// A source pixel as the merging sees it: background just right of, or
-// (within reach rows) just below, something drawn counts as drawn too, so
-// strokes are thicker when merged and thin ones are still there afterwards.
-uint8_t emboldened(const indexed_picture& source, int x, int y, uint8_t background, int reach) {
-    const uint8_t* row = source.pixels + static_cast<int64_t>(y) * source.width + x;
-    const uint8_t colour = row[0] & 0x0F;
-    if (colour != background) return colour;
-    if (x > 0 && (row[-1] & 0x0F) != background) return row[-1] & 0x0F;
-    for (int up = 1; up <= reach && up <= y; ++up)
-        if ((row[-up * source.width] & 0x0F) != background) return row[-up * source.width] & 0x0F;
-    return colour;
+// A row of source pixels as the merging sees them: background just right
+// of, or (within reach rows) just below, something drawn counts as drawn
+// too, so strokes are thicker when merged and thin ones are still there
+// afterwards. Pixels first .. first+width-1 of row y into out; the nearest
+// drawn pixel wins: the pixel itself, then the one left of it, then those
+// above it from the nearest up.
+// Eight pixels at a time as the bytes of a word: the rows are long, and
+// the work is a choice per pixel.
+constexpr uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0Full;
+constexpr uint64_t high_bits = 0x8080808080808080ull;
+constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7Full;
+
+uint64_t load_word(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+void store_word(uint8_t* bytes, uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+// 0xFF in each byte where a and b hold the same number (both below 0x80).
+uint64_t equal_bytes(uint64_t a, uint64_t b) {
+    const uint64_t difference = a ^ b;
+    const uint64_t nonzero = ((difference & low_bits) + low_bits) | difference;
+    return ((~nonzero & high_bits) >> 7) * 0xFF;
+}
+
+// Where chosen is 0xFF, b; elsewhere a.
+uint64_t select_bytes(uint64_t chosen, uint64_t a, uint64_t b) { return (b & chosen) | (a & ~chosen); }
+
+void embolden_row(const indexed_picture& source, int first, int width, int y, uint8_t background, int reach,
+                  uint8_t* out) {
+    const uint8_t* row = source.pixels + static_cast<int64_t>(y) * source.width + first;
+    const uint64_t paper = background * 0x0101010101010101ull;
+    int x = 0;
+    if (reach == 0) {
+        for (; x + 8 <= width; x += 8) store_word(out + x, load_word(row + x) & low_nibbles);
+        for (; x < width; ++x) out[x] = row[x] & 0x0F;
+        return;
+    }
+    // The pixel as drawn, else the one left of it (the picture's first
+    // column has none).
+    out[0] = row[0] & 0x0F;
+    if (out[0] == background && first > 0 && (row[-1] & 0x0F) != background) out[0] = row[-1] & 0x0F;
+    for (x = 1; x + 8 <= width; x += 8) {
+        const uint64_t colour = load_word(row + x) & low_nibbles, left = load_word(row + x - 1) & low_nibbles;
+        store_word(out + x, select_bytes(equal_bytes(colour, paper), colour, left));
+    }
+    for (; x < width; ++x) {
+        const uint8_t colour = row[x] & 0x0F, left = row[x - 1] & 0x0F;
+        out[x] = colour == background ? left : colour;
+    }
+    // Then the nearest drawn pixel above, within reach.
+    for (int up = 1; up <= reach && up <= y; ++up) {
+        const uint8_t* above = row - static_cast<int64_t>(up) * source.width;
+        for (x = 0; x + 8 <= width; x += 8) {
+            const uint64_t now = load_word(out + x);
+            store_word(out + x, select_bytes(equal_bytes(now, paper), now, load_word(above + x) & low_nibbles));
+        }
+        for (; x < width; ++x) {
+            const uint8_t colour = above[x] & 0x0F;
+            out[x] = out[x] == background ? colour : out[x];
+        }
+    }
 }
 
 // The merged colour of the pixels columns x rows of band, a buffer of
@@ -103,20 +157,32 @@ void reduce_ink_wins(const indexed_picture& source, int target_width, int target
     // pixel that reads it.
     const int first_x = columns.front().first;
     const int width = columns.back().end - first_x;
-    for (span& column : columns) column = {column.first - first_x, column.end - first_x};
+    bool single_columns = true;
+    for (span& column : columns) {
+        column = {column.first - first_x, column.end - first_x};
+        single_columns = single_columns && column.end - column.first == 1;
+    }
     const uint8_t background = paper_hint & 0x0F;
     std::vector<uint8_t> band;
     for (int y = area.top; y < area.bottom; ++y) {
         const span rows = axis_footprint(y, source.height, target_height);
         const int row_count = rows.end - rows.first;
         band.resize(static_cast<size_t>(row_count * width));
-        for (int source_y = rows.first; source_y < rows.end; ++source_y) {
-            uint8_t* band_row = band.data() + static_cast<ptrdiff_t>(source_y - rows.first) * width;
-            const uint8_t* pixels = source.pixels + static_cast<int64_t>(source_y) * source.width + first_x;
-            for (int x = 0; x < width; ++x)
-                band_row[x] = reach > 0 ? emboldened(source, first_x + x, source_y, background, reach) : pixels[x] & 0x0F;
-        }
+        for (int source_y = rows.first; source_y < rows.end; ++source_y)
+            embolden_row(source, first_x, width, source_y, background, reach,
+                         band.data() + static_cast<ptrdiff_t>(source_y - rows.first) * width);
         uint8_t* out_row = out + static_cast<int64_t>(y - area.top) * out_stride;
+        if (single_columns && row_count <= 2) {
+            // A picture that grows across: each target pixel reads one
+            // column, of one or two rows.
+            const uint8_t* upper = band.data();
+            const uint8_t* lower = band.data() + (row_count == 2 ? width : 0);
+            for (size_t index = 0; index < columns.size(); ++index) {
+                const uint8_t top = upper[columns[index].first], bottom = lower[columns[index].first];
+                out_row[index] = top == background ? bottom : bottom == background ? top : std::max(top, bottom);
+            }
+            continue;
+        }
         for (size_t index = 0; index < columns.size(); ++index)
             out_row[index] = merged_colour(band.data(), width, columns[index], row_count, background);
     }

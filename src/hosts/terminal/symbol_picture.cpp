@@ -86,6 +86,7 @@ public:
         columns_ = std::max(size.columns, 1);
         rows_ = std::max(size.rows, 1);
         picture_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
+        column_footprints_.clear();
         shown_.assign(static_cast<size_t>(columns_ * rows_), symbol_cell{U' ', 0, 0, false});
         everything_changed_ = true;
         writer.set_depth(depth_);
@@ -151,7 +152,7 @@ private:
     // The cells of a row whose pixels, or the pixel left of or above them
     // (the merge looks there too), changed; false when none did.
     bool mark_dirty_cells(const indexed_picture& source, int target_width, int target_height, int row,
-                          std::vector<bool>& dirty) const {
+                          std::vector<bool>& dirty) {
         const pixel_rect band = source_footprint(source, target_width, target_height,
                                                  {0, row * symbol_pixels, target_width, (row + 1) * symbol_pixels});
         int left = screen_width, right = 0;
@@ -166,10 +167,17 @@ private:
             right = std::max<int>(right, span.right);
         }
         if (left >= right) return false;
+        if (column_footprints_.size() != static_cast<size_t>(box_.columns)) {
+            column_footprints_.clear();
+            for (int column = 0; column < box_.columns; ++column) {
+                const pixel_rect cell = source_footprint(
+                    source, target_width, target_height,
+                    {column * symbol_pixels, row * symbol_pixels, (column + 1) * symbol_pixels, (row + 1) * symbol_pixels});
+                column_footprints_.push_back({static_cast<int16_t>(cell.left), static_cast<int16_t>(cell.right)});
+            }
+        }
         for (int column = 0; column < box_.columns; ++column) {
-            const pixel_rect cell = source_footprint(
-                source, target_width, target_height,
-                {column * symbol_pixels, row * symbol_pixels, (column + 1) * symbol_pixels, (row + 1) * symbol_pixels});
+            const row_span& cell = column_footprints_[static_cast<size_t>(column)];
             dirty[static_cast<size_t>(column)] = cell.left - 1 < right && cell.right > left;
         }
         return true;
@@ -205,16 +213,20 @@ private:
         }
     };
 
+    // Pixel x of row y at bits (y * 8 + x) * 4: each row's eight numbers
+    // folded into 32 bits, pairs of nibbles first.
     cell_pixels pixels_of(int column) const {
         cell_pixels pixels{};
         const int width = static_cast<int>(numbers_.size()) / symbol_pixels;
-        for (int y = 0; y < symbol_pixels; ++y)
-            for (int x = 0; x < symbol_pixels; ++x) {
-                const int bit = (y * symbol_pixels + x) * 4;
-                pixels[static_cast<size_t>(bit / 64)] |=
-                    uint64_t{static_cast<uint8_t>(numbers_[static_cast<size_t>(y * width + column * symbol_pixels + x)] & 0x0F)}
-                    << (bit % 64);
-            }
+        for (int y = 0; y < symbol_pixels; ++y) {
+            uint64_t row;
+            std::memcpy(&row, &numbers_[static_cast<size_t>(y * width + column * symbol_pixels)], sizeof row);
+            row &= 0x0F0F0F0F0F0F0F0Full;
+            row = (row | (row >> 4)) & 0x00FF00FF00FF00FFull;
+            row = (row | (row >> 8)) & 0x0000FFFF0000FFFFull;
+            row = (row | (row >> 16)) & 0x00000000FFFFFFFFull;
+            pixels[static_cast<size_t>(y / 2)] |= row << (32 * (y % 2));
+        }
         return pixels;
     }
 
@@ -354,6 +366,7 @@ private:
     bool everything_changed_ = true;  // from begin to the first update
     std::vector<uint8_t> numbers_, rgba_;
     std::vector<bool> dirty_;
+    std::vector<row_span> column_footprints_;  // the source pixels of each column of cells
     std::unordered_map<cell_pixels, symbol_cell, cell_pixels_hash> worked_out_;
     // The cells of this update not worked out before: each new content
     // once, and the cells that wait for it.
