@@ -2,6 +2,7 @@
 // sent whole whenever it changed, as sixels (chafa) or as a kitty image
 // (compressed here: chafa's kitty output is raw and 6.6 MB a frame).
 #include <chafa.h>
+#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,6 +23,27 @@ namespace {
 constexpr size_t kitty_chunk_bytes = 4096;
 constexpr int64_t largest_width = 4 * screen_width;
 constexpr int64_t largest_height = 4 * screen_height;
+
+// zlib's compression, loaded on the first kitty picture: no other kind of
+// picture needs it, and a library loaded is memory taken. Null when it
+// cannot be loaded (the picture then goes uncompressed).
+struct zlib_calls {
+    uLong (*bound)(uLong source_length);
+    int (*compress)(Bytef* out, uLongf* out_length, const Bytef* source, uLong source_length, int level);
+};
+
+const zlib_calls* zlib() {
+    static const zlib_calls* const calls = []() -> const zlib_calls* {
+        void* library = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return nullptr;
+        static zlib_calls found{};
+        found.bound = reinterpret_cast<uLong (*)(uLong)>(dlsym(library, "compressBound"));
+        found.compress =
+            reinterpret_cast<int (*)(Bytef*, uLongf*, const Bytef*, uLong, int)>(dlsym(library, "compress2"));
+        return found.bound != nullptr && found.compress != nullptr ? &found : nullptr;
+    }();
+    return calls;
+}
 
 void append_base64(std::string& out, const uint8_t* data, size_t length) {
     static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -123,17 +145,24 @@ private:
 
     void send_kitty(const std::vector<uint8_t>& numbers, std::string& out) const {
         const std::vector<uint8_t> rgb = rgb_bytes(numbers, 3);
-        uLongf packed_size = compressBound(static_cast<uLong>(rgb.size()));
-        std::vector<uint8_t> packed(packed_size);
-        if (compress2(packed.data(), &packed_size, rgb.data(), static_cast<uLong>(rgb.size()), 1) != Z_OK) return;
         std::string encoded;
-        append_base64(encoded, packed.data(), packed_size);
+        const zlib_calls* compression = zlib();
+        if (compression != nullptr) {
+            uLongf packed_size = compression->bound(static_cast<uLong>(rgb.size()));
+            std::vector<uint8_t> packed(packed_size);
+            if (compression->compress(packed.data(), &packed_size, rgb.data(), static_cast<uLong>(rgb.size()), 1) !=
+                Z_OK)
+                return;
+            append_base64(encoded, packed.data(), packed_size);
+        } else {
+            append_base64(encoded, rgb.data(), rgb.size());
+        }
         // Image 1 is replaced each time; the cursor stays where it is.
         for (size_t at = 0; at < encoded.size() || at == 0; at += kitty_chunk_bytes) {
             const bool last = at + kitty_chunk_bytes >= encoded.size();
             out += "\x1b_G";
             if (at == 0)
-                out += "a=T,f=24,o=z,i=1,q=2,C=1,s=" + std::to_string(width_) + ",v=" + std::to_string(height_) +
+                out += std::string("a=T,f=24,") + (compression != nullptr ? "o=z," : "") + "i=1,q=2,C=1,s=" + std::to_string(width_) + ",v=" + std::to_string(height_) +
                        ",c=" + std::to_string(box_.columns) + ",r=" + std::to_string(box_.rows) + ",";
             out += last ? "m=0;" : "m=1;";
             out.append(encoded, at, kitty_chunk_bytes);

@@ -269,7 +269,16 @@ private:
             done += chunk;
         }
         for (const waiting_cell& cell : waiting_) set_cell(cell.row, cell.column, worked_now_[cell.unknown]);
+        // A whole new picture waits on thousands of cells, a second of play
+        // on a few: what the first needed is given back.
+        constexpr size_t most_kept = 1024;
         unknown_.clear();
+        if (waiting_.size() > most_kept) {
+            unknown_ = {};
+            unknown_pixels_ = {};
+            waiting_ = {};
+            worked_now_ = {};
+        }
         unknown_pixels_.clear();
         waiting_.clear();
     }
