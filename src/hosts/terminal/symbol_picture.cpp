@@ -26,15 +26,17 @@ namespace {
 constexpr int symbol_pixels = 8;  // chafa's symbols are 8x8 pixels
 constexpr size_t most_remembered_cells = 8192;
 
+// Four bytes a cell: a terminal of 160x48 keeps two of these pictures.
 struct symbol_cell {
-    char32_t character;
-    int8_t ink;
-    int8_t paper;
-    bool known;
+    char32_t character : 21;  // Unicode's range
+    int ink : 5;              // a colour number or default_colour
+    int paper : 5;
+    bool known : 1;
     bool operator==(const symbol_cell& other) const {
         return known && other.known && character == other.character && ink == other.ink && paper == other.paper;
     }
 };
+static_assert(sizeof(symbol_cell) == 4);
 
 int8_t nearest_colour_number(gint rgb) {
     const int red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
@@ -259,12 +261,11 @@ private:
         if (unknown_pixels_.empty()) return;
         if (worked_out_.size() + unknown_pixels_.size() > most_remembered_cells) worked_out_.clear();
         // chafa's canvases copy the symbols each (about 40 KB): canvases of
-        // 64, 8 and 1 cells keep them to three, and a call costs little
-        // beside the cells it works out.
+        // 8 cells and of 1 keep them to two, and a call costs little beside
+        // the cells it works out.
         worked_now_.resize(unknown_pixels_.size());
         for (size_t done = 0; done < unknown_pixels_.size();) {
-            const size_t left = unknown_pixels_.size() - done;
-            const size_t chunk = left >= 64 ? 64 : left >= 8 ? 8 : 1;
+            const size_t chunk = unknown_pixels_.size() - done >= 8 ? 8 : 1;
             work_out(done, chunk);
             done += chunk;
         }
@@ -349,7 +350,7 @@ private:
                 const symbol_cell cell = composed(row, column, with_overlay);
                 if (!cell.known || cell == shown_[index]) continue;
                 writer.move_to(row, column);
-                pen wanted{cell.ink, cell.paper, false};
+                pen wanted{static_cast<int8_t>(cell.ink), static_cast<int8_t>(cell.paper), false};
                 if (cell.character == U' ') wanted.ink = writer.current_pen().ink;
                 writer.set_pen(wanted);
                 writer.put(cell.character);

@@ -12,13 +12,15 @@
 
 namespace terminal {
 
+// Four bytes a cell, as the terminal has many.
 struct overlay_cell {
-    char32_t character;
-    int8_t ink;
-    int8_t paper;
-    bool set;  // false: the picture shows through
+    char32_t character : 21;  // Unicode's range
+    int ink : 5;              // colour numbers
+    int paper : 5;
+    bool set : 1;  // false: the picture shows through
     bool operator==(const overlay_cell&) const = default;
 };
+static_assert(sizeof(overlay_cell) == 4);
 
 // Cells of the whole terminal, row after row.
 struct text_overlay {
