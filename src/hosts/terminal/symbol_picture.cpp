@@ -5,6 +5,9 @@
 // worked out again (chafa does each cell on its own), and only the cells
 // that then look different are sent.
 #include <chafa.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -275,10 +278,14 @@ private:
         constexpr size_t most_kept = 1024;
         unknown_.clear();
         if (waiting_.size() > most_kept) {
-            unknown_ = {};
-            unknown_pixels_ = {};
-            waiting_ = {};
-            worked_now_ = {};
+            decltype(unknown_)().swap(unknown_);
+            decltype(unknown_pixels_)().swap(unknown_pixels_);
+            decltype(waiting_)().swap(waiting_);
+            decltype(worked_now_)().swap(worked_now_);
+#ifdef __GLIBC__
+            // The allocator keeps freed pages inside its heap: these go back.
+            malloc_trim(0);
+#endif
         }
         unknown_pixels_.clear();
         waiting_.clear();
