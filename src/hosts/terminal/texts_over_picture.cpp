@@ -27,6 +27,9 @@ void texts_over_picture::begin(const cell_box& box, int columns, int rows) {
     rows_ = std::max(rows, 1);
     fresh_ = true;
     pictured_.assign(static_cast<size_t>(columns_ * rows_), false);
+    column_of_x_.resize(screen_width);
+    for (int x = 0; x < screen_width; ++x)
+        column_of_x_[static_cast<size_t>(x)] = static_cast<int16_t>(box_.left + x * box_.columns / screen_width);
     masks_.clear();
     texts_.clear();
 }
@@ -157,15 +160,20 @@ void texts_over_picture::note_pictured(const uint8_t* frame, int y, int left, in
     const int row = box_.top + y * box_.rows / screen_height;
     if (row < 0 || row >= rows_) return;
     const uint8_t* pixels = frame + static_cast<size_t>(y) * screen_width;
-    for (int x = left; x < right; ++x) {
-        if (pixels[x] == paper) continue;
-        const int column = box_.left + x * box_.columns / screen_width;
-        if (column < 0 || column >= columns_) continue;
-        const size_t index = static_cast<size_t>(row * columns_ + column);
-        if (!pictured_[index]) {
-            pictured_[index] = true;
-            pictured_grew_ = true;
+    // A cell at a time: once drawn in, its pixels need no looking at.
+    for (int x = left; x < right;) {
+        const int column = column_of_x_[static_cast<size_t>(x)];
+        int next = x + 1;
+        while (next < right && column_of_x_[static_cast<size_t>(next)] == column) ++next;
+        if (column >= 0 && column < columns_ && !pictured_[static_cast<size_t>(row * columns_ + column)]) {
+            for (int at = x; at < next; ++at)
+                if (pixels[at] != paper) {
+                    pictured_[static_cast<size_t>(row * columns_ + column)] = true;
+                    pictured_grew_ = true;
+                    break;
+                }
         }
+        x = next;
     }
 }
 

@@ -70,6 +70,7 @@ private:
     std::vector<text_placement> placements_;
     uint8_t laid_paper_ = 0;
     std::vector<bool> pictured_;  // cells where the picture has drawn something
+    std::vector<int16_t> column_of_x_;  // the terminal column of each pixel column
     bool pictured_grew_ = false;
     text_overlay overlay_;
 };
