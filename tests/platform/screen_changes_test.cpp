@@ -94,6 +94,39 @@ TEST_F(screen_changes_test, spans_are_exact_at_row_ends_and_word_edges) {
     }
 }
 
+// A front end that shows rows otherwise (a terminal taking texts out of
+// the picture) gets its rows in the picture, and the changes of those; a
+// filter that changes its mind has the keeper look at rows not drawn on.
+TEST_F(screen_changes_test, a_filter_makes_the_picture_and_a_recheck_looks_again) {
+    struct hiding {
+        uint8_t colour;  // shown as the background in columns 100..199
+    } hide{14};
+    const screen_row_filter filter{[](void* context, int, uint8_t* row) {
+                                       const uint8_t colour = static_cast<hiding*>(context)->colour;
+                                       for (int x = 100; x < 200; ++x)
+                                           if (row[x] == colour) row[x] = 1;
+                                   },
+                                   &hide};
+    screen_picture_update(*picture, model, true, true, &filter);
+    screen_picture_sent(*picture);
+    plot(150, 40, 14);
+    plot(250, 40, 14);
+    screen_picture_update(*picture, model, true, true, &filter);
+    EXPECT_EQ(shown(150, 40), 1) << "hidden by the filter";
+    EXPECT_EQ(picture->rows[40].first, 250) << "only what the front end shows changed";
+    EXPECT_EQ(picture->rows[40].last, 250);
+    screen_picture_sent(*picture);
+
+    hide.colour = 15;  // the filter now shows colour 14, though nothing was drawn
+    screen_picture_update(*picture, model, true, true, &filter);
+    EXPECT_TRUE(picture->changed.empty()) << "an undrawn row is not looked at";
+    screen_picture_recheck_rows(*picture, 30, 50);
+    EXPECT_TRUE(screen_picture_stale(*picture, model, true, true));
+    screen_picture_update(*picture, model, true, true, &filter);
+    EXPECT_EQ(shown(150, 40), 14);
+    expect_area(picture->changed, 150, 40, 1, 1);
+}
+
 TEST_F(screen_changes_test, a_failed_send_is_sent_again_with_what_follows) {
     settle();
     plot(10, 20, 4);
