@@ -56,41 +56,52 @@ bool has_blinking_cells(const pc_model& model) {
     return false;
 }
 
-void update_graphics(screen_picture& picture, const pc_model& model, bool whole) {
+void update_graphics(screen_picture& picture, const pc_model& model, bool whole, const screen_row_filter* filter) {
     const uint8_t background = model.background_colour & 0x0F;
+    uint8_t row[screen_width];
     for (int y = 0; y < screen_height; ++y) {
-        // Rows not drawn on since the last update are as they were.
-        if (!whole && model.row_versions[y] < picture.version) continue;
+        // Rows not drawn on since the last update are as they were, unless
+        // the front end shows them otherwise now.
+        const bool recheck = y >= picture.recheck_top && y < picture.recheck_bottom;
+        if (!whole && !recheck && model.row_versions[y] < picture.version) continue;
         const uint8_t* now = model.pixels + y * screen_width;
-        uint8_t* before = picture.source + y * screen_width;
+        for (int x = 0; x < screen_width; ++x) {
+            const uint8_t colour = now[x] & 0x0F;
+            row[x] = colour == 0 ? background : colour;
+        }
+        if (filter != nullptr) filter->apply(filter->context, y, row);
+        uint8_t* shown = picture.colours + y * screen_width;
         int first = 0;
         int last = screen_width - 1;
-        if (!whole && !differing_columns(now, before, screen_width, first, last)) continue;
-        uint8_t* shown = picture.colours + y * screen_width;
-        for (int x = first; x <= last; ++x) {
-            const uint8_t colour = now[x] & 0x0F;
-            shown[x] = colour == 0 ? background : colour;
-        }
-        std::memcpy(before + first, now + first, static_cast<size_t>(last - first + 1));
+        if (!whole && !differing_columns(row, shown, screen_width, first, last)) continue;
+        std::memcpy(shown + first, row + first, static_cast<size_t>(last - first + 1));
         mark(picture, y, first, last);
     }
 }
 
-// Brings the cells at the given rows and columns up to date.
-void update_text_cell(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn, int row,
-                      int column) {
-    render_text_cell_indexed(model, row, column, picture.source, blink_lit, cursor_drawn);
-    const int width = picture.size.width;
+// Brings the lines of cells drawn at scratch (width pixels a row) up to date:
+// cells first_column..end_column-1 of text row row.
+void take_text_lines(screen_picture& picture, const uint8_t* scratch, int width, int row, int first_column,
+                     int end_column, bool whole) {
+    const int left = first_column * text_cell_width;
+    const int span = (end_column - first_column) * text_cell_width;
     for (int line = 0; line < text_cell_height; ++line) {
         const int y = row * text_cell_height + line;
-        const uint8_t* now = picture.source + y * width + column * text_cell_width;
-        uint8_t* shown = picture.colours + y * width + column * text_cell_width;
+        const uint8_t* now = scratch + line * width;
+        uint8_t* shown = picture.colours + y * picture.size.width + left;
         int first = 0;
-        int last = text_cell_width - 1;
-        if (!differing_columns(now, shown, text_cell_width, first, last)) continue;
+        int last = span - 1;
+        if (!whole && !differing_columns(now, shown, span, first, last)) continue;
         std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
-        mark(picture, y, column * text_cell_width + first, column * text_cell_width + last);
+        mark(picture, y, left + first, left + last);
     }
+}
+
+void update_text_cell(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn, int row,
+                      int column) {
+    uint8_t cell[text_cell_width * text_cell_height];
+    render_text_cell_at(model, row, column, cell, text_cell_width, blink_lit, cursor_drawn);
+    take_text_lines(picture, cell, text_cell_width, row, column, column + 1, false);
 }
 
 void update_text(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn, bool whole) {
@@ -108,22 +119,20 @@ void update_text(screen_picture& picture, const pc_model& model, bool blink_lit,
                                      cell % text_columns);
         return;
     }
-    render_screen_indexed(model, picture.source, blink_lit, cursor_drawn);
-    const int width = picture.size.width;
-    for (int y = 0; y < picture.size.height; ++y) {
-        const uint8_t* now = picture.source + y * width;
-        uint8_t* shown = picture.colours + y * width;
-        int first = 0;
-        int last = width - 1;
-        if (!whole && !differing_columns(now, shown, width, first, last)) continue;
-        std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
-        mark(picture, y, first, last);
+    // A row of cells at a time, so that no second picture is kept.
+    uint8_t line_of_cells[text_picture_width * text_cell_height];
+    for (int row = 0; row < text_rows; ++row) {
+        for (int column = 0; column < text_columns; ++column)
+            render_text_cell_at(model, row, column, line_of_cells + column * text_cell_width, text_picture_width,
+                                blink_lit, cursor_drawn);
+        take_text_lines(picture, line_of_cells, text_picture_width, row, 0, text_columns, whole);
     }
 }
 
 }  // namespace
 
-void screen_picture_update(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn) {
+void screen_picture_update(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn,
+                           const screen_row_filter* filter) {
     const picture_size size = screen_picture_size(model);
     const bool graphics = model.mode == video_mode::graphics;
     const bool new_kind = !picture.made || picture.mode != model.mode || size.width != picture.size.width ||
@@ -138,7 +147,7 @@ void screen_picture_update(screen_picture& picture, const pc_model& model, bool 
     picture.size = size;
     const bool redo = new_kind || picture.whole;
     if (graphics)
-        update_graphics(picture, model, redo);
+        update_graphics(picture, model, redo, filter);
     else
         update_text(picture, model, blink_lit, cursor_drawn, redo);
 
@@ -150,10 +159,25 @@ void screen_picture_update(screen_picture& picture, const pc_model& model, bool 
     picture.version = model.screen_version;
     picture.blink_lit = blink_lit;
     picture.cursor_drawn = cursor_drawn;
+    picture.recheck_top = picture.recheck_bottom = 0;
+}
+
+void screen_picture_recheck_rows(screen_picture& picture, int top, int bottom) {
+    top = top < 0 ? 0 : top;
+    bottom = bottom > screen_height ? screen_height : bottom;
+    if (top >= bottom) return;
+    if (picture.recheck_top >= picture.recheck_bottom) {
+        picture.recheck_top = static_cast<int16_t>(top);
+        picture.recheck_bottom = static_cast<int16_t>(bottom);
+        return;
+    }
+    if (top < picture.recheck_top) picture.recheck_top = static_cast<int16_t>(top);
+    if (bottom > picture.recheck_bottom) picture.recheck_bottom = static_cast<int16_t>(bottom);
 }
 
 bool screen_picture_stale(const screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn) {
     if (!picture.made || picture.whole || !picture.changed.empty()) return true;
+    if (picture.recheck_top < picture.recheck_bottom) return true;
     if (model.screen_version != picture.version) return true;
     if (model.mode != video_mode::text) return false;
     return (picture.text_blinks && blink_lit != picture.blink_lit) ||

@@ -62,15 +62,33 @@ struct screen_picture {
     uint32_t version = 0;
     bool blink_lit = true;
     bool cursor_drawn = true;
-    uint8_t source[screen_width * screen_height];  // graphics: the framebuffer; text: a scratch rendering
+    // Graphics rows top..bottom-1 to look at again though nothing was drawn
+    // there (a front end's filter shows them otherwise now).
+    int16_t recheck_top = 0;
+    int16_t recheck_bottom = 0;
+};
+
+// A front end that shows the graphics screen otherwise than it is drawn (a
+// terminal writing the screen's texts as text takes their strokes out of
+// the picture) gives a filter: apply turns row y of shown colour numbers
+// (640 of them) into what the front end shows, in place. The picture then
+// holds the filtered rows, and its changes are theirs.
+struct screen_row_filter {
+    void (*apply)(void* context, int y, uint8_t* row);
+    void* context;
 };
 
 // Brings the picture up to date with the model as drawn with blinking
 // characters lit or not and the cursor drawn or not (text mode), and adds
-// what changed to what waits to be sent. In graphics mode only the
-// framebuffer's changed rows are looked at, so an update after a second of
-// play costs a comparison and a few digits.
-void screen_picture_update(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn);
+// what changed to what waits to be sent. In graphics mode only the rows
+// drawn on since the last update (and those to recheck) are looked at, so
+// an update after a second of play costs a comparison and a few digits.
+void screen_picture_update(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn,
+                           const screen_row_filter* filter = nullptr);
+
+// The filter will make something else of graphics rows top..bottom-1: the
+// next update looks at them whether or not they were drawn on.
+void screen_picture_recheck_rows(screen_picture& picture, int top, int bottom);
 
 // Whether an update might change something: the model changed, a blink
 // phase that shows changed, or changes wait to be sent.

@@ -15,7 +15,9 @@ void render_graphics(const pc_model& model, uint8_t* out) {
     }
 }
 
-void render_cell(const pc_model& model, int row, int column, uint8_t* out, bool blink_lit, bool with_cursor) {
+// The cell's pixels with its top left at out, stride bytes a pixel row.
+void render_cell(const pc_model& model, int row, int column, uint8_t* out, int stride, bool blink_lit,
+                 bool with_cursor) {
     const text_cell& cell = model.cells[row * text_columns + column];
     const uint8_t ink = cell.attribute & 0x0F;
     const uint8_t paper = (cell.attribute >> 4) & 0x07;
@@ -26,9 +28,17 @@ void render_cell(const pc_model& model, int row, int column, uint8_t* out, bool 
         uint8_t bits = ink_shown ? glyph[scan_line] : 0;
         // The cursor shows in the cell's ink even where the character blinks off.
         if (with_cursor && scan_line >= cursor_first_row && scan_line <= cursor_last_row) bits = 0xFF;
-        uint8_t* target = out + (row * text_cell_height + scan_line) * text_picture_width + column * text_cell_width;
+        uint8_t* target = out + scan_line * stride;
         for (int bit = 0; bit < text_cell_width; ++bit) target[bit] = (bits & (0x80 >> bit)) != 0 ? ink : paper;
     }
+}
+
+uint8_t* cell_origin(uint8_t* picture, int row, int column) {
+    return picture + row * text_cell_height * text_picture_width + column * text_cell_width;
+}
+
+bool cursor_in(const pc_model& model, int row, int column, bool cursor_drawn) {
+    return cursor_drawn && model.cursor_visible && row == model.cursor_row && column == model.cursor_column;
 }
 
 void render_text(const pc_model& model, uint8_t* out, bool blink_lit, bool cursor_drawn) {
@@ -36,7 +46,8 @@ void render_text(const pc_model& model, uint8_t* out, bool blink_lit, bool curso
     for (int row = 0; row < text_rows; ++row)
         for (int column = 0; column < text_columns; ++column) {
             const bool with_cursor = cursor_shown && row == model.cursor_row && column == model.cursor_column;
-            render_cell(model, row, column, out, blink_lit, with_cursor);
+            render_cell(model, row, column, cell_origin(out, row, column), text_picture_width, blink_lit,
+                        with_cursor);
         }
 }
 
@@ -56,7 +67,11 @@ void render_screen_indexed(const pc_model& model, uint8_t* out, bool blink_lit, 
 
 void render_text_cell_indexed(const pc_model& model, int row, int column, uint8_t* out, bool blink_lit,
                               bool cursor_drawn) {
-    const bool with_cursor =
-        cursor_drawn && model.cursor_visible && row == model.cursor_row && column == model.cursor_column;
-    render_cell(model, row, column, out, blink_lit, with_cursor);
+    render_cell(model, row, column, cell_origin(out, row, column), text_picture_width, blink_lit,
+                cursor_in(model, row, column, cursor_drawn));
+}
+
+void render_text_cell_at(const pc_model& model, int row, int column, uint8_t* out, int stride, bool blink_lit,
+                         bool cursor_drawn) {
+    render_cell(model, row, column, out, stride, blink_lit, cursor_in(model, row, column, cursor_drawn));
 }

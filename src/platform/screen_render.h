@@ -25,3 +25,8 @@ void render_screen_indexed(const pc_model& model, uint8_t* out, bool blink_lit, 
 // only the cells a blink changes.
 void render_text_cell_indexed(const pc_model& model, int row, int column, uint8_t* out, bool blink_lit,
                               bool cursor_drawn);
+
+// The same cell with its top left at out, stride bytes a pixel row: for a
+// front end that works a row of cells or a cell at a time.
+void render_text_cell_at(const pc_model& model, int row, int column, uint8_t* out, int stride, bool blink_lit,
+                         bool cursor_drawn);

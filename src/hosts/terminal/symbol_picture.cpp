@@ -87,7 +87,6 @@ public:
         rows_ = std::max(size.rows, 1);
         picture_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
         shown_.assign(static_cast<size_t>(columns_ * rows_), symbol_cell{U' ', 0, 0, false});
-        overlay_.cells.clear();
         everything_changed_ = true;
         writer.set_depth(depth_);
         writer.set_pen(default_pen);
@@ -114,45 +113,38 @@ public:
                 }
                 int end = column;
                 while (end < box_.columns && dirty[static_cast<size_t>(end)]) ++end;
-                work_out_cells(source, target_width, target_height, row, column, end, paper);
+                look_up_cells(source, target_width, target_height, row, column, end, paper);
                 column = end;
             }
         }
+        work_out_unknown_cells();
         const bool paper_changed = paper != paper_;
         paper_ = paper;
-        if (overlay != nullptr && (everything_changed_ || paper_changed || overlay_.cells.size() != overlay->cells.size())) {
+        const size_t cells = static_cast<size_t>(columns_ * rows_);
+        // Texts that do not fit this terminal are not shown.
+        overlay_ = overlay != nullptr && overlay->cells.size() == cells ? overlay : nullptr;
+        if (overlay != nullptr && (everything_changed_ || paper_changed || !had_overlay_)) {
             // Around the picture the terminal shows the screen's paper.
             for (int row = 0; row < rows_; ++row)
                 for (int column = 0; column < columns_; ++column)
                     if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = 1;
         }
-        if (overlay != nullptr) {
-            const size_t cells = static_cast<size_t>(columns_ * rows_);
-            const bool fits = overlay->cells.size() == cells;
-            if (fits && overlay_.cells.size() == cells) {
-                // Row by row, as bytes first: texts change a few rows a
-                // second. Bytes that differ only in padding merely compose
-                // a cell again.
-                const size_t width = static_cast<size_t>(columns_);
-                for (size_t start = 0; start < cells; start += width) {
-                    overlay_cell* before = &overlay_.cells[start];
-                    const overlay_cell* now = &overlay->cells[start];
-                    if (std::memcmp(before, now, width * sizeof(overlay_cell)) == 0) continue;
-                    for (size_t index = 0; index < width; ++index)
-                        if (!(before[index] == now[index])) worked_[start + index] = 1;
-                    std::copy(now, now + width, before);
-                }
-            } else {
-                std::fill(worked_.begin(), worked_.end(), 1);
-                overlay_ = *overlay;
-                if (!fits) overlay_.cells.clear();
-            }
-        } else if (!overlay_.cells.empty()) {
+        if ((overlay_ != nullptr) != had_overlay_ || (overlay != nullptr) != had_texts_) {
             std::fill(worked_.begin(), worked_.end(), 1);
-            overlay_.cells.clear();
+        } else if (overlay_ != nullptr) {
+            // Where the texts changed: a new second changes one.
+            const cell_box& changed = overlay_->changed;
+            const int left = std::max(changed.left, 0), right = std::min(changed.left + changed.columns, columns_);
+            for (int row = std::max(changed.top, 0); row < std::min(changed.top + changed.rows, rows_) && left < right;
+                 ++row)
+                std::fill(worked_.begin() + row * columns_ + left, worked_.begin() + row * columns_ + right,
+                          uint8_t{1});
         }
+        had_overlay_ = overlay_ != nullptr;
+        had_texts_ = overlay != nullptr;
         everything_changed_ = false;
         send_changed_cells(writer, overlay != nullptr);
+        overlay_ = nullptr;
     }
 
 private:
@@ -228,47 +220,58 @@ private:
 
     // chafa picks each cell's symbol from that cell's pixels alone, so a
     // cell seen before (a fill pattern repeats every few cells, a flashing
-    // square comes back in the same patterns) is not worked out again.
-    void work_out_cells(const indexed_picture& source, int target_width, int target_height, int row, int first,
-                        int end, uint8_t paper) {
+    // square comes back in the same patterns) is not worked out again, and
+    // cells alike that are new in one update are worked out once.
+    void look_up_cells(const indexed_picture& source, int target_width, int target_height, int row, int first,
+                       int end, uint8_t paper) {
         const int columns = end - first;
         const int width = columns * symbol_pixels;
         numbers_.resize(static_cast<size_t>(width * symbol_pixels));
         reduce_ink_wins(source, target_width, target_height,
                         {first * symbol_pixels, row * symbol_pixels, end * symbol_pixels, (row + 1) * symbol_pixels},
                         paper, numbers_.data(), width);
-        misses_.clear();
         for (int column = 0; column < columns; ++column) {
             const cell_pixels pixels = pixels_of(column);
             const auto known = worked_out_.find(pixels);
-            if (known != worked_out_.end())
+            if (known != worked_out_.end()) {
                 set_cell(row, first + column, known->second);
-            else
-                misses_.push_back({column, pixels});
-        }
-        if (misses_.empty()) return;
-        if (worked_out_.size() > most_remembered_cells) worked_out_.clear();
-        // chafa's canvases copy the symbols each: a canvas for each power
-        // of two of cells, rather than one for every count of cells, keeps
-        // them few.
-        for (size_t done = 0; done < misses_.size();) {
-            size_t chunk = 1;
-            while (chunk * 2 <= misses_.size() - done) chunk *= 2;
-            work_out_misses(row, first, width, done, chunk);
-            done += chunk;
+                continue;
+            }
+            const auto [unknown, added] = unknown_.try_emplace(pixels, unknown_.size());
+            if (added) unknown_pixels_.push_back(pixels);
+            waiting_.push_back({row, first + column, unknown->second});
         }
     }
 
-    // chafa's symbols for misses_[from .. from + count), whose pixels are
-    // in numbers_ (width pixels a row).
-    void work_out_misses(int row, int first, int width, size_t from, size_t count) {
+    void work_out_unknown_cells() {
+        if (unknown_pixels_.empty()) return;
+        if (worked_out_.size() + unknown_pixels_.size() > most_remembered_cells) worked_out_.clear();
+        // chafa's canvases copy the symbols each (about 40 KB): canvases of
+        // 64, 8 and 1 cells keep them to three, and a call costs little
+        // beside the cells it works out.
+        worked_now_.resize(unknown_pixels_.size());
+        for (size_t done = 0; done < unknown_pixels_.size();) {
+            const size_t left = unknown_pixels_.size() - done;
+            const size_t chunk = left >= 64 ? 64 : left >= 8 ? 8 : 1;
+            work_out(done, chunk);
+            done += chunk;
+        }
+        for (const waiting_cell& cell : waiting_) set_cell(cell.row, cell.column, worked_now_[cell.unknown]);
+        unknown_.clear();
+        unknown_pixels_.clear();
+        waiting_.clear();
+    }
+
+    // chafa's symbols for unknown_pixels_[from .. from + count).
+    void work_out(size_t from, size_t count) {
         const int miss_width = static_cast<int>(count) * symbol_pixels;
         rgba_.resize(static_cast<size_t>(miss_width * symbol_pixels * 4));
-        for (size_t miss = 0; miss < count; ++miss)
+        for (size_t miss = 0; miss < count; ++miss) {
+            const cell_pixels& pixels = unknown_pixels_[from + miss];
             for (int y = 0; y < symbol_pixels; ++y)
                 for (int x = 0; x < symbol_pixels; ++x) {
-                    const uint8_t number =
-                        numbers_[static_cast<size_t>(y * width + misses_[from + miss].column * symbol_pixels + x)] & 0x0F;
+                    const int bit = (y * symbol_pixels + x) * 4;
+                    const uint8_t number = (pixels[static_cast<size_t>(bit / 64)] >> (bit % 64)) & 0x0F;
                     const uint32_t rgb = pc_palette_rgb[number];
                     uint8_t* out = &rgba_[static_cast<size_t>((y * miss_width + int(miss) * symbol_pixels + x) * 4)];
                     out[0] = static_cast<uint8_t>(rgb >> 16);
@@ -276,6 +279,7 @@ private:
                     out[2] = static_cast<uint8_t>(rgb);
                     out[3] = 0xFF;
                 }
+        }
         ChafaCanvas* canvas = canvas_of_width(static_cast<int>(count));
         chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), miss_width, symbol_pixels,
                                      miss_width * 4);
@@ -284,8 +288,8 @@ private:
             chafa_canvas_get_colors_at(canvas, static_cast<gint>(miss), 0, &ink_rgb, &paper_rgb);
             const char32_t character = chafa_canvas_get_char_at(canvas, static_cast<gint>(miss), 0);
             const symbol_cell cell = normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
-            worked_out_[misses_[from + miss].pixels] = cell;
-            set_cell(row, first + misses_[from + miss].column, cell);
+            worked_out_[unknown_pixels_[from + miss]] = cell;
+            worked_now_[from + miss] = cell;
         }
     }
 
@@ -301,8 +305,8 @@ private:
 
     // What a terminal cell shows: the texts over the picture over the paper.
     symbol_cell composed(int row, int column, bool with_overlay) const {
-        if (with_overlay && !overlay_.cells.empty()) {
-            const overlay_cell& text = overlay_.cells[static_cast<size_t>(row * columns_ + column)];
+        if (with_overlay && overlay_ != nullptr) {
+            const overlay_cell& text = overlay_->cells[static_cast<size_t>(row * columns_ + column)];
             // Block letters keep their full blocks: they read as text when
             // the terminal's contents are copied or captured.
             if (text.set) return text.character == U' ' ? normalised(U' ', text.paper, text.paper)
@@ -343,17 +347,25 @@ private:
     std::vector<symbol_cell> picture_;  // the box's cells as chafa drew them
     std::vector<symbol_cell> shown_;    // the terminal's cells as sent
     std::vector<uint8_t> worked_;       // terminal cells to compose again (1)
-    text_overlay overlay_;              // the texts of the last update
+    const text_overlay* overlay_ = nullptr;  // the texts, during an update
+    bool had_overlay_ = false;               // at the last update: texts shown
+    bool had_texts_ = false;                 // texts given (shown or not)
     const row_span* changes_ = nullptr;
     bool everything_changed_ = true;  // from begin to the first update
     std::vector<uint8_t> numbers_, rgba_;
     std::vector<bool> dirty_;
-    struct unknown_cell {
-        int column;
-        cell_pixels pixels;
-    };
-    std::vector<unknown_cell> misses_;
     std::unordered_map<cell_pixels, symbol_cell, cell_pixels_hash> worked_out_;
+    // The cells of this update not worked out before: each new content
+    // once, and the cells that wait for it.
+    struct waiting_cell {
+        int row;
+        int column;
+        size_t unknown;
+    };
+    std::unordered_map<cell_pixels, size_t, cell_pixels_hash> unknown_;
+    std::vector<cell_pixels> unknown_pixels_;
+    std::vector<waiting_cell> waiting_;
+    std::vector<symbol_cell> worked_now_;
 };
 
 }  // namespace

@@ -274,11 +274,11 @@ private:
             text_.update(model, writer_);
             update_restore_sequence();
         } else {
-            update_frame(model);
             const uint8_t paper = static_cast<uint8_t>(model.background_colour & 0x0F);
+            update_frame(model, paper);
             if (texts_shown_) {
                 texts_.update(frame_->colours, changes_.data(), paper);
-                picture_->update(texts_.frame(), texts_.changes(), paper, writer_, &texts_.overlay());
+                picture_->update(frame_->colours, changes_.data(), paper, writer_, &texts_.overlay());
             } else {
                 picture_->update(frame_->colours, changes_.data(), paper, writer_, nullptr);
             }
@@ -286,11 +286,18 @@ private:
         shown_version_ = model.screen_version;
     }
 
-    // The shown colour numbers of the graphics screen, and which pixels of
-    // each row changed since the last update: a clock changes a few rows a
-    // second, and only those are looked at again.
-    void update_frame(const pc_model& model) {
-        screen_picture_update(*frame_, model, true, false);
+    // The shown colour numbers of the graphics screen (without the texts'
+    // strokes when they go as text), and which pixels of each row changed
+    // since the last update: a clock changes a few rows a second, and only
+    // those are looked at again.
+    void update_frame(const pc_model& model, uint8_t paper) {
+        if (texts_shown_) {
+            texts_.prepare(*frame_, paper);
+            const screen_row_filter filter = texts_.filter();
+            screen_picture_update(*frame_, model, true, false, &filter);
+        } else {
+            screen_picture_update(*frame_, model, true, false);
+        }
         for (int y = 0; y < screen_height; ++y) {
             const screen_span& span = frame_->rows[y];
             changes_[static_cast<size_t>(y)] =

@@ -178,38 +178,39 @@ void draw_into(const placed_text& text, text_placement placement, uint8_t paper,
 
 }  // namespace
 
+void draw_placed_text(const placed_text& text, const text_placement& placement, uint8_t paper,
+                      text_overlay& overlay) {
+    draw_into(text, placement, paper, overlay);
+}
+
 std::vector<std::u32string> draw_block_text(const std::string& text, text_rendition rendition) {
     if (rendition.pixel_columns == 0) {
         std::u32string line;
         for (char character : text) line += cp437_code_point(static_cast<uint8_t>(character));
         return {line};
     }
+    // A cell's upper and lower halves are half rows 2r and 2r + 1, and half
+    // row h shows glyph row h / pixel_half_rows: each line is worked out
+    // glyph by glyph, column by column.
     const int width = columns_of(text, rendition);
     const int half_rows = block_glyph_rows * rendition.pixel_half_rows;
-    // Ink by half cell, then two halves a cell.
-    std::vector<bool> ink(size_t(width * (half_rows + 1)), false);
-    int x = 0;
-    for (char character : text) {
-        const block_glyph glyph = glyph_of(static_cast<uint8_t>(character));
-        for (int row = 0; row < block_glyph_rows; ++row)
+    std::vector<std::u32string> lines(size_t(rows_of(rendition)));
+    for (int row = 0; row < int(lines.size()); ++row) {
+        std::u32string& line = lines[size_t(row)];
+        line.reserve(size_t(width));
+        const int upper_row = 2 * row / rendition.pixel_half_rows;
+        const bool has_lower = 2 * row + 1 < half_rows;
+        const int lower_row = (2 * row + 1) / rendition.pixel_half_rows;
+        for (size_t index = 0; index < text.size(); ++index) {
+            if (index > 0) line.append(size_t(block_glyph_gap * rendition.pixel_columns), U' ');
+            const block_glyph glyph = glyph_of(static_cast<uint8_t>(text[index]));
             for (int pixel = 0; pixel < glyph.width; ++pixel) {
-                if ((glyph.rows[row] & (1u << (glyph.width - 1 - pixel))) == 0) continue;
-                for (int down = 0; down < rendition.pixel_half_rows; ++down)
-                    for (int across_cell = 0; across_cell < rendition.pixel_columns; ++across_cell)
-                        ink[size_t((row * rendition.pixel_half_rows + down) * width +
-                                   (x + pixel) * rendition.pixel_columns + across_cell)] = true;
+                const unsigned bit = 1u << (glyph.width - 1 - pixel);
+                const bool upper = (glyph.rows[upper_row] & bit) != 0;
+                const bool lower = has_lower && (glyph.rows[lower_row] & bit) != 0;
+                line.append(size_t(rendition.pixel_columns), upper && lower ? U'█' : upper ? U'▀' : lower ? U'▄' : U' ');
             }
-        x += glyph.width + block_glyph_gap;
-    }
-    std::vector<std::u32string> lines;
-    for (int row = 0; row < rows_of(rendition); ++row) {
-        std::u32string line;
-        for (int column = 0; column < width; ++column) {
-            const bool upper = ink[size_t(2 * row * width + column)];
-            const bool lower = 2 * row + 1 < half_rows && ink[size_t((2 * row + 1) * width + column)];
-            line += upper && lower ? U'█' : upper ? U'▀' : lower ? U'▄' : U' ';
         }
-        lines.push_back(line);
     }
     return lines;
 }
@@ -220,6 +221,7 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
     overlay.columns = columns;
     overlay.rows = rows;
     overlay.cells.assign(size_t(columns * rows), overlay_cell{U' ', 0, 0, false});
+    overlay.changed = {0, 0, columns, rows};
     std::vector<text_placement> placements(texts.size(), text_placement{{0, 0}, {0, 0, 0, 0}});
     // Larger texts choose first; then from the top, then from the left.
     std::vector<size_t> order(texts.size());

@@ -25,6 +25,8 @@ struct text_overlay {
     int columns = 0;
     int rows = 0;
     std::vector<overlay_cell> cells;
+    // Every cell that may have changed since the overlay was last shown.
+    cell_box changed{0, 0, 0, 0};
 };
 
 // A text where the picture has it, in the picture's pixels.
@@ -56,6 +58,11 @@ struct text_placement {
 std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts, int columns, int rows,
                                           const cell_box& box, const std::vector<bool>& blocked, uint8_t paper,
                                           text_overlay& overlay);
+
+// Draws a text again where lay_out_texts placed it: a text that keeps its
+// size and place (a clock's new second) takes the same cells.
+void draw_placed_text(const placed_text& text, const text_placement& placement, uint8_t paper,
+                      text_overlay& overlay);
 
 // The cells of one text drawn in a rendition, as lines of characters.
 std::vector<std::u32string> draw_block_text(const std::string& text, text_rendition rendition);

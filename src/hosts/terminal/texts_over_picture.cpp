@@ -1,8 +1,8 @@
 #include "hosts/terminal/texts_over_picture.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "hosts/terminal/block_font.h"
 #include "platform/pc_model.h"
 #include "platform/screen_texts.h"
 
@@ -13,18 +13,6 @@ namespace {
 constexpr int readable_pixels_per_cell = 3;
 
 bool covers_row(const pixel_rect& box, int y) { return box.left < box.right && y >= box.top && y < box.bottom; }
-
-void widen(int& left, int& right, const pixel_rect& box) {
-    const int box_left = std::max(box.left, 0), box_right = std::min(box.right, screen_width);
-    if (box_left >= box_right) return;
-    if (left >= right) {
-        left = box_left;
-        right = box_right;
-        return;
-    }
-    left = std::min(left, box_left);
-    right = std::max(right, box_right);
-}
 
 }  // namespace
 
@@ -38,8 +26,6 @@ void texts_over_picture::begin(const cell_box& box, int columns, int rows) {
     columns_ = std::max(columns, 1);
     rows_ = std::max(rows, 1);
     fresh_ = true;
-    frame_.assign(size_t{screen_width} * screen_height, 0);
-    changes_.assign(screen_height, row_span{0, 0});
     pictured_.assign(static_cast<size_t>(columns_ * rows_), false);
     masks_.clear();
     texts_.clear();
@@ -57,76 +43,120 @@ void texts_over_picture::take_texts() {
                           run.box.right, run.box.bottom});
     }
     masks_.clear();
+    tallest_mask_ = 0;
     for (int index = 0; index < record.count; ++index) {
         const screen_character& character = record.characters[index];
         masks_.push_back({{character.ink.left, character.ink.top, character.ink.right, character.ink.bottom},
                           character.colour, character.code});
+        tallest_mask_ = std::max(tallest_mask_, character.ink.bottom - character.ink.top);
+    }
+    // From the top down, so that a row looks only at the masks that can
+    // reach it.
+    std::stable_sort(masks_.begin(), masks_.end(),
+                     [](const mask& one, const mask& other) { return one.ink.top < other.ink.top; });
+}
+
+void texts_over_picture::prepare(screen_picture& picture, uint8_t paper) {
+    texts_changed_ = fresh_ || shown_texts().version != texts_version_ || paper != paper_;
+    if (!texts_changed_) return;
+    std::vector<mask> old_masks;
+    old_masks.swap(masks_);
+    take_texts();
+    // A new paper is a new background: the keeper sends everything anyway.
+    auto recheck_moved = [&picture](const std::vector<mask>& from, const std::vector<mask>& against) {
+        for (const mask& one : from)
+            if (std::find(against.begin(), against.end(), one) == against.end())
+                screen_picture_recheck_rows(picture, one.ink.top, one.ink.bottom);
+    };
+    recheck_moved(old_masks, masks_);
+    recheck_moved(masks_, old_masks);
+    paper_ = paper;
+}
+
+// The row without the texts' strokes: their colour within their ink
+// becomes the paper.
+void texts_over_picture::mask_row(void* self, int y, uint8_t* row) {
+    const texts_over_picture& texts = *static_cast<const texts_over_picture*>(self);
+    const int lowest_top = y - texts.tallest_mask_ + 1;
+    auto first = std::partition_point(texts.masks_.begin(), texts.masks_.end(),
+                                      [lowest_top](const mask& one) { return one.ink.top < lowest_top; });
+    for (auto text = first; text != texts.masks_.end() && text->ink.top <= y; ++text) {
+        if (!covers_row(text->ink, y)) continue;
+        const int from = std::max(0, static_cast<int>(text->ink.left));
+        const int to = std::min(screen_width, static_cast<int>(text->ink.right));
+        for (int x = from; x < to; ++x)
+            if (row[x] == text->colour) row[x] = texts.paper_;
     }
 }
 
 void texts_over_picture::update(const uint8_t* frame, const row_span* changes, uint8_t paper) {
-    const bool texts_changed = fresh_ || shown_texts().version != texts_version_ || paper != paper_;
-    // The characters drawn or gone since the last update: only their
-    // pixels are masked again (a new second changes one or two).
-    std::vector<mask> moved;
-    if (texts_changed) {
-        std::vector<mask> old_masks;
-        old_masks.swap(masks_);
-        take_texts();
-        auto differ = [](const std::vector<mask>& from, const std::vector<mask>& against, std::vector<mask>& out) {
-            for (const mask& one : from)
-                if (std::find(against.begin(), against.end(), one) == against.end()) out.push_back(one);
-        };
-        differ(old_masks, masks_, moved);
-        differ(masks_, old_masks, moved);
-        if (paper != paper_) moved = masks_;
-    }
-    for (int y = 0; y < screen_height; ++y) {
-        int left = fresh_ ? 0 : changes[y].left;
-        int right = fresh_ ? screen_width : changes[y].right;
-        for (const mask& one : moved)
-            if (covers_row(one.ink, y)) widen(left, right, one.ink);
-        changes_[static_cast<size_t>(y)] = {0, 0};
-        if (left < right) mask_row(frame, y, left, right, paper);
-    }
-    paper_ = paper;
-    if (texts_changed || pictured_grew_) {
-        lay_out_texts(texts_, columns_, rows_, box_, pictured_, paper, overlay_);
+    for (int y = 0; y < screen_height; ++y)
+        if (changes[y].left < changes[y].right) note_pictured(frame, y, changes[y].left, changes[y].right, paper);
+    overlay_.changed = {0, 0, 0, 0};
+    if (texts_changed_ || pictured_grew_) {
+        if (fresh_ || pictured_grew_ || !redraw_changed_texts(paper)) {
+            placements_ = lay_out_texts(texts_, columns_, rows_, box_, pictured_, paper, overlay_);
+            laid_texts_ = texts_;
+            laid_paper_ = paper;
+        }
         pictured_grew_ = false;
     }
+    texts_changed_ = false;
     fresh_ = false;
 }
 
-// The row's pixels left .. right-1 without the texts' strokes.
-void texts_over_picture::mask_row(const uint8_t* frame, int y, int left, int right, uint8_t paper) {
-    const size_t start = static_cast<size_t>(y) * screen_width;
-    uint8_t row[screen_width];
-    std::memcpy(row + left, frame + start + left, static_cast<size_t>(right - left));
-    for (const mask& text : masks_) {
-        if (!covers_row(text.ink, y)) continue;
-        const int from = std::max(left, static_cast<int>(text.ink.left));
-        const int to = std::min(right, static_cast<int>(text.ink.right));
-        for (int x = from; x < to; ++x)
-            if (row[x] == text.colour) row[x] = paper;
+namespace {
+
+// Whether the layout sees two texts alike: it reads their place, size and
+// the width of their letters, never which letters they are.
+bool laid_out_alike(const placed_text& one, const placed_text& other) {
+    return one.size == other.size && one.left == other.left && one.top == other.top && one.right == other.right &&
+           one.bottom == other.bottom && one.text.size() == other.text.size() &&
+           (one.text == other.text || block_text_width(one.text) == block_text_width(other.text));
+}
+
+bool overlap(const cell_box& one, const cell_box& other) {
+    return one.left < other.left + other.columns && other.left < one.left + one.columns &&
+           one.top < other.top + other.rows && other.top < one.top + one.rows;
+}
+
+}  // namespace
+
+// A new second changes the letters of a text and nothing the layout
+// looks at: the layout stands, and only the changed texts are drawn
+// again. False when the texts must be laid out afresh (one that overlaps
+// another is drawn in the layout's order).
+bool texts_over_picture::redraw_changed_texts(uint8_t paper) {
+    if (paper != laid_paper_ || texts_.size() != laid_texts_.size()) return false;
+    std::vector<size_t> changed;
+    for (size_t index = 0; index < texts_.size(); ++index) {
+        if (!laid_out_alike(texts_[index], laid_texts_[index])) return false;
+        if (texts_[index].text != laid_texts_[index].text || texts_[index].colour != laid_texts_[index].colour)
+            changed.push_back(index);
     }
-    uint8_t* before = frame_.data() + start;
-    int first = left, end = right;
-    if (!fresh_) {
-        while (first < end && row[first] == before[first]) ++first;
-        while (end > first && row[end - 1] == before[end - 1]) --end;
+    for (size_t index : changed)
+        for (size_t other = 0; other < placements_.size(); ++other)
+            if (other != index && overlap(placements_[index].cells, placements_[other].cells)) return false;
+    int left = columns_, top = rows_, right = 0, bottom = 0;
+    for (size_t index : changed) {
+        const cell_box& cells = placements_[index].cells;
+        draw_placed_text(texts_[index], placements_[index], paper, overlay_);
+        laid_texts_[index] = texts_[index];
+        left = std::min(left, std::max(cells.left, 0));
+        top = std::min(top, std::max(cells.top, 0));
+        right = std::max(right, std::min(cells.left + cells.columns, columns_));
+        bottom = std::max(bottom, std::min(cells.top + cells.rows, rows_));
     }
-    if (first >= end) return;
-    std::memcpy(before + first, row + first, static_cast<size_t>(end - first));
-    changes_[static_cast<size_t>(y)] = {static_cast<int16_t>(first), static_cast<int16_t>(end)};
-    note_pictured(y, first, end, paper);
+    if (left < right && top < bottom) overlay_.changed = {left, top, right - left, bottom - top};
+    return true;
 }
 
 // Cells once drawn in stay the picture's for as long as it lasts, so a
 // flashing square that shows blank for a second never lets texts grow in.
-void texts_over_picture::note_pictured(int y, int left, int right, uint8_t paper) {
+void texts_over_picture::note_pictured(const uint8_t* frame, int y, int left, int right, uint8_t paper) {
     const int row = box_.top + y * box_.rows / screen_height;
     if (row < 0 || row >= rows_) return;
-    const uint8_t* pixels = frame_.data() + static_cast<size_t>(y) * screen_width;
+    const uint8_t* pixels = frame + static_cast<size_t>(y) * screen_width;
     for (int x = left; x < right; ++x) {
         if (pixels[x] == paper) continue;
         const int column = box_.left + x * box_.columns / screen_width;

@@ -10,6 +10,7 @@
 #include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/text_layout.h"
+#include "platform/screen_changes.h"
 
 namespace terminal {
 
@@ -17,17 +18,27 @@ namespace terminal {
 // screen well enough to read: a cell covers at most 3 pixels each way.
 bool symbols_show_texts(const cell_box& box);
 
+// The picture keeper holds the picture without the texts' strokes: its
+// filter takes them out of each row it looks at, so no second picture is
+// kept. Each update:
+//   texts.prepare(picture, paper);
+//   const screen_row_filter filter = texts.filter();
+//   screen_picture_update(picture, model, true, false, &filter);
+//   texts.update(picture.colours, changes, paper);
 class texts_over_picture {
 public:
-    // A new picture in box of a terminal of columns x rows.
+    // A new picture in box of a terminal of columns x rows; the keeper's
+    // picture must be sent whole next.
     void begin(const cell_box& box, int columns, int rows);
-    // frame: the screen's shown colour numbers; changes: the spans of its
-    // rows that changed since the last update (all after begin).
+    // Takes the screen's texts when they changed, and has the keeper look
+    // again at the rows of the characters drawn or gone since the last
+    // update (a new second changes one or two).
+    void prepare(screen_picture& picture, uint8_t paper);
+    screen_row_filter filter() { return {mask_row, this}; }
+    // frame: the keeper's picture without the texts; changes: the spans of
+    // its rows that changed in its update (all after begin).
     void update(const uint8_t* frame, const row_span* changes, uint8_t paper);
 
-    // The frame without the texts, and its spans that changed this update.
-    const uint8_t* frame() const { return frame_.data(); }
-    const row_span* changes() const { return changes_.data(); }
     const text_overlay& overlay() const { return overlay_; }
 
 private:
@@ -41,19 +52,23 @@ private:
         }
     };
     void take_texts();
-    void mask_row(const uint8_t* frame, int y, int left, int right, uint8_t paper);
-    void note_pictured(int y, int left, int right, uint8_t paper);
+    bool redraw_changed_texts(uint8_t paper);
+    static void mask_row(void* self, int y, uint8_t* row);
+    void note_pictured(const uint8_t* frame, int y, int left, int right, uint8_t paper);
 
     cell_box box_{0, 0, 1, 1};
     int columns_ = 1;
     int rows_ = 1;
     bool fresh_ = true;
+    bool texts_changed_ = false;  // since the last update
     uint32_t texts_version_ = 0;
     uint8_t paper_ = 0;
-    std::vector<uint8_t> frame_;
-    std::vector<row_span> changes_;
-    std::vector<mask> masks_;
+    std::vector<mask> masks_;  // by the top of their ink
+    int tallest_mask_ = 0;
     std::vector<placed_text> texts_;
+    std::vector<placed_text> laid_texts_;  // as at the last layout, and where they went
+    std::vector<text_placement> placements_;
+    uint8_t laid_paper_ = 0;
     std::vector<bool> pictured_;  // cells where the picture has drawn something
     bool pictured_grew_ = false;
     text_overlay overlay_;
