@@ -385,6 +385,11 @@ void window_host::draw_scaled(int left, int top, int right, int bottom) {
     uint8_t* base = image_pixels_;
     const int pitch = image_pitch_;
     const size_t row_bytes = static_cast<size_t>(end_x - first_x) * static_cast<size_t>(bytes_per_pixel);
+    // Locals: stores through the image's pointer could otherwise be taken
+    // to change them, and they would be read again for every pixel.
+    const int scale = column_scale_;
+    uint32_t colours[16];
+    std::memcpy(colours, surface_colours_, sizeof colours);
     for (int y = first_y; y < end_y; ++y) {
         const uint8_t* source = picture_->colours + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
         uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * pitch +
@@ -395,19 +400,23 @@ void window_host::draw_scaled(int left, int top, int right, int bottom) {
             std::memcpy(target, target - pitch, row_bytes);
             continue;
         }
-        if (bytes_per_pixel == 4 && column_scale_ > 0) {
+        if (bytes_per_pixel == 4 && scale == 2) {
+            auto* pixels = reinterpret_cast<uint32_t*>(target);
+            for (int from = left; from <= right; ++from, pixels += 2)
+                pixels[0] = pixels[1] = colours[source[from] & 0x0F];
+        } else if (bytes_per_pixel == 4 && scale > 0) {
             auto* pixels = reinterpret_cast<uint32_t*>(target);
             for (int from = left; from <= right; ++from) {
-                const uint32_t colour = surface_colours_[source[from] & 0x0F];
-                for (int copy = 0; copy < column_scale_; ++copy) *pixels++ = colour;
+                const uint32_t colour = colours[source[from] & 0x0F];
+                for (int copy = 0; copy < scale; ++copy) *pixels++ = colour;
             }
         } else if (bytes_per_pixel == 4) {
             auto* pixels = reinterpret_cast<uint32_t*>(target);
             for (int x = first_x; x < end_x; ++x)
-                *pixels++ = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+                *pixels++ = colours[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
         } else {
             for (int x = first_x; x < end_x; ++x, target += bytes_per_pixel) {
-                const uint32_t colour = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+                const uint32_t colour = colours[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
                 std::memcpy(target, &colour, static_cast<size_t>(bytes_per_pixel));  // little-endian displays
             }
         }
