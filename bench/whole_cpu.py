@@ -24,7 +24,8 @@ seconds. Each figure is the median of the runs, with the range, as a
 share of a core and as a ratio to the peer of the same run.
 
 Sessions (all at once in each run):
-  window:   kalvendrome in play, flashing off and on; kalvendrome waiting
+  window:   kalvendrome in play, flashing off and on, and flashing off
+            muted (what the clicks cost); kalvendrome waiting
             in the setup dialog; xclock -digital -update 1; each window
             1280x960 on its own 1600x1200 Xvfb.
   terminal: kalvendrome in play, flashing off and on, and muted (for its
@@ -216,13 +217,16 @@ def find_window(display, name, deadline):
 
 
 def window_session(program, kind, play_s, name, use_cgroup):
-    """kind: 'off', 'on' (flashing), 'dialog', or 'xclock'."""
+    """kind: 'off', 'on' (flashing), 'mute' (flashing off, no sound),
+    'dialog', or 'xclock'."""
     server, display = start_xvfb()
     client = None
     account = None
     try:
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", KALVENDROME_HOST="window")
         env.pop("KALVENDROME_MUTE", None)
+        if kind == "mute":
+            env["KALVENDROME_MUTE"] = "1"
         started = time.monotonic()
         if kind == "xclock":
             width, height = WINDOW_SIZE
@@ -482,7 +486,7 @@ def main():
           (f"a cgroup account ({CgroupAccount.base[0]})" if use_cgroup else
            "long minus short sessions (no cgroup account: not root, or none mounted)"), file=sys.stderr)
     lengths = (("long", options.play),) if use_cgroup else (("short", SHORT_PLAY_S), ("long", options.play))
-    window_kinds = ["off", "on", "dialog"]
+    window_kinds = ["off", "on", "mute", "dialog"]
     terminal_kinds = ["off", "on", "mute"]
     window_results = []
     terminal_results = []

@@ -50,6 +50,22 @@ bool differing_columns(const uint8_t* a, const uint8_t* b, int width, int& first
     return true;
 }
 
+// A framebuffer row as shown, eight pixels at a time: colour 0 is the
+// background. Each drawn row is made again at every update.
+void shown_row(const uint8_t* pixels, uint8_t background, uint8_t* row) {
+    constexpr uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0FULL;
+    constexpr uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t filled = 0x0101010101010101ULL * background;
+    static_assert(screen_width % sizeof(uint64_t) == 0);
+    for (int x = 0; x < screen_width; x += static_cast<int>(sizeof(uint64_t))) {
+        uint64_t colours = load_word(pixels + x) & low_nibbles;
+        // Bit 7 set in each byte that is 0; no carry crosses a byte.
+        const uint64_t zero = ~(((colours & low_seven) + low_seven) | colours | low_seven);
+        colours |= ((zero >> 7) * 0xFF) & filled;
+        std::memcpy(row + x, &colours, sizeof colours);
+    }
+}
+
 bool has_blinking_cells(const pc_model& model) {
     for (const text_cell& cell : model.cells)
         if ((cell.attribute & blink_bit) != 0) return true;
@@ -64,11 +80,7 @@ void update_graphics(screen_picture& picture, const pc_model& model, bool whole,
         // the front end shows them otherwise now.
         const bool recheck = y >= picture.recheck_top && y < picture.recheck_bottom;
         if (!whole && !recheck && model.row_versions[y] < picture.version) continue;
-        const uint8_t* now = model.pixels + y * screen_width;
-        for (int x = 0; x < screen_width; ++x) {
-            const uint8_t colour = now[x] & 0x0F;
-            row[x] = colour == 0 ? background : colour;
-        }
+        shown_row(model.pixels + y * screen_width, background, row);
         if (filter != nullptr) filter->apply(filter->context, y, row);
         uint8_t* shown = picture.colours + y * screen_width;
         int first = 0;

@@ -127,6 +127,18 @@ TEST_F(screen_changes_test, a_filter_makes_the_picture_and_a_recheck_looks_again
     expect_area(picture->changed, 150, 40, 1, 1);
 }
 
+// Rows are made eight pixels at a time: every colour keeps its number
+// beside a 0, and only 0 becomes the background, wherever it stands.
+TEST_F(screen_changes_test, only_colour_zero_shows_as_the_background) {
+    settle();
+    for (int x = 0; x < screen_width; ++x) plot(x, 50, static_cast<uint8_t>((x * 7 + x / 16) % 16));
+    update();
+    for (int x = 0; x < screen_width; ++x) {
+        const int colour = (x * 7 + x / 16) % 16;
+        ASSERT_EQ(shown(x, 50), colour == 0 ? 1 : colour) << "column " << x;
+    }
+}
+
 TEST_F(screen_changes_test, a_failed_send_is_sent_again_with_what_follows) {
     settle();
     plot(10, 20, 4);

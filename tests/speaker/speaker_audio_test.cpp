@@ -211,8 +211,8 @@ TEST(speaker_audio, a_tone_after_a_long_silence_sounds_whole) {
     expect_length(tones[0], on, off);
     EXPECT_NEAR(tones[0].frequency_hz, 900.0, 9.0);
     // Reopened as the tone began: the tone is near the recording's start,
-    // within two buffers of the time the opening took.
-    EXPECT_LT(tones[0].start_ms, on.after_ms - on.before_ms + 20.0 + 1.0);
+    // within two buffers (of 2048 samples) of the time the opening took.
+    EXPECT_LT(tones[0].start_ms, on.after_ms - on.before_ms + 2 * 2048 * 1000.0 / rate + 1.0);
 }
 
 int thread_count() {

@@ -57,6 +57,7 @@ bool load_xlib() {
         KALVENDROME_XLIB_LOOKUP(XCreateImage)
         KALVENDROME_XLIB_LOOKUP(XPutImage)
         KALVENDROME_XLIB_LOOKUP(XFlush)
+        KALVENDROME_XLIB_LOOKUP(XSync)
 #undef KALVENDROME_XLIB_LOOKUP
     }
     return xlib.XSetErrorHandler != nullptr && xlib.XSetIOErrorHandler != nullptr;
@@ -65,6 +66,24 @@ bool load_xlib() {
 bool xlib_can_send_images() {
     return xlib.XGetWindowAttributes != nullptr && xlib.XCreateGC != nullptr && xlib.XFreeGC != nullptr &&
            xlib.XCreateImage != nullptr && xlib.XPutImage != nullptr && xlib.XFlush != nullptr;
+}
+
+xshm_functions xshm;
+
+bool load_xshm() {
+    static void* library = dlopen("libXext.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) return false;
+    if (xshm.XShmPutImage == nullptr) {
+#define KALVENDROME_XSHM_LOOKUP(name) xshm.name = reinterpret_cast<decltype(xshm.name)>(dlsym(library, #name));
+        KALVENDROME_XSHM_LOOKUP(XShmQueryExtension)
+        KALVENDROME_XSHM_LOOKUP(XShmCreateImage)
+        KALVENDROME_XSHM_LOOKUP(XShmAttach)
+        KALVENDROME_XSHM_LOOKUP(XShmDetach)
+        KALVENDROME_XSHM_LOOKUP(XShmPutImage)
+#undef KALVENDROME_XSHM_LOOKUP
+    }
+    return xshm.XShmQueryExtension != nullptr && xshm.XShmCreateImage != nullptr && xshm.XShmAttach != nullptr &&
+           xshm.XShmDetach != nullptr && xshm.XShmPutImage != nullptr && xlib.XSync != nullptr;
 }
 
 #endif

@@ -6,6 +6,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#endif
 
 #include <string>
 
@@ -46,7 +50,26 @@ struct xlib_functions {
     decltype(&::XCreateImage) XCreateImage = nullptr;
     decltype(&::XPutImage) XPutImage = nullptr;
     decltype(&::XFlush) XFlush = nullptr;
+    decltype(&::XSync) XSync = nullptr;
 };
+
+// The shared-memory images of libXext (which SDL's X11 driver loads too):
+// a window's image in memory the server reads itself, sent with a request
+// of a few bytes.
+struct xshm_functions {
+    Bool (*XShmQueryExtension)(Display*) = nullptr;
+    XImage* (*XShmCreateImage)(Display*, Visual*, unsigned int, int, char*, XShmSegmentInfo*, unsigned int,
+                               unsigned int) = nullptr;
+    Bool (*XShmAttach)(Display*, XShmSegmentInfo*) = nullptr;
+    Bool (*XShmDetach)(Display*, XShmSegmentInfo*) = nullptr;
+    Bool (*XShmPutImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int,
+                         Bool) = nullptr;
+};
+
+extern xshm_functions xshm;
+
+// After load_xlib; false when libXext or one of the calls is missing.
+bool load_xshm();
 
 extern xlib_functions xlib;
 

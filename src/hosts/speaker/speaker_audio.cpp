@@ -4,8 +4,8 @@
 //
 // A device wakes its thread every buffer, which costs more than the whole
 // waiting clock; so the device is open only while it sounds: once a
-// tone's last sample has played and a cue's gap has passed in silence, it
-// is closed, and the next tone opens it again (a few milliseconds, kept out
+// tone's last sample has played, and a buffer of silence after it, it is
+// closed, and the next tone opens it again (a few milliseconds, kept out
 // of the tone's length).
 #include "hosts/speaker/speaker_audio.h"
 
@@ -24,17 +24,17 @@
 
 namespace {
 
-// 10 ms: a whole number of milliseconds at the speaker's rate (the disk
-// driver's clock keeps time only then), and short enough that a switch is
-// heard without a noticeable delay.
-constexpr int buffer_samples = 441;
+// 2048 samples, 46 ms: each buffer wakes the device's thread, and a
+// click with its rest costs five of them where 10 ms buffers cost twenty.
+// A power of two, which SDL keeps as it is, so no rebuffering stage is
+// added. A switch is heard a buffer after it is made, each in its place.
+constexpr int buffer_samples = 2048;
 constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / speaker_sample_rate_hz;
-// Silence this long after a tone has played out closes the device: longer
-// than the gaps inside a cue (a double click's 50 ms), so a cue opens it
-// once. A switch is rendered a buffer behind the present and the device
-// holds about a buffer more; the close waits for both.
-constexpr int64_t cue_gap_ns = int64_t{80} * 1000000;
-constexpr int64_t idle_close_ns = cue_gap_ns + 3 * buffer_ns;
+// A switch is rendered a buffer behind the present and the device holds
+// about a buffer more: once the last tone has played out and a buffer
+// more of silence has passed, the device is closed. That is longer than
+// the gaps inside a cue (a double click's 50 ms), so a cue opens it once.
+constexpr int64_t idle_close_ns = 3 * buffer_ns;
 
 // What the audio thread reads.
 struct render_state {
@@ -187,8 +187,12 @@ void speaker_audio_set(bool on, uint16_t frequency_hz) {
         speaker_stream_switch(render.stream, change.at_ns, on, frequency_hz);
     }
     device.sounding = on;
-    if (!on) device.silent_since_ns = change.at_ns;
-    device.changed.notify_all();
+    // Only silence sets the closing going; a tone in a cue's gap is seen
+    // when the closing time comes. Each wake-up of the closer costs.
+    if (!on) {
+        device.silent_since_ns = change.at_ns;
+        device.changed.notify_all();
+    }
 }
 
 void speaker_audio_close() {

@@ -38,10 +38,13 @@ constexpr const char* closing_title = "Kalvendrome - press a key to close";
 // display's pace, yet a key's echo waits at most half of a 60 Hz frame
 // behind a blink that was just drawn.
 constexpr int64_t frame_interval_ms = 8;
-// Areas up to this many window pixels go to the X server through its
-// connection, with no reply to wait for; larger ones cost less as SDL
-// sends them, from shared memory, reply and all.
+// Where the X server cannot share the image's memory (a remote display):
+// areas up to this many window pixels go through its connection, with no
+// reply to wait for; larger ones cost less as SDL sends them, reply and all.
 constexpr int most_pixels_through_socket = 16 * 1024;
+// How long after the connection was read dry a key check skips reading
+// it again: the game checks for a key twice after each drawing.
+constexpr int64_t connection_fresh_ns = 1000000;
 // Room left on the desktop for panels and the window's frame when the
 // first window size is chosen.
 constexpr int desktop_margin = 64;
@@ -85,6 +88,7 @@ private:
     void draw_frame();
     bool fetch_surface();
     void draw_scaled(int left, int top, int right, int bottom);
+    void clear_image();
     int64_t next_wake_ms(int64_t now_ms) const;
     // Sleeps until an event, a signal or the timeout; true when the display
     // may have sent events that are not yet taken.
@@ -99,6 +103,11 @@ private:
     // be): a frame writes the changed areas into it, scaled, and sends the
     // server those areas alone. Fetched again after the window changes size.
     SDL_Surface* surface_ = nullptr;
+    // Where a frame draws: the surface's pixels, or the shared image of
+    // our own that stands in for them (the same size and layout).
+    uint8_t* image_pixels_ = nullptr;
+    int image_pitch_ = 0;
+    bool drew_shared_ = false;
     viewport place_{0, 0, 0, 0};
     picture_size sampled_size_{0, 0};  // the picture size the tables below are for
     // For each window column and row of the picture's place, the picture's
@@ -109,11 +118,15 @@ private:
     // and one past the last.
     std::vector<int> first_column_of_;
     std::vector<int> first_row_of_;
+    int column_scale_ = 0;  // window columns per picture column, when a whole number
     uint32_t surface_colours_[16] = {};
     bool driver_can_wait_ = false;
     // The X display, and when its events were last asked for.
     Display* x_display_ = nullptr;
     int64_t last_pump_ms_ = 0;
+    // When sending a frame through Xlib last read the connection dry (its
+    // flush reads what has come): a key check right after needs no read.
+    int64_t connection_read_ns_ = INT64_MIN;
     bool stdout_is_terminal_ = false;
     std::FILE* frame_log_ = nullptr;
 
@@ -348,6 +361,15 @@ bool window_host::fetch_surface() {
         };
         sample(uploaded_size_.width, place.width, source_column_, first_column_of_);
         sample(uploaded_size_.height, place.height, source_row_, first_row_of_);
+        // At a whole scale, each picture column is so many window columns
+        // side by side: a row is drawn a picture pixel at a time.
+        column_scale_ = 0;
+        const int scale = uploaded_size_.width > 0 ? place.width / uploaded_size_.width : 0;
+        if (scale > 0 && place.width == scale * uploaded_size_.width) {
+            column_scale_ = scale;
+            for (int from = 0; from <= uploaded_size_.width; ++from)
+                if (first_column_of_[static_cast<size_t>(from)] != from * scale) column_scale_ = 0;
+        }
     }
     return true;
 }
@@ -360,39 +382,78 @@ void window_host::draw_scaled(int left, int top, int right, int bottom) {
     const int first_y = first_row_of_[static_cast<size_t>(top)];
     const int end_y = first_row_of_[static_cast<size_t>(bottom) + 1];
     const int bytes_per_pixel = surface_->format->BytesPerPixel;
-    auto* base = static_cast<uint8_t*>(surface_->pixels);
+    uint8_t* base = image_pixels_;
+    const int pitch = image_pitch_;
     const size_t row_bytes = static_cast<size_t>(end_x - first_x) * static_cast<size_t>(bytes_per_pixel);
+    // Locals: stores through the image's pointer could otherwise be taken
+    // to change them, and they would be read again for every pixel.
+    const int scale = column_scale_;
+    uint32_t colours[16];
+    std::memcpy(colours, surface_colours_, sizeof colours);
     for (int y = first_y; y < end_y; ++y) {
         const uint8_t* source = picture_->colours + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
-        uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * surface_->pitch +
+        uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * pitch +
                           static_cast<ptrdiff_t>(place_.x + first_x) * bytes_per_pixel;
         // Scaled up, a picture row shows as several window rows: the
         // first is drawn, the others copied.
         if (y > first_y && source_row_[static_cast<size_t>(y)] == source_row_[static_cast<size_t>(y) - 1]) {
-            std::memcpy(target, target - surface_->pitch, row_bytes);
+            std::memcpy(target, target - pitch, row_bytes);
             continue;
         }
-        if (bytes_per_pixel == 4) {
+        if (bytes_per_pixel == 4 && scale == 2) {
+            auto* pixels = reinterpret_cast<uint32_t*>(target);
+            for (int from = left; from <= right; ++from, pixels += 2)
+                pixels[0] = pixels[1] = colours[source[from] & 0x0F];
+        } else if (bytes_per_pixel == 4 && scale > 0) {
+            auto* pixels = reinterpret_cast<uint32_t*>(target);
+            for (int from = left; from <= right; ++from) {
+                const uint32_t colour = colours[source[from] & 0x0F];
+                for (int copy = 0; copy < scale; ++copy) *pixels++ = colour;
+            }
+        } else if (bytes_per_pixel == 4) {
             auto* pixels = reinterpret_cast<uint32_t*>(target);
             for (int x = first_x; x < end_x; ++x)
-                *pixels++ = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+                *pixels++ = colours[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
         } else {
             for (int x = first_x; x < end_x; ++x, target += bytes_per_pixel) {
-                const uint32_t colour = surface_colours_[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
+                const uint32_t colour = colours[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
                 std::memcpy(target, &colour, static_cast<size_t>(bytes_per_pixel));  // little-endian displays
             }
         }
     }
 }
 
+// The whole image black, the picture's border included.
+void window_host::clear_image() {
+    if (image_pixels_ == surface_->pixels) {
+        sdl.SDL_FillRect(surface_, nullptr, sdl.SDL_MapRGB(surface_->format, 0, 0, 0));
+        return;
+    }
+    const int bytes_per_pixel = surface_->format->BytesPerPixel;
+    const uint32_t black = sdl.SDL_MapRGB(surface_->format, 0, 0, 0);
+    for (int y = 0; y < surface_->h; ++y) {
+        uint8_t* row = image_pixels_ + static_cast<ptrdiff_t>(y) * image_pitch_;
+        for (int x = 0; x < surface_->w; ++x)
+            std::memcpy(row + static_cast<ptrdiff_t>(x) * bytes_per_pixel, &black, static_cast<size_t>(bytes_per_pixel));
+    }
+}
+
 void window_host::draw_frame() {
     if (!fetch_surface()) return;
-    if (SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
+    // Our own shared image where the X server has one for us: every area,
+    // the whole window too, then goes out without a reply to wait for.
+    const bool usable = x_areas_ready(window_, surface_);
+    uint8_t* shared = usable ? x_areas_pixels() : nullptr;
+    if ((shared != nullptr) != drew_shared_) window_needs_frame_ = true;  // the other image is out of date
+    drew_shared_ = shared != nullptr;
+    if (shared == nullptr && SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
+    image_pixels_ = shared != nullptr ? shared : static_cast<uint8_t*>(surface_->pixels);
+    image_pitch_ = shared != nullptr ? x_areas_pitch() : surface_->pitch;
     SDL_Rect sent[max_changes];
     int sent_count = 0;
     int sent_pixels = 0;
     if (window_needs_frame_) {
-        sdl.SDL_FillRect(surface_, nullptr, sdl.SDL_MapRGB(surface_->format, 0, 0, 0));
+        clear_image();
         if (uploaded_once_ && place_.width > 0 && place_.height > 0)
             draw_scaled(0, 0, uploaded_size_.width - 1, uploaded_size_.height - 1);
     } else {
@@ -410,13 +471,25 @@ void window_host::draw_frame() {
             }
         }
     }
-    if (SDL_MUSTLOCK(surface_)) sdl.SDL_UnlockSurface(surface_);
-    if (window_needs_frame_)
-        sdl.SDL_UpdateWindowSurface(window_);
-    else if (sent_count > 0 && sent_pixels <= most_pixels_through_socket && x_areas_ready(window_, surface_))
-        x_areas_send(sent, sent_count);
-    else if (sent_count > 0)
-        sdl.SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
+    if (shared != nullptr) {
+        const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+        if (window_needs_frame_ || sent_count > 0) {
+            if (window_needs_frame_)
+                x_areas_send(&whole, 1);
+            else
+                x_areas_send(sent, sent_count);
+            connection_read_ns_ = boot_clock_ns();
+        }
+    } else {
+        if (SDL_MUSTLOCK(surface_)) sdl.SDL_UnlockSurface(surface_);
+        if (window_needs_frame_)
+            sdl.SDL_UpdateWindowSurface(window_);
+        else if (sent_count > 0 && sent_pixels <= most_pixels_through_socket && usable) {
+            x_areas_send(sent, sent_count);
+            connection_read_ns_ = boot_clock_ns();
+        } else if (sent_count > 0)
+            sdl.SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
+    }
     change_count_ = 0;
     window_needs_frame_ = false;
     trace("frame");
@@ -454,6 +527,7 @@ bool window_host::display_may_have_events() {
     const int x_fd = x_connection_fd();
     if (x_fd < 0 || x_display_ == nullptr) return true;
     if (QLength(x_display_) > 0 || monotonic_ms() - last_pump_ms_ >= 10000) return true;
+    if (boot_clock_ns() - connection_read_ns_ < connection_fresh_ns) return false;
     pollfd readable{x_fd, POLLIN, 0};
     return poll(&readable, 1, 0) > 0;
 }

@@ -3,8 +3,12 @@
 #include "hosts/sdl/sdl_library.h"
 
 #ifdef KALVENDROME_HAVE_X11
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <cstring>
 
 namespace {
 
@@ -14,19 +18,33 @@ GC context = nullptr;
 bool unusable = false;  // no Xlib, another driver, or a layout the server reads otherwise
 Visual* visual = nullptr;
 int depth = 0;
-// An image header over the surface's own pixels, so nothing is copied
-// but what Xlib writes to the connection.
+// The image the areas are sent from: an image of our own in shared memory,
+// or a header over the surface's own pixels, so that nothing is copied but
+// what Xlib writes to the connection.
 XImage* image = nullptr;
-const void* image_pixels = nullptr;
+bool image_shared = false;
+XShmSegmentInfo segment{};
+const void* surface_pixels = nullptr;
 int image_width = 0;
 int image_height = 0;
-int image_pitch = 0;
+int surface_pitch = 0;
+// Shared memory failed once (a remote display, no segments left): the
+// connection is used from then on.
+bool sharing_failed = false;
 
 void forget_image() {
     if (image == nullptr) return;
-    image->data = nullptr;  // the pixels are SDL's
+    if (image_shared) {
+        // The server lets go of the segment after the requests before this
+        // one; our mapping is ours alone.
+        xshm.XShmDetach(display, &segment);
+        shmdt(segment.shmaddr);
+        segment = {};
+    }
+    image->data = nullptr;  // shared memory, or SDL's pixels
     XDestroyImage(image);
     image = nullptr;
+    image_shared = false;
 }
 
 bool open_once(SDL_Window* window) {
@@ -45,7 +63,65 @@ bool open_once(SDL_Window* window) {
     context = created;
     visual = attributes.visual;
     depth = attributes.depth;
+    // A remote server would look for the segment on its own machine.
+    const char* name = DisplayString(display);
+    const bool local = name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+    sharing_failed = !local || !load_xshm() || !xshm.XShmQueryExtension(display);
     return true;
+}
+
+// Whether the server reads the image's pixels as the surface lays them out.
+bool same_layout(const XImage& made, const SDL_Surface& surface) {
+    const SDL_PixelFormat& format = *surface.format;
+    constexpr int native_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+    return made.bits_per_pixel == format.BytesPerPixel * 8 && made.red_mask == format.Rmask &&
+           made.green_mask == format.Gmask && made.blue_mask == format.Bmask &&
+           (format.BytesPerPixel == 1 || made.byte_order == native_order);
+}
+
+bool attach_failed = false;
+int note_attach_failure(Display* /*display*/, XErrorEvent* /*error*/) {
+    attach_failed = true;
+    return 0;
+}
+
+// An image of the surface's size and layout in a shared segment the server
+// has attached; null where that cannot be had.
+XImage* make_shared_image(const SDL_Surface& surface) {
+    XImage* made = xshm.XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                                        static_cast<unsigned>(surface.w), static_cast<unsigned>(surface.h));
+    if (made == nullptr) return nullptr;
+    const auto give_up = [&made] {
+        made->data = nullptr;
+        XDestroyImage(made);
+        segment = {};
+        return nullptr;
+    };
+    if (!same_layout(*made, surface)) return give_up();
+    segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(made->bytes_per_line) * static_cast<size_t>(made->height),
+                           IPC_CREAT | 0600);
+    if (segment.shmid < 0) return give_up();
+    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        return give_up();
+    }
+    segment.readOnly = True;
+    // The server says whether it could attach only through an error, and
+    // only after a round trip (a remote display cannot). Once.
+    attach_failed = false;
+    const XErrorHandler before = xlib.XSetErrorHandler(note_attach_failure);
+    const Bool asked = xshm.XShmAttach(display, &segment);
+    xlib.XSync(display, False);
+    xlib.XSetErrorHandler(before);
+    // Gone with the last detach: the server's, or the program's end.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (!asked || attach_failed) {
+        shmdt(segment.shmaddr);
+        return give_up();
+    }
+    made->data = segment.shmaddr;
+    return made;
 }
 
 }  // namespace
@@ -56,36 +132,47 @@ bool x_areas_ready(SDL_Window* window, SDL_Surface* surface) {
         unusable = true;
         return false;
     }
-    if (image != nullptr && image_pixels == surface->pixels && image_width == surface->w &&
-        image_height == surface->h && image_pitch == surface->pitch)
+    if (image != nullptr && image_width == surface->w && image_height == surface->h &&
+        (image_shared || (surface_pixels == surface->pixels && surface_pitch == surface->pitch)))
         return true;
     forget_image();
-    image = xlib.XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                              static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
-                              static_cast<unsigned>(surface->h), 32, surface->pitch);
-    if (image == nullptr) return false;
-    const SDL_PixelFormat& format = *surface->format;
-    constexpr int native_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
-    if (image->bits_per_pixel != format.BytesPerPixel * 8 || image->bytes_per_line != surface->pitch ||
-        image->red_mask != format.Rmask || image->green_mask != format.Gmask || image->blue_mask != format.Bmask ||
-        (format.BytesPerPixel > 1 && image->byte_order != native_order)) {
-        forget_image();
-        unusable = true;
-        return false;
+    if (!sharing_failed) {
+        image = make_shared_image(*surface);
+        image_shared = image != nullptr;
+        sharing_failed = image == nullptr;
     }
-    image_pixels = surface->pixels;
+    if (image == nullptr) {
+        image = xlib.XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                  static_cast<char*>(surface->pixels), static_cast<unsigned>(surface->w),
+                                  static_cast<unsigned>(surface->h), 32, surface->pitch);
+        if (image == nullptr) return false;
+        if (image->bytes_per_line != surface->pitch || !same_layout(*image, *surface)) {
+            forget_image();
+            unusable = true;
+            return false;
+        }
+    }
+    surface_pixels = surface->pixels;
     image_width = surface->w;
     image_height = surface->h;
-    image_pitch = surface->pitch;
+    surface_pitch = surface->pitch;
     return true;
 }
+
+uint8_t* x_areas_pixels() { return image != nullptr && image_shared ? reinterpret_cast<uint8_t*>(image->data) : nullptr; }
+
+int x_areas_pitch() { return image != nullptr ? image->bytes_per_line : 0; }
 
 void x_areas_send(const SDL_Rect* areas, int count) {
     if (image == nullptr) return;
     for (int i = 0; i < count; ++i) {
         const SDL_Rect& area = areas[i];
-        xlib.XPutImage(display, target, context, image, area.x, area.y, area.x, area.y,
-                       static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
+        if (image_shared)
+            xshm.XShmPutImage(display, target, context, image, area.x, area.y, area.x, area.y,
+                              static_cast<unsigned>(area.w), static_cast<unsigned>(area.h), False);
+        else
+            xlib.XPutImage(display, target, context, image, area.x, area.y, area.x, area.y,
+                           static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
     }
     xlib.XFlush(display);
 }
@@ -93,6 +180,8 @@ void x_areas_send(const SDL_Rect* areas, int count) {
 #else
 
 bool x_areas_ready(SDL_Window* /*window*/, SDL_Surface* /*surface*/) { return false; }
+uint8_t* x_areas_pixels() { return nullptr; }
+int x_areas_pitch() { return 0; }
 void x_areas_send(const SDL_Rect* /*areas*/, int /*count*/) {}
 
 #endif

@@ -5,12 +5,26 @@
 
 #include <SDL.h>
 
-// Readies sending areas of the window's image (the surface SDL keeps for
-// it) to its X window. False where the video driver is not X11 or the
-// server would read the image's memory differently: SDL's update is used
-// there. Cheap when nothing changed since the last call.
+#include <cstdint>
+
+// Readies sending areas of the window's image to its X window. Where the
+// server shares memory with the program, the image is one of our own in
+// shared memory, the surface's size and layout: the window is drawn there
+// (x_areas_pixels), and an area of any size goes out as a request of a few
+// bytes. Elsewhere the image is the surface SDL keeps for the window, and
+// its areas go through the connection. Either way nothing waits for the
+// server. False where the video driver is not X11 or the server would read
+// the image's memory differently: SDL's update is used there. Cheap when
+// nothing changed since the last call.
 bool x_areas_ready(SDL_Window* window, SDL_Surface* surface);
 
+// After x_areas_ready: the shared image to draw into (its rows pitch bytes
+// apart), or null when the surface is the image.
+uint8_t* x_areas_pixels();
+int x_areas_pitch();
+
 // Sends the areas (in window pixels) and passes them on without waiting
-// for the server: the pixels are copied out before this returns.
+// for the server. Through the connection the pixels are copied out before
+// this returns; from shared memory the server reads them when it comes to
+// the request, and a frame drawn meanwhile is sent again after it.
 void x_areas_send(const SDL_Rect* areas, int count);
