@@ -109,7 +109,11 @@ public:
         const int target_height = box_.rows * symbol_pixels;
         std::vector<bool>& dirty = dirty_;
         dirty.resize(static_cast<size_t>(box_.columns));
-        worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
+        // Cleared as they are sent: a second of play looks at a few rows.
+        if (worked_.size() != static_cast<size_t>(columns_ * rows_) || worked_rows_.size() != static_cast<size_t>(rows_)) {
+            worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
+            worked_rows_.assign(static_cast<size_t>(rows_), 0);
+        }
         for (int row = 0; row < box_.rows; ++row) {
             if (!mark_dirty_cells(source, target_width, target_height, row, dirty)) continue;
             for (int column = 0; column < box_.columns;) {
@@ -133,18 +137,21 @@ public:
             // Around the picture the terminal shows the screen's paper.
             for (int row = 0; row < rows_; ++row)
                 for (int column = 0; column < columns_; ++column)
-                    if (!inside_box(row, column)) worked_[static_cast<size_t>(row * columns_ + column)] = 1;
+                    if (!inside_box(row, column)) mark_worked(row, column);
         }
         if ((overlay_ != nullptr) != had_overlay_ || (overlay != nullptr) != had_texts_) {
             std::fill(worked_.begin(), worked_.end(), 1);
+            std::fill(worked_rows_.begin(), worked_rows_.end(), 1);
         } else if (overlay_ != nullptr) {
             // Where the texts changed: a new second changes one.
             const cell_box& changed = overlay_->changed;
             const int left = std::max(changed.left, 0), right = std::min(changed.left + changed.columns, columns_);
             for (int row = std::max(changed.top, 0); row < std::min(changed.top + changed.rows, rows_) && left < right;
-                 ++row)
+                 ++row) {
                 std::fill(worked_.begin() + row * columns_ + left, worked_.begin() + row * columns_ + right,
                           uint8_t{1});
+                worked_rows_[static_cast<size_t>(row)] = 1;
+            }
         }
         had_overlay_ = overlay_ != nullptr;
         had_texts_ = overlay != nullptr;
@@ -324,7 +331,12 @@ private:
 
     void set_cell(int row, int column, const symbol_cell& cell) {
         picture_[static_cast<size_t>(row * box_.columns + column)] = cell;
-        worked_[static_cast<size_t>((box_.top + row) * columns_ + box_.left + column)] = 1;
+        mark_worked(box_.top + row, box_.left + column);
+    }
+
+    void mark_worked(int row, int column) {
+        worked_[static_cast<size_t>(row * columns_ + column)] = 1;
+        worked_rows_[static_cast<size_t>(row)] = 1;
     }
 
     bool inside_box(int row, int column) const {
@@ -349,11 +361,12 @@ private:
 
     void send_changed_cells(screen_writer& writer, bool with_overlay) {
         for (int row = 0; row < rows_; ++row) {
-            const uint8_t* worked_row = &worked_[static_cast<size_t>(row * columns_)];
-            if (std::memchr(worked_row, 1, static_cast<size_t>(columns_)) == nullptr) continue;
+            if (!worked_rows_[static_cast<size_t>(row)]) continue;
+            worked_rows_[static_cast<size_t>(row)] = 0;
             for (int column = 0; column < columns_; ++column) {
                 const size_t index = static_cast<size_t>(row * columns_ + column);
                 if (!worked_[index]) continue;
+                worked_[index] = 0;
                 const symbol_cell cell = composed(row, column, with_overlay);
                 if (!cell.known || cell == shown_[index]) continue;
                 writer.move_to(row, column);
@@ -376,6 +389,7 @@ private:
     std::vector<symbol_cell> picture_;  // the box's cells as chafa drew them
     std::vector<symbol_cell> shown_;    // the terminal's cells as sent
     std::vector<uint8_t> worked_;       // terminal cells to compose again (1)
+    std::vector<uint8_t> worked_rows_;  // rows that have such cells (1)
     const text_overlay* overlay_ = nullptr;  // the texts, during an update
     bool had_overlay_ = false;               // at the last update: texts shown
     bool had_texts_ = false;                 // texts given (shown or not)
