@@ -42,13 +42,10 @@ bool cursor_in(const pc_model& model, int row, int column, bool cursor_drawn) {
 }
 
 void render_text(const pc_model& model, uint8_t* out, bool blink_lit, bool cursor_drawn) {
-    const bool cursor_shown = cursor_drawn && model.cursor_visible;
     for (int row = 0; row < text_rows; ++row)
-        for (int column = 0; column < text_columns; ++column) {
-            const bool with_cursor = cursor_shown && row == model.cursor_row && column == model.cursor_column;
+        for (int column = 0; column < text_columns; ++column)
             render_cell(model, row, column, cell_origin(out, row, column), text_picture_width, blink_lit,
-                        with_cursor);
-        }
+                        cursor_in(model, row, column, cursor_drawn));
 }
 
 }  // namespace

@@ -99,9 +99,10 @@ private:
     void trace(const char* what);
 
     SDL_Window* window_ = nullptr;
-    // The window's own image (shared memory with the X server where it can
-    // be): a frame writes the changed areas into it, scaled, and sends the
-    // server those areas alone. Fetched again after the window changes size.
+    // SDL's image of the window: a frame writes the changed areas into it
+    // (or into the shared image that stands in for it), scaled, and sends
+    // the server those areas alone. Fetched again after the window changes
+    // size.
     SDL_Surface* surface_ = nullptr;
     // Where a frame draws: the surface's pixels, or the shared image of
     // our own that stands in for them (the same size and layout).
