@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
 
 const uint8_t fill_pattern_rows[fill_pattern_count][8] = {
@@ -43,7 +44,7 @@ void fill_span(int x_left, int x_right, int y) {
     const uint8_t tile_row = fill_pattern_rows[known_fill_pattern(model.graphics.fill_pattern)][y % 8];
     const uint8_t ink = model.graphics.fill_colour & 0x0F;
     uint8_t* row = model.pixels + y * screen_width;
-    model.row_versions[y] = model.screen_version;
+    note_row_drawn(model, y, x_left, x_right);
     const size_t count = static_cast<size_t>(x_right - x_left + 1);
     if (tile_row == 0xFF || tile_row == 0x00) {
         std::memset(row + x_left, tile_row == 0xFF ? ink : 0, count);

@@ -11,7 +11,7 @@ void put_pixel(int x, int y, uint8_t colour) {
     if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
     pc_model& model = pc();
     model.pixels[y * screen_width + x] = colour & 0x0F;
-    model.row_versions[y] = model.screen_version;
+    note_row_drawn(model, y, x, x);
 }
 
 namespace {
@@ -71,7 +71,7 @@ void draw_styled_line(int x1, int y1, int x2, int y2) {
     const bool thick = settings.line_thickness == 3;
     if (pattern == 0xFFFF && !thick) {
         // Every pixel of the segment lies between its ends.
-        note_rows_drawn(pc(), std::min(y1, y2), std::max(y1, y2));
+        note_rows_drawn(pc(), std::min(y1, y2), std::max(y1, y2), std::min(x1, x2), std::max(x1, x2));
         draw_line_pixels(x1, y1, x2, y2, colour);
         return;
     }

@@ -55,6 +55,7 @@ void start_graphics(int16_t background_colour) {
     model.graphics_initialized = true;
     std::memset(model.pixels, 0, sizeof model.pixels);
     for (uint32_t& version : model.row_versions) version = model.screen_version;
+    for (drawn_columns& columns : model.row_columns) columns.since = 0;
     note_screen_cleared();
     model.graphics = start_up_settings;
     setbkcolor(background_colour);

@@ -167,7 +167,7 @@ void draw_stroke_text(const stroke_font& font, int size, int x, int y, const cha
         const int line_top = where.baseline - scale_units(font.height_units, scale);
         // The strokes' pixels lie within their points' reach.
         const pixel_box ink = stroke_ink(font, *glyph, origin_x, where.baseline, size);
-        note_rows_drawn(pc(), ink.top, ink.bottom - 1);
+        note_rows_drawn(pc(), ink.top, ink.bottom - 1, ink.left, ink.right - 1);
         note_character_drawn({static_cast<uint8_t>(*c), settings.font, static_cast<uint8_t>(size), settings.colour,
                               origin_x, where.baseline, box_of(origin_x, line_top, origin_x + advance, where.baseline),
                               ink});

@@ -60,6 +60,14 @@ struct graphics_settings {
     uint8_t justify_vertical;
 };
 
+// Columns first..last of a pixel row were drawn on at versions since and
+// later.
+struct drawn_columns {
+    int16_t first;
+    int16_t last;
+    uint32_t since;  // 0: not known
+};
+
 struct pc_model {
     video_mode mode;
     bool graphics_initialized;
@@ -69,6 +77,15 @@ struct pc_model {
     // For each pixel row, screen_version when the drawing calls last wrote
     // to it: a front end compares only the rows written since it looked.
     uint32_t row_versions[screen_height];
+    // ... and the columns written, so that it compares only those: a new
+    // second changes a digit, not the whole width. A row's columns hold
+    // every draw since version `since`; 0 there means not known (the whole
+    // row, as after a reset). They start again at the first draw after a
+    // front end has looked (columns_seen_version), so they stay narrow.
+    drawn_columns row_columns[screen_height];
+    // The version a front end last looked at the rows with; it reads the
+    // model, so this is the one thing a reader writes.
+    mutable uint32_t columns_seen_version;
 
     text_cell cells[text_columns * text_rows];
     int16_t cursor_row;     // 0-based

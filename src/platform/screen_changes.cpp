@@ -50,14 +50,15 @@ bool differing_columns(const uint8_t* a, const uint8_t* b, int width, int& first
     return true;
 }
 
-// A framebuffer row as shown, eight pixels at a time: colour 0 is the
-// background. Each drawn row is made again at every update.
-void shown_row(const uint8_t* pixels, uint8_t background, uint8_t* row) {
+// Columns first..end-1 of a framebuffer row as shown, eight pixels at a
+// time (first and end multiples of eight): colour 0 is the background. The
+// drawn columns of each drawn row are made again at every update.
+void shown_row(const uint8_t* pixels, uint8_t background, int first, int end, uint8_t* row) {
     constexpr uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0FULL;
     constexpr uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
     const uint64_t filled = 0x0101010101010101ULL * background;
     static_assert(screen_width % sizeof(uint64_t) == 0);
-    for (int x = 0; x < screen_width; x += static_cast<int>(sizeof(uint64_t))) {
+    for (int x = first; x < end; x += static_cast<int>(sizeof(uint64_t))) {
         uint64_t colours = load_word(pixels + x) & low_nibbles;
         // Bit 7 set in each byte that is 0; no carry crosses a byte.
         const uint64_t zero = ~(((colours & low_seven) + low_seven) | colours | low_seven);
@@ -80,12 +81,23 @@ void update_graphics(screen_picture& picture, const pc_model& model, bool whole,
         // the front end shows them otherwise now.
         const bool recheck = y >= picture.recheck_top && y < picture.recheck_bottom;
         if (!whole && !recheck && model.row_versions[y] < picture.version) continue;
-        shown_row(model.pixels + y * screen_width, background, row);
-        if (filter != nullptr) filter->apply(filter->context, y, row);
+        // Only the columns drawn since the picture was made can differ,
+        // when they are known for all that time.
+        int begin = 0;
+        int end = screen_width;
+        const drawn_columns& drawn = model.row_columns[y];
+        if (!whole && !recheck && drawn.since != 0 && drawn.since <= picture.version) {
+            begin = drawn.first & ~7;
+            end = (drawn.last | 7) + 1;
+        }
+        shown_row(model.pixels + y * screen_width, background, begin, end, row);
+        if (filter != nullptr) filter->apply(filter->context, y, row, begin, end);
         uint8_t* shown = picture.colours + y * screen_width;
         int first = 0;
-        int last = screen_width - 1;
-        if (!whole && !differing_columns(row, shown, screen_width, first, last)) continue;
+        int last = end - begin - 1;
+        if (!whole && !differing_columns(row + begin, shown + begin, end - begin, first, last)) continue;
+        first += begin;
+        last += begin;
         std::memcpy(shown + first, row + first, static_cast<size_t>(last - first + 1));
         mark(picture, y, first, last);
     }
@@ -172,6 +184,8 @@ void screen_picture_update(screen_picture& picture, const pc_model& model, bool 
     picture.blink_lit = blink_lit;
     picture.cursor_drawn = cursor_drawn;
     picture.recheck_top = picture.recheck_bottom = 0;
+    // Drawn columns start again from here: this picture has seen the rest.
+    model.columns_seen_version = model.screen_version;
 }
 
 void screen_picture_recheck_rows(screen_picture& picture, int top, int bottom) {

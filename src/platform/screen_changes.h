@@ -70,11 +70,12 @@ struct screen_picture {
 
 // A front end that shows the graphics screen otherwise than it is drawn (a
 // terminal writing the screen's texts as text takes their strokes out of
-// the picture) gives a filter: apply turns row y of shown colour numbers
-// (640 of them) into what the front end shows, in place. The picture then
-// holds the filtered rows, and its changes are theirs.
+// the picture) gives a filter: apply turns columns first..end-1 of row y of
+// shown colour numbers (a row of 640, the rest not made) into what the
+// front end shows, in place. The picture then holds the filtered rows, and
+// its changes are theirs.
 struct screen_row_filter {
-    void (*apply)(void* context, int y, uint8_t* row);
+    void (*apply)(void* context, int y, uint8_t* row, int first, int end);
     void* context;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
 #include "platform/screen_changes.h"
 #include "fake_host.h"
@@ -28,7 +29,7 @@ struct screen_changes_test : testing::Test {
     void update(bool blink_lit = true) { screen_picture_update(*picture, model, blink_lit, true); }
     void plot(int x, int y, uint8_t colour) {
         model.pixels[y * screen_width + x] = colour;
-        model.row_versions[y] = model.screen_version;
+        note_row_drawn(model, y, x, x);
         mark_screen_changed();
     }
     uint8_t shown(int x, int y) const { return picture->colours[y * picture->size.width + x]; }
@@ -94,6 +95,38 @@ TEST_F(screen_changes_test, spans_are_exact_at_row_ends_and_word_edges) {
     }
 }
 
+// Only the columns drawn since a picture looked are compared, and what
+// one picture has seen is still there for another that looked earlier.
+TEST_F(screen_changes_test, drawn_columns_hold_for_every_picture) {
+    screen_picture other;
+    settle();
+    screen_picture_update(other, model, true, true);
+    screen_picture_sent(other);
+    plot(10, 60, 14);
+    update();
+    expect_area(picture->changed, 10, 60, 1, 1);
+    screen_picture_sent(*picture);
+    plot(600, 60, 14);
+    plot(300, 61, 14);
+    update();
+    expect_area(picture->changed, 300, 60, 301, 2);
+    EXPECT_EQ(picture->rows[60].first, 600) << "column 10 was sent already";
+    screen_picture_update(other, model, true, true);
+    EXPECT_EQ(other.rows[60].first, 10) << "the other picture never had column 10";
+    EXPECT_EQ(other.rows[60].last, 600);
+    EXPECT_EQ(other.rows[61].first, 300);
+    // A later draw in the row: only its columns are looked at again.
+    screen_picture_sent(*picture);
+    screen_picture_sent(other);
+    plot(20, 62, 14);
+    update();
+    screen_picture_sent(*picture);
+    model.pixels[62 * screen_width + 400] = 14;
+    plot(21, 62, 14);
+    update();
+    EXPECT_EQ(picture->rows[62].last, 21);
+}
+
 // A front end that shows rows otherwise (a terminal taking texts out of
 // the picture) gets its rows in the picture, and the changes of those; a
 // filter that changes its mind has the keeper look at rows not drawn on.
@@ -101,9 +134,9 @@ TEST_F(screen_changes_test, a_filter_makes_the_picture_and_a_recheck_looks_again
     struct hiding {
         uint8_t colour;  // shown as the background in columns 100..199
     } hide{14};
-    const screen_row_filter filter{[](void* context, int, uint8_t* row) {
+    const screen_row_filter filter{[](void* context, int, uint8_t* row, int first, int end) {
                                        const uint8_t colour = static_cast<hiding*>(context)->colour;
-                                       for (int x = 100; x < 200; ++x)
+                                       for (int x = first < 100 ? 100 : first; x < 200 && x < end; ++x)
                                            if (row[x] == colour) row[x] = 1;
                                    },
                                    &hide};

@@ -78,15 +78,15 @@ void texts_over_picture::prepare(screen_picture& picture, uint8_t paper) {
 
 // The row without the texts' strokes: their colour within their ink
 // becomes the paper.
-void texts_over_picture::mask_row(void* self, int y, uint8_t* row) {
+void texts_over_picture::mask_row(void* self, int y, uint8_t* row, int first, int end) {
     const texts_over_picture& texts = *static_cast<const texts_over_picture*>(self);
     const int lowest_top = y - texts.tallest_mask_ + 1;
-    auto first = std::partition_point(texts.masks_.begin(), texts.masks_.end(),
-                                      [lowest_top](const mask& one) { return one.ink.top < lowest_top; });
-    for (auto text = first; text != texts.masks_.end() && text->ink.top <= y; ++text) {
+    auto nearest = std::partition_point(texts.masks_.begin(), texts.masks_.end(),
+                                        [lowest_top](const mask& one) { return one.ink.top < lowest_top; });
+    for (auto text = nearest; text != texts.masks_.end() && text->ink.top <= y; ++text) {
         if (!covers_row(text->ink, y)) continue;
-        const int from = std::max(0, static_cast<int>(text->ink.left));
-        const int to = std::min(screen_width, static_cast<int>(text->ink.right));
+        const int from = std::max(first, static_cast<int>(text->ink.left));
+        const int to = std::min(end, static_cast<int>(text->ink.right));
         for (int x = from; x < to; ++x)
             if (row[x] == text->colour) row[x] = texts.paper_;
     }

@@ -53,7 +53,7 @@ private:
     };
     void take_texts();
     bool redraw_changed_texts(uint8_t paper);
-    static void mask_row(void* self, int y, uint8_t* row);
+    static void mask_row(void* self, int y, uint8_t* row, int first, int end);
     void note_pictured(const uint8_t* frame, int y, int left, int right, uint8_t paper);
 
     cell_box box_{0, 0, 1, 1};
