@@ -58,11 +58,48 @@ int8_t nearest_colour_number(gint rgb) {
     return static_cast<int8_t>(best);
 }
 
-// One form for what looks the same, so that unchanged cells compare equal.
+// The block symbol that is the rest of the cell, where there is one: the
+// same look with ink and paper exchanged.
+char32_t complement_of(char32_t character) {
+    switch (character) {
+    case U'▀': return U'▄';
+    case U'▄': return U'▀';
+    case U'▌': return U'▐';
+    case U'▐': return U'▌';
+    case U'▖': return U'▜';
+    case U'▜': return U'▖';
+    case U'▗': return U'▛';
+    case U'▛': return U'▗';
+    case U'▘': return U'▟';
+    case U'▟': return U'▘';
+    case U'▝': return U'▙';
+    case U'▙': return U'▝';
+    case U'▚': return U'▞';
+    case U'▞': return U'▚';
+    default: return 0;
+    }
+}
+
+// One form for what looks the same, so that unchanged cells compare equal:
+// of a symbol and its complement, the one with the lower ink number.
 symbol_cell normalised(char32_t character, int8_t ink, int8_t paper) {
     if (character == U'█') return {U' ', ink, ink, true};
     if (character == U' ' || ink == paper) return {U' ', paper, paper, true};
+    const char32_t complement = complement_of(character);
+    if (complement != 0 && ink > paper) return {complement, paper, ink, true};
     return {character, ink, paper, true};
+}
+
+// The form of a cell that needs the fewer colour changes after pen: a
+// flashing square's pattern is often a symbol and its complement side by
+// side, which then keep one pen.
+symbol_cell form_for_pen(const symbol_cell& cell, const pen& current) {
+    const char32_t complement = complement_of(cell.character);
+    if (complement == 0) return cell;
+    const int as_is = (cell.ink != current.ink) + (cell.paper != current.paper);
+    const int exchanged = (cell.paper != current.ink) + (cell.ink != current.paper);
+    if (exchanged >= as_is) return cell;
+    return {complement, cell.paper, cell.ink, true};
 }
 
 class symbol_picture final : public picture_output {
@@ -370,10 +407,11 @@ private:
                 const symbol_cell cell = composed(row, column, with_overlay);
                 if (!cell.known || cell == shown_[index]) continue;
                 writer.move_to(row, column);
-                pen wanted{static_cast<int8_t>(cell.ink), static_cast<int8_t>(cell.paper), false};
-                if (cell.character == U' ') wanted.ink = writer.current_pen().ink;
+                const symbol_cell form = form_for_pen(cell, writer.current_pen());
+                pen wanted{static_cast<int8_t>(form.ink), static_cast<int8_t>(form.paper), false};
+                if (form.character == U' ') wanted.ink = writer.current_pen().ink;
                 writer.set_pen(wanted);
-                writer.put(cell.character);
+                writer.put(form.character);
                 shown_[index] = cell;
             }
         }
