@@ -293,6 +293,15 @@ private:
                         paper, numbers_.data(), width);
         for (int column = 0; column < columns; ++column) {
             const cell_pixels pixels = pixels_of(column);
+            // A cell of one colour is that colour's blank, whatever symbol
+            // chafa would pick for it: a solid square or the paper.
+            const uint64_t one_colour = (pixels[0] & 0x0F) * 0x1111111111111111ull;
+            if (pixels[0] == one_colour && pixels[1] == one_colour && pixels[2] == one_colour &&
+                pixels[3] == one_colour) {
+                const int8_t colour = static_cast<int8_t>(pixels[0] & 0x0F);
+                set_cell(row, first + column, normalised(U' ', colour, colour));
+                continue;
+            }
             const auto known = worked_out_.find(pixels);
             if (known != worked_out_.end()) {
                 set_cell(row, first + column, known->second);
