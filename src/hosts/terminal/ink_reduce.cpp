@@ -25,6 +25,39 @@ span axis_footprint(int index, int source_size, int target_size) {
     return {first, end};
 }
 
+// axis_footprint of indexes first .. first+count-1 into out, without a
+// division each: the quotients are stepped along with their remainders.
+void axis_footprints(int first, int count, int source_size, int target_size, span* out) {
+    if (count <= 0) return;
+    if (target_size >= source_size) {
+        // nearest = (2i + 1) * source / (2 * target)
+        const int64_t step = int64_t{2} * source_size, divisor = int64_t{2} * target_size;
+        const int64_t numerator = (int64_t{2} * first + 1) * source_size;
+        int64_t quotient = numerator / divisor, remainder = numerator % divisor;
+        for (int i = 0; i < count; ++i) {
+            out[i] = {static_cast<int>(quotient), static_cast<int>(quotient) + 1};
+            remainder += step;
+            while (remainder >= divisor) {
+                remainder -= divisor;
+                ++quotient;
+            }
+        }
+        return;
+    }
+    // [i * source / target, (i + 1) * source / target)
+    const int64_t numerator = int64_t{first} * source_size;
+    int64_t quotient = numerator / target_size, remainder = numerator % target_size;
+    for (int i = 0; i < count; ++i) {
+        const int start = static_cast<int>(quotient);
+        remainder += source_size;
+        while (remainder >= target_size) {
+            remainder -= target_size;
+            ++quotient;
+        }
+        out[i] = {start, static_cast<int>(quotient)};
+    }
+}
+
 // A row of source pixels as the merging sees them: background just right
 // of, or (within reach rows) just below, something drawn counts as drawn
 // too, so strokes are thicker when merged and thin ones are still there
@@ -149,9 +182,11 @@ void reduce_ink_wins(const indexed_picture& source, int target_width, int target
     const bool shrinks = target_width < source.width || target_height < source.height;
     const int reach = !shrinks ? 0 : target_height * 2 <= source.height ? 2 : 1;
     if (area.right <= area.left || area.bottom <= area.top) return;
-    std::vector<span> columns(static_cast<size_t>(area.right - area.left));
-    for (int x = area.left; x < area.right; ++x)
-        columns[static_cast<size_t>(x - area.left)] = axis_footprint(x, source.width, target_width);
+    // Kept from call to call: a terminal reduces a few small areas a second.
+    thread_local std::vector<span> columns;
+    thread_local std::vector<uint8_t> band;
+    columns.resize(static_cast<size_t>(area.right - area.left));
+    axis_footprints(area.left, area.right - area.left, source.width, target_width, columns.data());
     // Each source pixel is emboldened once a target row, into a band that
     // covers the columns the area reads, rather than once for every target
     // pixel that reads it.
@@ -163,7 +198,6 @@ void reduce_ink_wins(const indexed_picture& source, int target_width, int target
         single_columns = single_columns && column.end - column.first == 1;
     }
     const uint8_t background = paper_hint & 0x0F;
-    std::vector<uint8_t> band;
     for (int y = area.top; y < area.bottom; ++y) {
         const span rows = axis_footprint(y, source.height, target_height);
         const int row_count = rows.end - rows.first;
