@@ -7,6 +7,7 @@
 
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/text_layout.h"
 #include "platform/pc_model.h"
 
 namespace {
@@ -53,6 +54,34 @@ TEST(symbol_picture, complementary_cells_keep_one_pen) {
     picture->update(frame.data(), changes.data(), white, writer, nullptr);
     EXPECT_EQ(colour_changes(out), 1) << out;
     EXPECT_NE(out.find("▃"), std::string::npos) << out;
+}
+
+// Texts' block letters are not exchanged: a capture reads them by their ink.
+TEST(symbol_picture, block_letters_keep_their_ink) {
+    constexpr uint8_t white = 15, green = 2;
+    const terminal_size size{80, 60, 8, 8};
+    std::vector<uint8_t> frame(screen_width * screen_height, white);
+    // A white-on-green cell of the picture just left of the letters.
+    for (int y = 80; y < 88; ++y)
+        for (int x = 80; x < 88; ++x) frame[static_cast<size_t>(y * screen_width + x)] = y < 85 ? green : white;
+    std::vector<row_span> changes(screen_height, row_span{0, screen_width});
+    text_overlay overlay;
+    overlay.columns = 80;
+    overlay.rows = 60;
+    overlay.cells.assign(80 * 60, overlay_cell{U' ', 0, 0, false});
+    overlay.cells[10 * 80 + 11] = {U'▀', green, white, true};
+    overlay.cells[10 * 80 + 12] = {U'▄', green, white, true};
+    overlay.changed = {0, 0, 80, 60};
+    std::string out;
+    screen_writer writer(out, colour_depth::indexed_256);
+    auto picture = make_symbol_picture(colour_depth::indexed_256);
+    picture->begin(size, writer);
+    picture->update(frame.data(), changes.data(), white, writer, &overlay);
+    const size_t cell = out.find("▃");
+    ASSERT_NE(cell, std::string::npos) << out;
+    const std::string after = out.substr(cell);
+    EXPECT_LT(after.find("▀"), after.find("▄")) << after;
+    EXPECT_NE(after.find("38;5;34"), std::string::npos) << "green ink for the letters: " << after;
 }
 
 }  // namespace

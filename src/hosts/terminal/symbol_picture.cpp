@@ -416,7 +416,10 @@ private:
                 const symbol_cell cell = composed(row, column, with_overlay);
                 if (!cell.known || cell == shown_[index]) continue;
                 writer.move_to(row, column);
-                const symbol_cell form = form_for_pen(cell, writer.current_pen());
+                // Block letters keep their form, ink in the text's colour, so
+                // that a capture of the terminal still reads as text.
+                const bool letter = with_overlay && overlay_ != nullptr && overlay_->cells[index].set;
+                const symbol_cell form = letter ? cell : form_for_pen(cell, writer.current_pen());
                 pen wanted{static_cast<int8_t>(form.ink), static_cast<int8_t>(form.paper), false};
                 if (form.character == U' ') wanted.ink = writer.current_pen().ink;
                 writer.set_pen(wanted);
