@@ -291,6 +291,7 @@ private:
         reduce_ink_wins(source, target_width, target_height,
                         {first * symbol_pixels, row * symbol_pixels, end * symbol_pixels, (row + 1) * symbol_pixels},
                         paper, numbers_.data(), width);
+        looked_at_ += static_cast<size_t>(columns);
         for (int column = 0; column < columns; ++column) {
             const cell_pixels pixels = pixels_of(column);
             // A cell of one colour is that colour's blank, whatever symbol
@@ -314,7 +315,15 @@ private:
     }
 
     void work_out_unknown_cells() {
-        if (unknown_pixels_.empty()) return;
+        // A whole new picture looks at thousands of cells, a second of play
+        // at a few: what the first needed is given back.
+        constexpr size_t most_kept = 1024;
+        const bool large = looked_at_ > most_kept;
+        looked_at_ = 0;
+        if (unknown_pixels_.empty()) {
+            if (large) give_back_memory();
+            return;
+        }
         if (worked_out_.size() + unknown_pixels_.size() > most_remembered_cells) worked_out_.clear();
         // chafa's canvases copy the symbols each (about 40 KB): canvases of
         // 8 cells and of 1 keep them to two, and a call costs little beside
@@ -326,22 +335,21 @@ private:
             done += chunk;
         }
         for (const waiting_cell& cell : waiting_) set_cell(cell.row, cell.column, worked_now_[cell.unknown]);
-        // A whole new picture waits on thousands of cells, a second of play
-        // on a few: what the first needed is given back.
-        constexpr size_t most_kept = 1024;
         unknown_.clear();
-        if (waiting_.size() > most_kept) {
-            decltype(unknown_)().swap(unknown_);
-            decltype(unknown_pixels_)().swap(unknown_pixels_);
-            decltype(waiting_)().swap(waiting_);
-            decltype(worked_now_)().swap(worked_now_);
-#ifdef __GLIBC__
-            // The allocator keeps freed pages inside its heap: these go back.
-            malloc_trim(0);
-#endif
-        }
         unknown_pixels_.clear();
         waiting_.clear();
+        if (large) give_back_memory();
+    }
+
+    void give_back_memory() {
+        decltype(unknown_)().swap(unknown_);
+        decltype(unknown_pixels_)().swap(unknown_pixels_);
+        decltype(waiting_)().swap(waiting_);
+        decltype(worked_now_)().swap(worked_now_);
+#ifdef __GLIBC__
+        // The allocator keeps freed pages inside its heap: these go back.
+        malloc_trim(0);
+#endif
     }
 
     // chafa's symbols for unknown_pixels_[from .. from + count).
@@ -458,6 +466,7 @@ private:
     };
     std::unordered_map<cell_pixels, size_t, cell_pixels_hash> unknown_;
     std::vector<cell_pixels> unknown_pixels_;
+    size_t looked_at_ = 0;  // cells looked up in this update
     std::vector<waiting_cell> waiting_;
     std::vector<symbol_cell> worked_now_;
 };
