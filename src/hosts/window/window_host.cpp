@@ -276,11 +276,6 @@ void window_host::present(const pc_model& model) {
 void window_host::upload_picture(blink_phase phase) {
     screen_picture& picture = *picture_;
     screen_picture_update(picture, *model_, phase.characters_lit, phase.cursor_lit);
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t rgb = pc_palette_rgb[i];
-        surface_colours_[i] = sdl.SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
-                                         static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-    }
     if (picture.whole) {
         window_needs_frame_ = true;
         change_count_ = 0;
@@ -339,6 +334,13 @@ bool window_host::fetch_surface() {
         place_ = place;
         sampled_size_ = uploaded_size_;
         window_needs_frame_ = true;
+        // The 16 colours as this surface stores them, once for it rather
+        // than at every frame.
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t rgb = pc_palette_rgb[i];
+            surface_colours_[i] = sdl.SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
+                                             static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+        }
         // Nearest sampling in 16.16 fixed point from the middle of the
         // first step, as SDL's stretching blit does: at a whole scale each
         // picture pixel becomes a square of window pixels.
