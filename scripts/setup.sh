@@ -9,7 +9,7 @@ set -euo pipefail
 # counts as there when COMMAND is on the PATH from some other source.
 declare -A groups
 # make run: the compiler, and the libraries of the two front ends.
-groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-dev libchafa-dev"
+groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-dev libx11-xcb-dev libxcb-present-dev libchafa-dev"
 # make test: GoogleTest; the window under Xvfb (xdotool, xwd, ImageMagick's
 # compare); the terminal in tmux.
 groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux"

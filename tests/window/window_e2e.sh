@@ -3,7 +3,7 @@
 # and window pictures compared pixel for pixel with the simulator's.
 #
 # Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
-#   CASE: keys | game | report | endings | lost | scaled | headless | flag_fall | x_errors
+#   CASE: keys | game | typing | report | endings | lost | scaled | headless | flag_fall | x_errors
 # Exits 77 (skipped) when Xvfb or the picture tools are missing.
 set -u
 
@@ -284,6 +284,28 @@ case_game() {
     if [ ! -s "$work/sound.raw" ] || ! od -An -v -td2 "$work/sound.raw" | grep -qv '^[ 0]*$'; then
         fail "no sound was recorded"
     fi
+}
+
+# Typing in the dialog while its cursor blinks: the X server shows the
+# blink phases by itself, and each key's echo must leave nothing of the
+# cursor behind where it was, whichever phase the server showed then. The
+# keys come a little over half a blink phase apart, so they meet both.
+case_typing() {
+    simulate '+1.5 " " +0.4 "1" +0.07 "2" +0.07 Enter +0.07 "3" +0.07 "4" +0.07 Enter +0.07 "5" +0.5 shot:typed.png +0.1 "6"'
+    start_in_window "$program"
+    sleep 1.3
+    keys space
+    sleep 0.4
+    local key
+    for key in 1 2 Return 3 4 Return 5; do
+        keys "$key"
+        sleep 0.07
+    done
+    sleep 0.3
+    expect_picture typed "$work/sim/typed.png"
+    "$close_helper" "$window"
+    wait_for_end "$(now_ms)"
+    expect_no_noise
 }
 
 # Word Game Mode's report: kept on the window's text screen until a key,

@@ -58,6 +58,8 @@ bool load_xlib() {
         KALVENDROME_XLIB_LOOKUP(XPutImage)
         KALVENDROME_XLIB_LOOKUP(XFlush)
         KALVENDROME_XLIB_LOOKUP(XSync)
+        KALVENDROME_XLIB_LOOKUP(XCreatePixmap)
+        KALVENDROME_XLIB_LOOKUP(XFreePixmap)
 #undef KALVENDROME_XLIB_LOOKUP
     }
     return xlib.XSetErrorHandler != nullptr && xlib.XSetIOErrorHandler != nullptr;

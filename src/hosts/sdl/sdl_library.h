@@ -13,15 +13,16 @@
 
 #include <string>
 
-#define KALVENDROME_SDL_FUNCTIONS(X)                                                                      \
-    X(SDL_CloseAudioDevice) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_DisableScreenSaver)            \
-    X(SDL_EventState) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds)          \
-    X(SDL_GetError) X(SDL_GetWindowFlags) X(SDL_GetWindowSurface) X(SDL_GetWindowWMInfo) X(SDL_HasEvents) \
-    X(SDL_InitSubSystem) X(SDL_LockSurface) X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice)  \
-    X(SDL_PeepEvents) X(SDL_PumpEvents) X(SDL_PushEvent) X(SDL_Quit) X(SDL_QuitSubSystem) X(SDL_SetHint)  \
-    X(SDL_SetHintWithPriority) X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize)                     \
-    X(SDL_SetWindowTitle) X(SDL_StartTextInput) X(SDL_UnionRect) X(SDL_UnlockSurface)                     \
-    X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects) X(SDL_WaitEventTimeout)
+#define KALVENDROME_SDL_FUNCTIONS(X)                                                                     \
+    X(SDL_CloseAudioDevice) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_DisableScreenSaver)           \
+    X(SDL_EventState) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds)         \
+    X(SDL_GetError) X(SDL_GetWindowDisplayMode) X(SDL_GetWindowFlags) X(SDL_GetWindowSurface)            \
+    X(SDL_GetWindowWMInfo) X(SDL_HasEvents) X(SDL_InitSubSystem) X(SDL_IntersectRect) X(SDL_LockSurface) \
+    X(SDL_MapRGB) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PeepEvents) X(SDL_PumpEvents)     \
+    X(SDL_PushEvent) X(SDL_Quit) X(SDL_QuitSubSystem) X(SDL_SetHint) X(SDL_SetHintWithPriority)          \
+    X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_SetWindowTitle) X(SDL_StartTextInput)   \
+    X(SDL_UnionRect) X(SDL_UnlockSurface) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)     \
+    X(SDL_WaitEventTimeout)
 
 struct sdl_functions {
 #define KALVENDROME_SDL_POINTER(name) decltype(&::name) name = nullptr;
@@ -51,6 +52,9 @@ struct xlib_functions {
     decltype(&::XPutImage) XPutImage = nullptr;
     decltype(&::XFlush) XFlush = nullptr;
     decltype(&::XSync) XSync = nullptr;
+    // For the blink phases' pictures the server presents by itself.
+    decltype(&::XCreatePixmap) XCreatePixmap = nullptr;
+    decltype(&::XFreePixmap) XFreePixmap = nullptr;
 };
 
 // The shared-memory images of libXext (which SDL's X11 driver loads too):

@@ -26,6 +26,7 @@
 #include "hosts/window/viewport.h"
 #include "hosts/window/x_areas.h"
 #include "hosts/window/x_errors.h"
+#include "hosts/window/x_presents.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"
 #include "platform/screen_render.h"
@@ -48,6 +49,14 @@ constexpr int64_t connection_fresh_ns = 1000000;
 // Room left on the desktop for panels and the window's frame when the
 // first window size is chosen.
 constexpr int desktop_margin = 64;
+// Blink phases handed to the X server reach this far ahead (32 at most);
+// the next are handed over once only this much is left.
+constexpr int64_t presents_ahead_ms = 4000;
+constexpr int64_t presents_left_ms = 1000;
+
+// The blink phases in the order of their pictures for x_presents.
+constexpr blink_phase presented_phases[x_present_phases] = {{true, true}, {true, false}, {false, true}, {false, false}};
+int presented_phase_of(blink_phase phase) { return (phase.characters_lit ? 0 : 2) + (phase.cursor_lit ? 0 : 1); }
 
 // The drivers of a desktop session, as opposed to SDL's headless ones.
 bool on_desktop_driver() {
@@ -87,7 +96,15 @@ private:
     void upload_picture(blink_phase phase);
     void draw_frame();
     bool fetch_surface();
-    void draw_scaled(int left, int top, int right, int bottom);
+    void draw_scaled(const uint8_t* colours, uint8_t* image, int pitch, int origin_x, int origin_y, int left, int top,
+                     int right, int bottom);
+    bool blinks_presented() const;
+    void plan_presented_blinks(int64_t now_ms);
+    bool make_phase_pictures(const SDL_Rect& also, SDL_Rect& area);
+    bool hand_over_phase_pictures(const SDL_Rect& also);
+    void queue_presented_blinks(int64_t now_ms);
+    void stop_presented_blinks();
+    void resend_area(SDL_Rect area);
     void clear_image();
     int64_t next_wake_ms(int64_t now_ms) const;
     // Sleeps until an event, a signal or the timeout; true when the display
@@ -155,6 +172,28 @@ private:
     // The picture as the window has it, and what it still lacks. On the
     // heap: as a member it would make the program file 600 KB larger.
     std::unique_ptr<screen_picture> picture_;
+
+    // The text screen's blinking as the X server shows it by itself
+    // (x_presents): the screen's version and the window's place its
+    // pictures were made for, and the last phase change handed over.
+    // Between changes of the screen the program then wakes every few
+    // seconds, not at each of the eight phases a second.
+    bool presents_on_ = false;
+    uint32_t presents_version_ = 0;
+    viewport presents_place_{0, 0, 0, 0};
+    int64_t presents_queued_to_ms_ = 0;
+    // The part of the picture the pictures show (picture pixels), and until
+    // when it stays wider than the blinking part: see plan_presented_blinks.
+    SDL_Rect presents_shown_{0, 0, 0, 0};
+    int64_t presents_widened_until_ms_ = INT64_MIN;
+    // After the window's picture moved, the blinking is drawn directly a
+    // while, until the presentations of the old place are all done.
+    int64_t presents_resume_ms_ = INT64_MIN;
+    // Reading the server's frame count may have read events past Xlib's
+    // queue: the next sleep pumps first.
+    bool events_may_wait_ = false;
+    std::unique_ptr<screen_picture> phase_picture_;  // the screen in each phase
+    std::vector<uint8_t> phase_pixels_;
 };
 
 bool window_host::start(std::string& why_not) {
@@ -377,16 +416,17 @@ bool window_host::fetch_surface() {
     return true;
 }
 
-// Writes picture columns left..right of rows top..bottom (inclusive)
-// into the window's image, scaled.
-void window_host::draw_scaled(int left, int top, int right, int bottom) {
+// Writes picture columns left..right of rows top..bottom (inclusive) of
+// colours, scaled, into an image of window pixels whose first byte is the
+// window's pixel (origin_x, origin_y).
+void window_host::draw_scaled(const uint8_t* colours_of_picture, uint8_t* image, int pitch, int origin_x,
+                              int origin_y, int left, int top, int right, int bottom) {
     const int first_x = first_column_of_[static_cast<size_t>(left)];
     const int end_x = first_column_of_[static_cast<size_t>(right) + 1];
     const int first_y = first_row_of_[static_cast<size_t>(top)];
     const int end_y = first_row_of_[static_cast<size_t>(bottom) + 1];
     const int bytes_per_pixel = surface_->format->BytesPerPixel;
-    uint8_t* base = image_pixels_;
-    const int pitch = image_pitch_;
+    uint8_t* base = image;
     const size_t row_bytes = static_cast<size_t>(end_x - first_x) * static_cast<size_t>(bytes_per_pixel);
     // Locals: stores through the image's pointer could otherwise be taken
     // to change them, and they would be read again for every pixel.
@@ -394,9 +434,9 @@ void window_host::draw_scaled(int left, int top, int right, int bottom) {
     uint32_t colours[16];
     std::memcpy(colours, surface_colours_, sizeof colours);
     for (int y = first_y; y < end_y; ++y) {
-        const uint8_t* source = picture_->colours + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
-        uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y) * pitch +
-                          static_cast<ptrdiff_t>(place_.x + first_x) * bytes_per_pixel;
+        const uint8_t* source = colours_of_picture + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
+        uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y - origin_y) * pitch +
+                          static_cast<ptrdiff_t>(place_.x + first_x - origin_x) * bytes_per_pixel;
         // Scaled up, a picture row shows as several window rows: the
         // first is drawn, the others copied.
         if (y > first_y && source_row_[static_cast<size_t>(y)] == source_row_[static_cast<size_t>(y) - 1]) {
@@ -458,11 +498,13 @@ void window_host::draw_frame() {
     if (window_needs_frame_) {
         clear_image();
         if (uploaded_once_ && place_.width > 0 && place_.height > 0)
-            draw_scaled(0, 0, uploaded_size_.width - 1, uploaded_size_.height - 1);
+            draw_scaled(picture_->colours, image_pixels_, image_pitch_, 0, 0, 0, 0, uploaded_size_.width - 1,
+                        uploaded_size_.height - 1);
     } else {
         for (int i = 0; i < change_count_; ++i) {
             const SDL_Rect& area = changes_[i];
-            draw_scaled(area.x, area.y, area.x + area.w - 1, area.y + area.h - 1);
+            draw_scaled(picture_->colours, image_pixels_, image_pitch_, 0, 0, area.x, area.y, area.x + area.w - 1,
+                        area.y + area.h - 1);
             const int x = first_column_of_[static_cast<size_t>(area.x)];
             const int y = first_row_of_[static_cast<size_t>(area.y)];
             const SDL_Rect target{place_.x + x, place_.y + y,
@@ -500,6 +542,20 @@ void window_host::draw_frame() {
 
 void window_host::draw_if_due(int64_t now_ms) {
     if (model_ == nullptr) return;
+    if (blinks_presented()) {
+        if (now_ms < presents_queued_to_ms_ - presents_left_ms) return;
+        // Narrowed to the blinking part again once nothing of the old
+        // presentations can come.
+        if (presents_widened_until_ms_ != INT64_MIN && now_ms >= presents_widened_until_ms_) {
+            presents_widened_until_ms_ = INT64_MIN;
+            if (!hand_over_phase_pictures({0, 0, 0, 0})) {
+                stop_presented_blinks();
+                return;
+            }
+        }
+        queue_presented_blinks(now_ms);
+        return;
+    }
     const blink_phase phase = blink_phase_at(now_ms);
     const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (!picture_stale && !window_needs_frame_) return;
@@ -507,11 +563,170 @@ void window_host::draw_if_due(int64_t now_ms) {
     if (picture_stale) upload_picture(phase);
     draw_frame();
     last_frame_ms_ = now_ms;
+    plan_presented_blinks(now_ms);
+}
+
+// The X server shows the phases of the screen as it is: nothing but time
+// changes what the window shows.
+bool window_host::blinks_presented() const {
+    return presents_on_ && !window_needs_frame_ && model_->mode == video_mode::text &&
+           model_->screen_version == presents_version_;
+}
+
+// After a frame: where the text screen blinks, its phases from now on go
+// to the X server as pictures (those already handed over get the new
+// ones); elsewhere any still to come are made harmless.
+void window_host::plan_presented_blinks(int64_t now_ms) {
+    const bool blinking = model_->mode == video_mode::text && (picture_->text_blinks || picture_->cursor_shown);
+    if (!blinking || surface_ == nullptr || x_window_lost() || !x_presents_ready(window_, surface_)) {
+        stop_presented_blinks();
+        return;
+    }
+    const bool same_place = presents_place_.x == place_.x && presents_place_.y == place_.y &&
+                            presents_place_.width == place_.width && presents_place_.height == place_.height;
+    if (presents_on_ && !same_place) {
+        stop_presented_blinks();
+        presents_resume_ms_ = now_ms + 4 * cursor_blink_half_period_ms;
+    }
+    if (now_ms < presents_resume_ms_) return;
+    if (presents_on_ && presents_version_ == model_->screen_version) return;
+    // A presentation of the old pictures that is due about now can come
+    // after the new ones replaced it, and after the frame: so the new
+    // pictures also show, as it is now, what the old ones showed, for a few
+    // phases; and that area is sent again at once as the window's image
+    // has it (the server's last phase there may not be the image's).
+    const bool was_on = presents_on_;
+    const SDL_Rect previous = was_on ? x_presents_area() : SDL_Rect{0, 0, 0, 0};
+    if (!hand_over_phase_pictures(was_on ? presents_shown_ : SDL_Rect{0, 0, 0, 0})) {
+        stop_presented_blinks();
+        return;
+    }
+    presents_widened_until_ms_ = was_on ? now_ms + 3 * cursor_blink_half_period_ms : INT64_MIN;
+    if (!presents_on_ || presents_queued_to_ms_ < now_ms) presents_queued_to_ms_ = now_ms;
+    presents_on_ = true;
+    presents_version_ = model_->screen_version;
+    presents_place_ = place_;
+    queue_presented_blinks(now_ms);
+    resend_area(previous);
+}
+
+// New pictures for the phases (those still to come get them): the part of
+// the picture that blinks, and the part `also` of it (picture pixels).
+bool window_host::hand_over_phase_pictures(const SDL_Rect& also) {
+    SDL_Rect area;
+    if (!make_phase_pictures(also, area)) return false;
+    const size_t phase_bytes = phase_pixels_.size() / x_present_phases;
+    const uint8_t* pictures[x_present_phases];
+    for (int i = 0; i < x_present_phases; ++i) pictures[i] = phase_pixels_.data() + phase_bytes * static_cast<size_t>(i);
+    return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel);
+}
+
+// The pictures of the part of the screen that differs between the blink
+// phases and the part `also`, in window pixels (area), one after the other
+// in phase_pixels_; false when no part differs.
+bool window_host::make_phase_pictures(const SDL_Rect& also, SDL_Rect& area) {
+    if (phase_picture_ == nullptr) phase_picture_ = std::make_unique<screen_picture>();
+    screen_picture& phases = *phase_picture_;
+    // From the last phase through all four: whatever differs between any
+    // two differs between two that follow each other.
+    const blink_phase& last = presented_phases[x_present_phases - 1];
+    screen_picture_update(phases, *model_, last.characters_lit, last.cursor_lit);
+    screen_picture_sent(phases);
+    if (phases.size.width != uploaded_size_.width || phases.size.height != uploaded_size_.height) return false;
+    SDL_Rect differing{0, 0, 0, 0};
+    for (const blink_phase& phase : presented_phases) {
+        screen_picture_update(phases, *model_, phase.characters_lit, phase.cursor_lit);
+        if (!phases.changed.empty()) {
+            const SDL_Rect changed{phases.changed.x, phases.changed.y, phases.changed.width, phases.changed.height};
+            if (differing.w == 0)
+                differing = changed;
+            else
+                sdl.SDL_UnionRect(&differing, &changed, &differing);
+        }
+        screen_picture_sent(phases);
+    }
+    if (differing.w <= 0 || differing.h <= 0) return false;
+    if (also.w > 0 && also.h > 0) sdl.SDL_UnionRect(&differing, &also, &differing);
+    presents_shown_ = differing;
+    const int left = first_column_of_[static_cast<size_t>(differing.x)];
+    const int top = first_row_of_[static_cast<size_t>(differing.y)];
+    area = {place_.x + left, place_.y + top, first_column_of_[static_cast<size_t>(differing.x + differing.w)] - left,
+            first_row_of_[static_cast<size_t>(differing.y + differing.h)] - top};
+    if (area.w <= 0 || area.h <= 0) return false;
+    const size_t phase_bytes =
+        static_cast<size_t>(area.w) * static_cast<size_t>(area.h) * static_cast<size_t>(surface_->format->BytesPerPixel);
+    phase_pixels_.resize(phase_bytes * x_present_phases);
+    for (int i = 0; i < x_present_phases; ++i) {
+        const blink_phase& phase = presented_phases[i];
+        screen_picture_update(phases, *model_, phase.characters_lit, phase.cursor_lit);
+        screen_picture_sent(phases);
+        draw_scaled(phases.colours, phase_pixels_.data() + phase_bytes * static_cast<size_t>(i),
+                    area.w * surface_->format->BytesPerPixel, area.x, area.y, differing.x, differing.y,
+                    differing.x + differing.w - 1, differing.y + differing.h - 1);
+    }
+    return true;
+}
+
+// Hands the server the phase changes up to presents_ahead_ms from now.
+void window_host::queue_presented_blinks(int64_t now_ms) {
+    // Late (a suspend, a busy machine): the phase of now first.
+    if (presents_queued_to_ms_ < now_ms) {
+        x_presents_queue(presented_phase_of(blink_phase_at(now_ms)), now_ms);
+        presents_queued_to_ms_ = now_ms;
+    }
+    for (int64_t at_ms = next_blink_change_ms(presents_queued_to_ms_); at_ms <= now_ms + presents_ahead_ms;
+         at_ms = next_blink_change_ms(at_ms)) {
+        x_presents_queue(presented_phase_of(blink_phase_at(at_ms)), at_ms);
+        presents_queued_to_ms_ = at_ms;
+    }
+    if (x_presents_flush()) events_may_wait_ = true;
+}
+
+// The window is drawn directly from now on: presentations still to come
+// get pictures of what the window shows now, in the area they cover.
+void window_host::stop_presented_blinks() {
+    if (!presents_on_) return;
+    presents_on_ = false;
+    if (image_pixels_ == nullptr || surface_ == nullptr || x_window_lost()) return;
+    SDL_Rect area = x_presents_area();
+    const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+    if (sdl.SDL_IntersectRect(&area, &whole, &area) != SDL_TRUE) return;
+    const int bytes_per_pixel = surface_->format->BytesPerPixel;
+    const size_t row_bytes = static_cast<size_t>(area.w) * static_cast<size_t>(bytes_per_pixel);
+    phase_pixels_.resize(row_bytes * static_cast<size_t>(area.h));
+    for (int y = 0; y < area.h; ++y)
+        std::memcpy(phase_pixels_.data() + row_bytes * static_cast<size_t>(y),
+                    image_pixels_ + static_cast<ptrdiff_t>(area.y + y) * image_pitch_ +
+                        static_cast<ptrdiff_t>(area.x) * bytes_per_pixel,
+                    row_bytes);
+    const uint8_t* pictures[x_present_phases];
+    for (const uint8_t*& picture : pictures) picture = phase_pixels_.data();
+    x_presents_set(area, pictures, static_cast<int>(row_bytes));
+    // And once more a little later, over one of the old pictures that was
+    // due about now and came after its replacement.
+    const int64_t now_ms = monotonic_ms();
+    x_presents_queue(0, now_ms + 3 * cursor_blink_half_period_ms);
+    if (x_presents_flush()) events_may_wait_ = true;
+    resend_area(area);
+}
+
+// Sends an area of the window's image as it is (after what replaced the
+// presentations there, so that none of theirs comes after it).
+void window_host::resend_area(SDL_Rect area) {
+    if (surface_ == nullptr) return;
+    const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+    if (sdl.SDL_IntersectRect(&area, &whole, &area) != SDL_TRUE) return;
+    if (drew_shared_ || x_areas_ready(window_, surface_))
+        x_areas_send(&area, 1);
+    else
+        sdl.SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    connection_read_ns_ = boot_clock_ns();
 }
 
 int64_t window_host::next_wake_ms(int64_t now_ms) const {
     int64_t wake_ms = INT64_MAX;
     if (model_ == nullptr) return wake_ms;
+    if (blinks_presented()) return presents_queued_to_ms_ - presents_left_ms;
     const blink_phase phase = blink_phase_at(now_ms);
     const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (picture_stale || window_needs_frame_) wake_ms = last_frame_ms_ + frame_interval_ms;
@@ -564,7 +779,8 @@ bool window_host::block_for_events(int64_t timeout_ms) {
         // through a second connection, which a dead server would make a
         // fatal error. Events that a reply's wait has already read sit in
         // Xlib's queue, where poll() cannot see them: they are taken first.
-        if (x_display_ == nullptr || QLength(x_display_) > 0) sdl.SDL_PumpEvents();
+        if (x_display_ == nullptr || QLength(x_display_) > 0 || events_may_wait_) sdl.SDL_PumpEvents();
+        events_may_wait_ = false;
         if (sdl.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return false;
         pollfd waits[2] = {{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
         const int ready = poll(waits, signal_fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms));

@@ -13,6 +13,18 @@ Display* watched_display = nullptr;
 Window watched_window = 0;
 bool window_destroyed = false;
 bool connection_lost = false;
+// Drawables of the program's own made for the window (the blink phases'
+// pictures): made or drawn into after another client destroyed the window,
+// they fail as the window does.
+constexpr int most_own_drawables = 16;
+unsigned long own_drawables[most_own_drawables] = {};
+int next_own_drawable = 0;
+
+bool is_own_drawable(unsigned long resource) {
+    for (unsigned long own : own_drawables)
+        if (own != 0 && own == resource) return true;
+    return false;
+}
 
 // SDL wakes its own event wait with a message to the window sent on a
 // second connection, even for events its wait has just read. The closing
@@ -29,6 +41,8 @@ int on_x_error(Display* display, XErrorEvent* error) {
         window_destroyed = true;
         return 0;
     }
+    if (is_own_drawable(error->resourceid) && (error->error_code == BadDrawable || error->error_code == BadPixmap))
+        return 0;
     return xlib_default_handler != nullptr ? xlib_default_handler(display, error) : 0;
 }
 
@@ -70,6 +84,11 @@ void note_x_event(const SDL_Event& event) {
     if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == watched_window) window_destroyed = true;
 }
 
+void tolerate_errors_on(unsigned long drawable) {
+    own_drawables[next_own_drawable] = drawable;
+    next_own_drawable = (next_own_drawable + 1) % most_own_drawables;
+}
+
 bool x_window_lost() { return window_destroyed || connection_lost; }
 
 bool x_connection_lost() { return connection_lost; }
@@ -81,6 +100,7 @@ int x_connection_fd() { return watched_display != nullptr ? ConnectionNumber(wat
 void tolerate_messages_to_gone_windows() {}
 void watch_x_window(SDL_Window* /*window*/) {}
 void note_x_event(const SDL_Event& /*event*/) {}
+void tolerate_errors_on(unsigned long /*drawable*/) {}
 bool x_window_lost() { return false; }
 bool x_connection_lost() { return false; }
 int x_connection_fd() { return -1; }

@@ -21,6 +21,11 @@ void watch_x_window(SDL_Window* window);
 // looks for the window's destruction.
 void note_x_event(const SDL_Event& event);
 
+// Errors about a drawable the program made for the window pass as those
+// about the window do: the window's destruction (its errors are the first
+// news of it) makes them fail too. The last 16 are known.
+void tolerate_errors_on(unsigned long drawable);
+
 // The window can no longer show anything or take a key.
 bool x_window_lost();
 // The connection itself is gone: nothing more may be sent through it, SDL's
