@@ -49,10 +49,14 @@ constexpr int64_t connection_fresh_ns = 1000000;
 // Room left on the desktop for panels and the window's frame when the
 // first window size is chosen.
 constexpr int desktop_margin = 64;
-// Blink phases handed to the X server reach this far ahead (32 at most);
-// the next are handed over once only this much is left.
-constexpr int64_t presents_ahead_ms = 4000;
-constexpr int64_t presents_left_ms = 1000;
+// Blink phases handed to the X server reach ahead twice as far as the
+// screen has stayed the same, within these bounds (32 phases at most), and the next
+// are handed over when half of that is left. The server cannot be told to
+// drop them: when the screen changes, those still to come are replaced,
+// and when it stops blinking (the game starts) they still wake it, so a
+// screen just changed, which may change again soon, gets the shorter reach.
+constexpr int64_t presents_least_ahead_ms = 1000;
+constexpr int64_t presents_most_ahead_ms = 4000;
 
 // The blink phases in the order of their pictures for x_presents.
 constexpr blink_phase presented_phases[x_present_phases] = {{true, true}, {true, false}, {false, true}, {false, false}};
@@ -101,7 +105,7 @@ private:
     bool blinks_presented() const;
     void plan_presented_blinks(int64_t now_ms);
     bool make_phase_pictures(const SDL_Rect& also, SDL_Rect& area);
-    bool hand_over_phase_pictures(const SDL_Rect& also);
+    bool hand_over_phase_pictures(const SDL_Rect& also, bool replace_waiting);
     void queue_presented_blinks(int64_t now_ms);
     void stop_presented_blinks();
     void resend_area(SDL_Rect area);
@@ -182,6 +186,8 @@ private:
     uint32_t presents_version_ = 0;
     viewport presents_place_{0, 0, 0, 0};
     int64_t presents_queued_to_ms_ = 0;
+    int64_t presents_planned_ms_ = 0;  // when the screen last changed
+    int64_t presents_refill_ms_ = 0;   // when to hand over the next
     // The part of the picture the pictures show (picture pixels), and until
     // when it stays wider than the blinking part: see plan_presented_blinks.
     SDL_Rect presents_shown_{0, 0, 0, 0};
@@ -543,12 +549,13 @@ void window_host::draw_frame() {
 void window_host::draw_if_due(int64_t now_ms) {
     if (model_ == nullptr) return;
     if (blinks_presented()) {
-        if (now_ms < presents_queued_to_ms_ - presents_left_ms) return;
+        if (now_ms < presents_refill_ms_) return;
         // Narrowed to the blinking part again once nothing of the old
-        // presentations can come.
+        // presentations can come; those waiting show the screen as it is
+        // over the wider part, and stay.
         if (presents_widened_until_ms_ != INT64_MIN && now_ms >= presents_widened_until_ms_) {
             presents_widened_until_ms_ = INT64_MIN;
-            if (!hand_over_phase_pictures({0, 0, 0, 0})) {
+            if (!hand_over_phase_pictures({0, 0, 0, 0}, false)) {
                 stop_presented_blinks();
                 return;
             }
@@ -597,12 +604,13 @@ void window_host::plan_presented_blinks(int64_t now_ms) {
     // has it (the server's last phase there may not be the image's).
     const bool was_on = presents_on_;
     const SDL_Rect previous = was_on ? x_presents_area() : SDL_Rect{0, 0, 0, 0};
-    if (!hand_over_phase_pictures(was_on ? presents_shown_ : SDL_Rect{0, 0, 0, 0})) {
+    if (!hand_over_phase_pictures(was_on ? presents_shown_ : SDL_Rect{0, 0, 0, 0}, true)) {
         stop_presented_blinks();
         return;
     }
     presents_widened_until_ms_ = was_on ? now_ms + 3 * cursor_blink_half_period_ms : INT64_MIN;
     if (!presents_on_ || presents_queued_to_ms_ < now_ms) presents_queued_to_ms_ = now_ms;
+    presents_planned_ms_ = now_ms;
     presents_on_ = true;
     presents_version_ = model_->screen_version;
     presents_place_ = place_;
@@ -610,15 +618,16 @@ void window_host::plan_presented_blinks(int64_t now_ms) {
     resend_area(previous);
 }
 
-// New pictures for the phases (those still to come get them): the part of
-// the picture that blinks, and the part `also` of it (picture pixels).
-bool window_host::hand_over_phase_pictures(const SDL_Rect& also) {
+// New pictures for the phases (with replace_waiting, those still to come
+// get them too): the part of the picture that blinks, and the part `also`
+// of it (picture pixels).
+bool window_host::hand_over_phase_pictures(const SDL_Rect& also, bool replace_waiting) {
     SDL_Rect area;
     if (!make_phase_pictures(also, area)) return false;
     const size_t phase_bytes = phase_pixels_.size() / x_present_phases;
     const uint8_t* pictures[x_present_phases];
     for (int i = 0; i < x_present_phases; ++i) pictures[i] = phase_pixels_.data() + phase_bytes * static_cast<size_t>(i);
-    return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel);
+    return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel, replace_waiting);
 }
 
 // The pictures of the part of the screen that differs between the blink
@@ -667,18 +676,22 @@ bool window_host::make_phase_pictures(const SDL_Rect& also, SDL_Rect& area) {
     return true;
 }
 
-// Hands the server the phase changes up to presents_ahead_ms from now.
+// Hands the server the phase changes from the last handed over on, twice
+// as far ahead as the screen has stayed the same.
 void window_host::queue_presented_blinks(int64_t now_ms) {
+    const int64_t ahead_ms =
+        std::clamp(2 * (now_ms - presents_planned_ms_), presents_least_ahead_ms, presents_most_ahead_ms);
     // Late (a suspend, a busy machine): the phase of now first.
     if (presents_queued_to_ms_ < now_ms) {
         x_presents_queue(presented_phase_of(blink_phase_at(now_ms)), now_ms);
         presents_queued_to_ms_ = now_ms;
     }
-    for (int64_t at_ms = next_blink_change_ms(presents_queued_to_ms_); at_ms <= now_ms + presents_ahead_ms;
+    for (int64_t at_ms = next_blink_change_ms(presents_queued_to_ms_); at_ms <= now_ms + ahead_ms;
          at_ms = next_blink_change_ms(at_ms)) {
         x_presents_queue(presented_phase_of(blink_phase_at(at_ms)), at_ms);
         presents_queued_to_ms_ = at_ms;
     }
+    presents_refill_ms_ = now_ms + (presents_queued_to_ms_ - now_ms) / 2;
     if (x_presents_flush()) events_may_wait_ = true;
 }
 
@@ -726,7 +739,7 @@ void window_host::resend_area(SDL_Rect area) {
 int64_t window_host::next_wake_ms(int64_t now_ms) const {
     int64_t wake_ms = INT64_MAX;
     if (model_ == nullptr) return wake_ms;
-    if (blinks_presented()) return presents_queued_to_ms_ - presents_left_ms;
+    if (blinks_presented()) return presents_refill_ms_;
     const blink_phase phase = blink_phase_at(now_ms);
     const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
     if (picture_stale || window_needs_frame_) wake_ms = last_frame_ms_ + frame_interval_ms;

@@ -255,7 +255,8 @@ bool x_presents_ready(SDL_Window* window, SDL_Surface* surface) {
     return readiness == state::usable;
 }
 
-bool x_presents_set(const SDL_Rect& area, const uint8_t* const images[x_present_phases], int pitch) {
+bool x_presents_set(const SDL_Rect& area, const uint8_t* const images[x_present_phases], int pitch,
+                    bool replace_waiting) {
     if (readiness != state::usable || area.w <= 0 || area.h <= 0) return false;
     Pixmap made[x_present_phases] = {};
     for (int phase = 0; phase < x_present_phases; ++phase) {
@@ -280,7 +281,8 @@ bool x_presents_set(const SDL_Rect& area, const uint8_t* const images[x_present_
     std::copy(made, made + x_present_phases, pictures);
     picture_area = area;
     forget_done();
-    for (int i = 0; i < waiting_count; ++i) present(waiting[i].phase, waiting[i].frame);
+    if (replace_waiting)
+        for (int i = 0; i < waiting_count; ++i) present(waiting[i].phase, waiting[i].frame);
     return true;
 }
 
@@ -319,7 +321,10 @@ bool x_presents_flush() {
 #else
 
 bool x_presents_ready(SDL_Window* /*window*/, SDL_Surface* /*surface*/) { return false; }
-bool x_presents_set(const SDL_Rect& /*area*/, const uint8_t* const* /*pictures*/, int /*pitch*/) { return false; }
+bool x_presents_set(const SDL_Rect& /*area*/, const uint8_t* const* /*pictures*/, int /*pitch*/,
+                    bool /*replace_waiting*/) {
+    return false;
+}
 SDL_Rect x_presents_area() { return {0, 0, 0, 0}; }
 void x_presents_queue(int /*phase*/, int64_t /*at_ms*/) {}
 bool x_presents_flush() { return false; }
