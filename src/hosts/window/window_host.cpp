@@ -105,7 +105,7 @@ private:
     bool blinks_presented() const;
     void plan_presented_blinks(int64_t now_ms);
     bool make_phase_pictures(const SDL_Rect& also, SDL_Rect& area);
-    bool hand_over_phase_pictures(const SDL_Rect& also, bool replace_waiting);
+    bool hand_over_phase_pictures(const SDL_Rect& also);
     void queue_presented_blinks(int64_t now_ms);
     void stop_presented_blinks();
     void resend_area(SDL_Rect area);
@@ -551,11 +551,11 @@ void window_host::draw_if_due(int64_t now_ms) {
     if (blinks_presented()) {
         if (now_ms < presents_refill_ms_) return;
         // Narrowed to the blinking part again once nothing of the old
-        // presentations can come; those waiting show the screen as it is
-        // over the wider part, and stay.
+        // presentations can come. One of the wider ones due about now and
+        // coming after its replacement shows the screen as it still is.
         if (presents_widened_until_ms_ != INT64_MIN && now_ms >= presents_widened_until_ms_) {
             presents_widened_until_ms_ = INT64_MIN;
-            if (!hand_over_phase_pictures({0, 0, 0, 0}, false)) {
+            if (!hand_over_phase_pictures({0, 0, 0, 0})) {
                 stop_presented_blinks();
                 return;
             }
@@ -604,7 +604,7 @@ void window_host::plan_presented_blinks(int64_t now_ms) {
     // has it (the server's last phase there may not be the image's).
     const bool was_on = presents_on_;
     const SDL_Rect previous = was_on ? x_presents_area() : SDL_Rect{0, 0, 0, 0};
-    if (!hand_over_phase_pictures(was_on ? presents_shown_ : SDL_Rect{0, 0, 0, 0}, true)) {
+    if (!hand_over_phase_pictures(was_on ? presents_shown_ : SDL_Rect{0, 0, 0, 0})) {
         stop_presented_blinks();
         return;
     }
@@ -618,16 +618,15 @@ void window_host::plan_presented_blinks(int64_t now_ms) {
     resend_area(previous);
 }
 
-// New pictures for the phases (with replace_waiting, those still to come
-// get them too): the part of the picture that blinks, and the part `also`
-// of it (picture pixels).
-bool window_host::hand_over_phase_pictures(const SDL_Rect& also, bool replace_waiting) {
+// New pictures for the phases (those still to come get them): the part of
+// the picture that blinks, and the part `also` of it (picture pixels).
+bool window_host::hand_over_phase_pictures(const SDL_Rect& also) {
     SDL_Rect area;
     if (!make_phase_pictures(also, area)) return false;
     const size_t phase_bytes = phase_pixels_.size() / x_present_phases;
     const uint8_t* pictures[x_present_phases];
     for (int i = 0; i < x_present_phases; ++i) pictures[i] = phase_pixels_.data() + phase_bytes * static_cast<size_t>(i);
-    return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel, replace_waiting);
+    return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel);
 }
 
 // The pictures of the part of the screen that differs between the blink

@@ -109,6 +109,9 @@ constexpr int most_waiting = 64;
 waiting_presentation waiting[most_waiting];
 int waiting_count = 0;
 bool read_on_the_way = false;
+// How far the boot clock ran ahead of the server's at the last reading: it
+// grows by a suspend, after which a display may count its frames anew.
+int64_t read_after_suspend_us = 0;
 
 int64_t monotonic_us() {
     timespec now{};
@@ -176,6 +179,7 @@ void take_reading() {
     }
     last_reading = reading;
     counted = true;
+    read_after_suspend_us = boot_clock_ns() / 1000 - monotonic_us();
 }
 
 // The first frame at or after the server's time_us.
@@ -255,8 +259,7 @@ bool x_presents_ready(SDL_Window* window, SDL_Surface* surface) {
     return readiness == state::usable;
 }
 
-bool x_presents_set(const SDL_Rect& area, const uint8_t* const images[x_present_phases], int pitch,
-                    bool replace_waiting) {
+bool x_presents_set(const SDL_Rect& area, const uint8_t* const images[x_present_phases], int pitch) {
     if (readiness != state::usable || area.w <= 0 || area.h <= 0) return false;
     Pixmap made[x_present_phases] = {};
     for (int phase = 0; phase < x_present_phases; ++phase) {
@@ -281,8 +284,7 @@ bool x_presents_set(const SDL_Rect& area, const uint8_t* const images[x_present_
     std::copy(made, made + x_present_phases, pictures);
     picture_area = area;
     forget_done();
-    if (replace_waiting)
-        for (int i = 0; i < waiting_count; ++i) present(waiting[i].phase, waiting[i].frame);
+    for (int i = 0; i < waiting_count; ++i) present(waiting[i].phase, waiting[i].frame);
     return true;
 }
 
@@ -290,7 +292,8 @@ SDL_Rect x_presents_area() { return picture_area; }
 
 void x_presents_queue(int phase, int64_t at_ms) {
     if (readiness != state::usable || pictures[0] == 0 || phase < 0 || phase >= x_present_phases) return;
-    if (monotonic_us() - last_reading.time_us >= reading_interval_us) take_reading();
+    const int64_t suspended_us = boot_clock_ns() / 1000 - monotonic_us() - read_after_suspend_us;
+    if (monotonic_us() - last_reading.time_us >= reading_interval_us || suspended_us > 1000000) take_reading();
     const uint64_t frame = frame_at(server_us_of(at_ms));
     forget_done();
     if (waiting_count == most_waiting) return;
@@ -321,10 +324,7 @@ bool x_presents_flush() {
 #else
 
 bool x_presents_ready(SDL_Window* /*window*/, SDL_Surface* /*surface*/) { return false; }
-bool x_presents_set(const SDL_Rect& /*area*/, const uint8_t* const* /*pictures*/, int /*pitch*/,
-                    bool /*replace_waiting*/) {
-    return false;
-}
+bool x_presents_set(const SDL_Rect& /*area*/, const uint8_t* const* /*pictures*/, int /*pitch*/) { return false; }
 SDL_Rect x_presents_area() { return {0, 0, 0, 0}; }
 void x_presents_queue(int /*phase*/, int64_t /*at_ms*/) {}
 bool x_presents_flush() { return false; }

@@ -18,11 +18,9 @@ bool x_presents_ready(SDL_Window* window, SDL_Surface* surface);
 
 // New pictures for the phases: pictures[i] holds phase i's pixels of the
 // area (window pixels), rows pitch bytes apart, laid out as the window's
-// image. With replace_waiting, presentations still to come show the new
-// pictures of their phases instead of the old; otherwise only those queued
-// from now on do. True when the pictures were taken.
-bool x_presents_set(const SDL_Rect& area, const uint8_t* const pictures[x_present_phases], int pitch,
-                    bool replace_waiting = true);
+// image. Presentations still to come show the new pictures of their
+// phases instead of the old. True when the pictures were taken.
+bool x_presents_set(const SDL_Rect& area, const uint8_t* const pictures[x_present_phases], int pitch);
 
 // The area the pictures cover (empty before any).
 SDL_Rect x_presents_area();
