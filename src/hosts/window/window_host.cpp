@@ -59,7 +59,8 @@ constexpr int64_t presents_least_ahead_ms = 1000;
 constexpr int64_t presents_most_ahead_ms = 4000;
 
 // The blink phases in the order of their pictures for x_presents.
-constexpr blink_phase presented_phases[x_present_phases] = {{true, true}, {true, false}, {false, true}, {false, false}};
+constexpr blink_phase presented_phases[x_present_phases] = {
+    {true, true}, {true, false}, {false, true}, {false, false}};
 int presented_phase_of(blink_phase phase) { return (phase.characters_lit ? 0 : 2) + (phase.cursor_lit ? 0 : 1); }
 
 // The drivers of a desktop session, as opposed to SDL's headless ones.
@@ -625,7 +626,8 @@ bool window_host::hand_over_phase_pictures(const SDL_Rect& also) {
     if (!make_phase_pictures(also, area)) return false;
     const size_t phase_bytes = phase_pixels_.size() / x_present_phases;
     const uint8_t* pictures[x_present_phases];
-    for (int i = 0; i < x_present_phases; ++i) pictures[i] = phase_pixels_.data() + phase_bytes * static_cast<size_t>(i);
+    for (int i = 0; i < x_present_phases; ++i)
+        pictures[i] = phase_pixels_.data() + phase_bytes * static_cast<size_t>(i);
     return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel);
 }
 
@@ -661,8 +663,8 @@ bool window_host::make_phase_pictures(const SDL_Rect& also, SDL_Rect& area) {
     area = {place_.x + left, place_.y + top, first_column_of_[static_cast<size_t>(differing.x + differing.w)] - left,
             first_row_of_[static_cast<size_t>(differing.y + differing.h)] - top};
     if (area.w <= 0 || area.h <= 0) return false;
-    const size_t phase_bytes =
-        static_cast<size_t>(area.w) * static_cast<size_t>(area.h) * static_cast<size_t>(surface_->format->BytesPerPixel);
+    const size_t phase_bytes = static_cast<size_t>(area.w) * static_cast<size_t>(area.h) *
+                               static_cast<size_t>(surface_->format->BytesPerPixel);
     phase_pixels_.resize(phase_bytes * x_present_phases);
     for (int i = 0; i < x_present_phases; ++i) {
         const blink_phase& phase = presented_phases[i];

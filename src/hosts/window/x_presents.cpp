@@ -139,8 +139,8 @@ bool read_frame_counter(frame_reading& reading) {
     bool found = false;
     while (xcb_generic_event_t* event = xcb.xcb_poll_for_special_event(connection, special)) {
         const auto* complete = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
-        if (complete->event_type == XCB_PRESENT_COMPLETE_NOTIFY && complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC &&
-            complete->serial == asked) {
+        if (complete->event_type == XCB_PRESENT_COMPLETE_NOTIFY &&
+            complete->kind == XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC && complete->serial == asked) {
             reading.time_us = static_cast<int64_t>(complete->ust);
             reading.frame = complete->msc;
             found = true;
@@ -255,7 +255,8 @@ bool start(SDL_Window* window, SDL_Surface* surface) {
 }  // namespace
 
 bool x_presents_ready(SDL_Window* window, SDL_Surface* surface) {
-    if (readiness == state::untried) readiness = surface != nullptr && start(window, surface) ? state::usable : state::unusable;
+    if (readiness == state::untried)
+        readiness = surface != nullptr && start(window, surface) ? state::usable : state::unusable;
     return readiness == state::usable;
 }
 
