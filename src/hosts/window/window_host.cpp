@@ -57,6 +57,8 @@ constexpr int desktop_margin = 64;
 // screen just changed, which may change again soon, gets the shorter reach.
 constexpr int64_t presents_least_ahead_ms = 1000;
 constexpr int64_t presents_most_ahead_ms = 4000;
+// A presentation due when it was replaced is done by this much later.
+constexpr int64_t presents_resend_after_ms = 100;
 
 // The blink phases in the order of their pictures for x_presents.
 constexpr blink_phase presented_phases[x_present_phases] = {
@@ -196,6 +198,9 @@ private:
     // After the window's picture moved, the blinking is drawn directly a
     // while, until the presentations of the old place are all done.
     int64_t presents_resume_ms_ = INT64_MIN;
+    // After the presentations stopped, their area is sent again then.
+    SDL_Rect presents_resend_area_{0, 0, 0, 0};
+    int64_t presents_resend_ms_ = INT64_MAX;
     // Reading the server's frame count may have read events past Xlib's
     // queue: the next sleep pumps first.
     bool events_may_wait_ = false;
@@ -549,6 +554,10 @@ void window_host::draw_frame() {
 
 void window_host::draw_if_due(int64_t now_ms) {
     if (model_ == nullptr) return;
+    if (now_ms >= presents_resend_ms_) {
+        presents_resend_ms_ = INT64_MAX;
+        if (!x_window_lost()) resend_area(presents_resend_area_);
+    }
     if (blinks_presented()) {
         if (now_ms < presents_refill_ms_) return;
         // Narrowed to the blinking part again once nothing of the old
@@ -697,31 +706,26 @@ void window_host::queue_presented_blinks(int64_t now_ms) {
 }
 
 // The window is drawn directly from now on: presentations still to come
-// get pictures of what the window shows now, in the area they cover.
+// get a picture that shows nowhere (out of the window), since a picture of
+// the screen now would be stale once it changes again, as it soon does. One
+// of the old pictures due about now may come after its replacement: the
+// area is sent again at once and once more a few frames later, from the
+// window's image, which is always the screen as it is.
 void window_host::stop_presented_blinks() {
     if (!presents_on_) return;
     presents_on_ = false;
-    if (image_pixels_ == nullptr || surface_ == nullptr || x_window_lost()) return;
+    if (surface_ == nullptr || x_window_lost()) return;
     SDL_Rect area = x_presents_area();
+    static constexpr uint8_t nothing[4] = {};
+    const uint8_t* pictures[x_present_phases];
+    for (const uint8_t*& picture : pictures) picture = nothing;
+    x_presents_set({-1, -1, 1, 1}, pictures, 4);
+    if (x_presents_flush()) events_may_wait_ = true;
     const SDL_Rect whole{0, 0, surface_->w, surface_->h};
     if (sdl.SDL_IntersectRect(&area, &whole, &area) != SDL_TRUE) return;
-    const int bytes_per_pixel = surface_->format->BytesPerPixel;
-    const size_t row_bytes = static_cast<size_t>(area.w) * static_cast<size_t>(bytes_per_pixel);
-    phase_pixels_.resize(row_bytes * static_cast<size_t>(area.h));
-    for (int y = 0; y < area.h; ++y)
-        std::memcpy(phase_pixels_.data() + row_bytes * static_cast<size_t>(y),
-                    image_pixels_ + static_cast<ptrdiff_t>(area.y + y) * image_pitch_ +
-                        static_cast<ptrdiff_t>(area.x) * bytes_per_pixel,
-                    row_bytes);
-    const uint8_t* pictures[x_present_phases];
-    for (const uint8_t*& picture : pictures) picture = phase_pixels_.data();
-    x_presents_set(area, pictures, static_cast<int>(row_bytes));
-    // And once more a little later, over one of the old pictures that was
-    // due about now and came after its replacement.
-    const int64_t now_ms = monotonic_ms();
-    x_presents_queue(0, now_ms + 3 * cursor_blink_half_period_ms);
-    if (x_presents_flush()) events_may_wait_ = true;
     resend_area(area);
+    presents_resend_area_ = area;
+    presents_resend_ms_ = monotonic_ms() + presents_resend_after_ms;
 }
 
 // Sends an area of the window's image as it is (after what replaced the
@@ -740,10 +744,11 @@ void window_host::resend_area(SDL_Rect area) {
 int64_t window_host::next_wake_ms(int64_t now_ms) const {
     int64_t wake_ms = INT64_MAX;
     if (model_ == nullptr) return wake_ms;
-    if (blinks_presented()) return presents_refill_ms_;
+    if (presents_resend_ms_ < wake_ms) wake_ms = presents_resend_ms_;
+    if (blinks_presented()) return std::min(wake_ms, presents_refill_ms_);
     const blink_phase phase = blink_phase_at(now_ms);
     const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
-    if (picture_stale || window_needs_frame_) wake_ms = last_frame_ms_ + frame_interval_ms;
+    if (picture_stale || window_needs_frame_) wake_ms = std::min(wake_ms, last_frame_ms_ + frame_interval_ms);
     if (model_->mode == video_mode::text && (picture_->text_blinks || picture_->cursor_shown)) {
         int64_t blink_ms = next_blink_change_ms(now_ms);
         if (blink_ms < wake_ms) wake_ms = blink_ms;
