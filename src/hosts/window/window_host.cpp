@@ -204,7 +204,7 @@ private:
     // Reading the server's frame count may have read events past Xlib's
     // queue: the next sleep pumps first.
     bool events_may_wait_ = false;
-    std::unique_ptr<screen_picture> phase_picture_;  // the screen in each phase
+    std::vector<uint8_t> phase_colours_;  // the blinking cells in a phase
     std::vector<uint8_t> phase_pixels_;
 };
 
@@ -640,48 +640,52 @@ bool window_host::hand_over_phase_pictures(const SDL_Rect& also) {
     return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel);
 }
 
-// The pictures of the part of the screen that differs between the blink
-// phases and the part `also`, in window pixels (area), one after the other
-// in phase_pixels_; false when no part differs.
+// The pictures of the cells that blink (the cursor's, where it shows, and
+// those with the blink bit, where characters blink) and of the part `also`
+// (picture pixels), in window pixels (area), one after the other in
+// phase_pixels_; false when no cell blinks.
 bool window_host::make_phase_pictures(const SDL_Rect& also, SDL_Rect& area) {
-    if (phase_picture_ == nullptr) phase_picture_ = std::make_unique<screen_picture>();
-    screen_picture& phases = *phase_picture_;
-    // From the last phase through all four: whatever differs between any
-    // two differs between two that follow each other.
-    const blink_phase& last = presented_phases[x_present_phases - 1];
-    screen_picture_update(phases, *model_, last.characters_lit, last.cursor_lit);
-    screen_picture_sent(phases);
-    if (phases.size.width != uploaded_size_.width || phases.size.height != uploaded_size_.height) return false;
-    SDL_Rect differing{0, 0, 0, 0};
-    for (const blink_phase& phase : presented_phases) {
-        screen_picture_update(phases, *model_, phase.characters_lit, phase.cursor_lit);
-        if (!phases.changed.empty()) {
-            const SDL_Rect changed{phases.changed.x, phases.changed.y, phases.changed.width, phases.changed.height};
-            if (differing.w == 0)
-                differing = changed;
-            else
-                sdl.SDL_UnionRect(&differing, &changed, &differing);
-        }
-        screen_picture_sent(phases);
-    }
-    if (differing.w <= 0 || differing.h <= 0) return false;
-    if (also.w > 0 && also.h > 0) sdl.SDL_UnionRect(&differing, &also, &differing);
-    presents_shown_ = differing;
-    const int left = first_column_of_[static_cast<size_t>(differing.x)];
-    const int top = first_row_of_[static_cast<size_t>(differing.y)];
-    area = {place_.x + left, place_.y + top, first_column_of_[static_cast<size_t>(differing.x + differing.w)] - left,
-            first_row_of_[static_cast<size_t>(differing.y + differing.h)] - top};
+    if (uploaded_size_.width != text_picture_width || uploaded_size_.height != text_picture_height) return false;
+    int top = text_rows, bottom = -1, left = text_columns, right = -1;
+    const auto take = [&](int row, int column) {
+        top = std::min(top, row);
+        bottom = std::max(bottom, row);
+        left = std::min(left, column);
+        right = std::max(right, column);
+    };
+    if (picture_->cursor_shown && model_->cursor_row >= 0 && model_->cursor_row < text_rows &&
+        model_->cursor_column >= 0 && model_->cursor_column < text_columns)
+        take(model_->cursor_row, model_->cursor_column);
+    if (picture_->text_blinks)
+        for (int cell = 0; cell < text_columns * text_rows; ++cell)
+            if ((model_->cells[cell].attribute & blink_bit) != 0) take(cell / text_columns, cell % text_columns);
+    if (bottom < 0) return false;
+    SDL_Rect shown{left * text_cell_width, top * text_cell_height, (right - left + 1) * text_cell_width,
+                   (bottom - top + 1) * text_cell_height};
+    // Whole cells either way.
+    if (also.w > 0 && also.h > 0) sdl.SDL_UnionRect(&shown, &also, &shown);
+    presents_shown_ = shown;
+    const int x = first_column_of_[static_cast<size_t>(shown.x)];
+    const int y = first_row_of_[static_cast<size_t>(shown.y)];
+    area = {place_.x + x, place_.y + y, first_column_of_[static_cast<size_t>(shown.x + shown.w)] - x,
+            first_row_of_[static_cast<size_t>(shown.y + shown.h)] - y};
     if (area.w <= 0 || area.h <= 0) return false;
-    const size_t phase_bytes = static_cast<size_t>(area.w) * static_cast<size_t>(area.h) *
-                               static_cast<size_t>(surface_->format->BytesPerPixel);
+    const int bytes_per_pixel = surface_->format->BytesPerPixel;
+    const size_t phase_bytes =
+        static_cast<size_t>(area.w) * static_cast<size_t>(area.h) * static_cast<size_t>(bytes_per_pixel);
     phase_pixels_.resize(phase_bytes * x_present_phases);
+    phase_colours_.resize(static_cast<size_t>(text_picture_width) * text_picture_height);
+    const int first_row = shown.y / text_cell_height, end_row = (shown.y + shown.h) / text_cell_height;
+    const int first_column = shown.x / text_cell_width, end_column = (shown.x + shown.w) / text_cell_width;
     for (int i = 0; i < x_present_phases; ++i) {
         const blink_phase& phase = presented_phases[i];
-        screen_picture_update(phases, *model_, phase.characters_lit, phase.cursor_lit);
-        screen_picture_sent(phases);
-        draw_scaled(phases.colours, phase_pixels_.data() + phase_bytes * static_cast<size_t>(i),
-                    area.w * surface_->format->BytesPerPixel, area.x, area.y, differing.x, differing.y,
-                    differing.x + differing.w - 1, differing.y + differing.h - 1);
+        for (int row = first_row; row < end_row; ++row)
+            for (int column = first_column; column < end_column; ++column)
+                render_text_cell_indexed(*model_, row, column, phase_colours_.data(), phase.characters_lit,
+                                         phase.cursor_lit);
+        draw_scaled(phase_colours_.data(), phase_pixels_.data() + phase_bytes * static_cast<size_t>(i),
+                    area.w * bytes_per_pixel, area.x, area.y, shown.x, shown.y, shown.x + shown.w - 1,
+                    shown.y + shown.h - 1);
     }
     return true;
 }
