@@ -732,8 +732,8 @@ void window_host::stop_presented_blinks() {
     presents_resend_ms_ = monotonic_ms() + presents_resend_after_ms;
 }
 
-// Sends an area of the window's image as it is (after what replaced the
-// presentations there, so that none of theirs comes after it).
+// Sends an area of the window's image as it is, over whatever a
+// presentation left there.
 void window_host::resend_area(SDL_Rect area) {
     if (surface_ == nullptr) return;
     const SDL_Rect whole{0, 0, surface_->w, surface_->h};

@@ -1,8 +1,8 @@
 // Blink phases the X server shows by itself: pictures of one area of the
 // window, one for each phase, handed to the server's Present extension
 // with the frame (of the display's count) each is to appear at. Waiting in
-// the text screen the program then wakes once a second to queue the next
-// ones, rather than at each of the cursor's eight phases.
+// the text screen the program then wakes every few seconds to queue the
+// next ones, rather than at each of the cursor's eight phases a second.
 #pragma once
 
 #include <SDL.h>
