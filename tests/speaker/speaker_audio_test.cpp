@@ -133,17 +133,18 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
     ASSERT_TRUE(speaker_audio_open());
 
     // The cues: a click, a double click, the flag-fall and warning tunes,
-    // at most 100 ms apart, so the device stays open for all of them (the
-    // disk driver starts a new recording at each opening).
+    // 25 ms apart, well inside the rest the device keeps after a tone, so
+    // it stays open for all of them (the disk driver starts a new
+    // recording at each opening).
     struct step {
         double at_ms;
         bool on;
         uint16_t hz;
     };
     const step schedule[] = {
-        {100, true, 900}, {200, false, 0}, {300, true, 900},  {400, false, 0},  {450, true, 900},
-        {550, false, 0},  {650, true, 700}, {815, true, 450}, {925, false, 0},  {1000, true, 42},
-        {1330, true, 34}, {1550, false, 0},
+        {100, true, 900}, {200, false, 0}, {225, true, 900},  {325, false, 0},  {350, true, 900},
+        {450, false, 0},  {475, true, 700}, {640, true, 450}, {750, false, 0},  {775, true, 42},
+        {1105, true, 34}, {1325, false, 0},
     };
     const int64_t origin_ns = now_ns();
     std::vector<made_switch> made;
@@ -151,7 +152,7 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
         sleep_until_ns(origin_ns + static_cast<int64_t>(s.at_ms * 1e6));
         made.push_back(switch_speaker(s.on, s.hz, origin_ns));
     }
-    sleep_until_ns(origin_ns + 1800 * 1000000LL);
+    sleep_until_ns(origin_ns + 1600 * 1000000LL);
     speaker_audio_close();
 
     const std::vector<int16_t> samples = read_recording(path);

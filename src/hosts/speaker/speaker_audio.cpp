@@ -3,14 +3,16 @@
 // which places it at its sample one buffer behind the present.
 //
 // A device wakes its thread every buffer, which costs more than the whole
-// waiting clock; so the device is open only while it sounds: once a
-// tone's last sample has played, and a buffer of silence after it, it is
-// closed, and the next tone opens it again (a few milliseconds, kept out
-// of the tone's length).
+// waiting clock; so the device is open only while it sounds: as soon as
+// the buffer with a tone's last sample has been rendered (and no sooner
+// than a cue's gap after it), it is closed, and the next tone opens it
+// again (a few milliseconds, kept out of the tone's length). SDL lets
+// that buffer play out before the device goes.
 #include "hosts/speaker/speaker_audio.h"
 
 #include "hosts/sdl/sdl_library.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -30,11 +32,16 @@ namespace {
 // added. A switch is heard a buffer after it is made, each in its place.
 constexpr int buffer_samples = 2048;
 constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / speaker_sample_rate_hz;
-// A switch is rendered a buffer behind the present and the device holds
-// about a buffer more: once the last tone has played out and a buffer
-// more of silence has passed, the device is closed. That is longer than
-// the gaps inside a cue (a double click's 50 ms), so a cue opens it once.
-constexpr int64_t idle_close_ns = 3 * buffer_ns;
+// A switch is rendered by the first buffer asked for after it, at most a
+// buffer later. The device is closed once the last one has been rendered,
+// but not within a cue's gaps (a double click's 50 ms), so that a cue
+// opens it once.
+constexpr int64_t shortest_rest_ns = 75 * 1000000LL;
+// Rendering is looked for again this often while it is late ...
+constexpr int64_t recheck_ns = buffer_ns / 8;
+// ... and given up on this long after the last switch: a stalled device
+// is closed all the same.
+constexpr int64_t longest_rest_ns = 3 * buffer_ns;
 
 // What the audio thread reads.
 struct render_state {
@@ -107,6 +114,13 @@ void close_device() {
     device.opening_delay_ns = 0;
 }
 
+// Called with device.lock held: every switch made has been rendered, and
+// the speaker is off in the last buffer.
+bool played_out() {
+    std::lock_guard<std::mutex> guard(render.lock);
+    return render.stream.pending_count == 0 && !render.stream.wave.on;
+}
+
 void close_when_idle() {
     std::unique_lock<std::mutex> guard(device.lock);
     while (!device.quitting) {
@@ -114,13 +128,18 @@ void close_when_idle() {
             device.changed.wait(guard);
             continue;
         }
-        const int64_t close_at_ns = device.silent_since_ns + idle_close_ns;
         const int64_t now_ns = boot_clock_ns();
-        if (now_ns >= close_at_ns) {
+        const int64_t rest_ns = now_ns - device.silent_since_ns;
+        int64_t wait_ns = 0;
+        if (rest_ns < shortest_rest_ns) {
+            wait_ns = std::max(shortest_rest_ns, buffer_ns + recheck_ns) - rest_ns;
+        } else if (rest_ns < longest_rest_ns && !played_out()) {
+            wait_ns = recheck_ns;
+        } else {
             close_device();
             continue;
         }
-        device.changed.wait_for(guard, std::chrono::nanoseconds(close_at_ns - now_ns));
+        device.changed.wait_for(guard, std::chrono::nanoseconds(wait_ns));
     }
 }
 
