@@ -62,10 +62,17 @@ size_t render_speaker(speaker_wave& wave, const speaker_switch* switches, size_t
         if (!wave.on) {
             std::memset(samples, 0, run * sizeof(int16_t));
         } else {
+            // The step reduced once, so that each sample costs a compare
+            // rather than a division (a sound card asks for thousands at a
+            // time).
+            const uint32_t step = wave.frequency_hz % rate;
+            uint32_t phase = wave.phase;
             for (size_t i = 0; i < run; ++i) {
-                samples[i] = 2 * wave.phase < rate ? speaker_amplitude : static_cast<int16_t>(-speaker_amplitude);
-                wave.phase = static_cast<uint32_t>((uint64_t{wave.phase} + wave.frequency_hz) % rate);
+                samples[i] = 2 * phase < rate ? speaker_amplitude : static_cast<int16_t>(-speaker_amplitude);
+                phase += step;
+                if (phase >= rate) phase -= rate;
             }
+            wave.phase = phase;
         }
         done += run;
         wave.next_sample += static_cast<int64_t>(run);
