@@ -3,16 +3,15 @@
 // which places it at its sample one buffer behind the present.
 //
 // A device wakes its thread every buffer, which costs more than the whole
-// waiting clock; so the device is open only while it sounds: as soon as
-// the buffer with a tone's last sample has been rendered (and no sooner
-// than a cue's gap after it), it is closed, and the next tone opens it
-// again (a few milliseconds, kept out of the tone's length). SDL lets
-// that buffer play out before the device goes.
+// waiting clock; so the device is open only while it sounds: the first
+// buffer that finds a tone's last sample rendered and a cue's gap passed
+// has it closed, and the next tone opens it again (a few milliseconds,
+// kept out of the tone's length). SDL lets the last buffers play out
+// before the device goes.
 #include "hosts/speaker/speaker_audio.h"
 
 #include "hosts/sdl/sdl_library.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -33,32 +32,37 @@ namespace {
 constexpr int buffer_samples = 2048;
 constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / speaker_sample_rate_hz;
 // A switch is rendered by the first buffer asked for after it, at most a
-// buffer later. The device is closed once the last one has been rendered,
-// but not within a cue's gaps (a double click's 50 ms), so that a cue
-// opens it once.
-constexpr int64_t shortest_rest_ns = 75 * 1000000LL;
-// Rendering is looked for again this often while it is late ...
-constexpr int64_t recheck_ns = buffer_ns / 8;
-// ... and given up on this long after the last switch: a stalled device
-// is closed all the same.
-constexpr int64_t longest_rest_ns = 3 * buffer_ns;
+// buffer later. The buffer that finds every switch rendered, the speaker
+// off and a cue's gap (a double click's 50 ms) passed since the last one
+// has the device closed: a cue opens it once, and the thread that closes
+// it wakes once a cue.
+constexpr int64_t shortest_rest_ns = 60 * 1000000LL;
 
 // What the audio thread reads.
 struct render_state {
     std::mutex lock;
     speaker_stream stream;
+    int64_t last_switch_ns = 0;
+    bool close_asked = false;  // since the last switch
+};
+
+// The audio thread asks for the closing through this, never through
+// device_state: the device is closed with that lock held, and the closing
+// waits for the audio thread.
+struct close_request {
+    std::mutex lock;  // nothing else is taken while it is held
+    std::condition_variable rung;
+    bool ringing = false;
 };
 
 // What the program's thread and the closing thread share.
 struct device_state {
     std::mutex lock;  // taken before render_state's lock, never after
-    std::condition_variable changed;
     bool available = false;  // wanted, and not found missing
     bool audio_ready = false;   // SDL's audio subsystem is up
     bool audio_failed = false;  // ... and cannot come up
     SDL_AudioDeviceID id = 0;
     bool sounding = false;
-    int64_t silent_since_ns = 0;
     // How late the switches of this opening are stamped: the time the
     // device took to open, so the first tone keeps its length and every
     // later switch its place after it.
@@ -68,14 +72,36 @@ struct device_state {
 };
 
 render_state render;
+close_request request;
 device_state device;
+
+void ring_closer() {
+    {
+        std::lock_guard<std::mutex> guard(request.lock);
+        request.ringing = true;
+    }
+    request.rung.notify_one();
+}
+
+// Called with render.lock held: every switch made has been rendered, the
+// speaker is off in the last buffer, and a cue's gap has passed.
+bool rested(int64_t now_ns) {
+    return render.stream.pending_count == 0 && !render.stream.wave.on &&
+           now_ns - render.last_switch_ns >= shortest_rest_ns;
+}
 
 void fill_buffer(void*, Uint8* stream, int length_bytes) {
     const int64_t now_ns = boot_clock_ns();
     auto* samples = reinterpret_cast<int16_t*>(stream);
     const size_t count = static_cast<size_t>(length_bytes) / sizeof(int16_t);
-    std::lock_guard<std::mutex> guard(render.lock);
-    speaker_stream_fill(render.stream, now_ns, samples, count);
+    bool close = false;
+    {
+        std::lock_guard<std::mutex> guard(render.lock);
+        speaker_stream_fill(render.stream, now_ns, samples, count);
+        close = !render.close_asked && rested(now_ns);
+        render.close_asked = render.close_asked || close;
+    }
+    if (close) ring_closer();
 }
 
 bool muted() {
@@ -88,6 +114,9 @@ bool open_device() {
     {
         std::lock_guard<std::mutex> guard(render.lock);
         render.stream = speaker_stream{};
+        // A device opened with no tone to play (a probe) rests from now.
+        render.last_switch_ns = boot_clock_ns();
+        render.close_asked = false;
     }
     SDL_AudioSpec wanted{};
     wanted.freq = speaker_sample_rate_hz;
@@ -114,32 +143,22 @@ void close_device() {
     device.opening_delay_ns = 0;
 }
 
-// Called with device.lock held: every switch made has been rendered, and
-// the speaker is off in the last buffer.
-bool played_out() {
-    std::lock_guard<std::mutex> guard(render.lock);
-    return render.stream.pending_count == 0 && !render.stream.wave.on;
-}
-
-void close_when_idle() {
-    std::unique_lock<std::mutex> guard(device.lock);
-    while (!device.quitting) {
-        if (device.id == 0 || device.sounding) {
-            device.changed.wait(guard);
-            continue;
+void close_when_rested() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(request.lock);
+            request.rung.wait(guard, [] { return request.ringing; });
+            request.ringing = false;
         }
-        const int64_t now_ns = boot_clock_ns();
-        const int64_t rest_ns = now_ns - device.silent_since_ns;
-        int64_t wait_ns = 0;
-        if (rest_ns < shortest_rest_ns) {
-            wait_ns = std::max(shortest_rest_ns, buffer_ns + recheck_ns) - rest_ns;
-        } else if (rest_ns < longest_rest_ns && !played_out()) {
-            wait_ns = recheck_ns;
-        } else {
-            close_device();
-            continue;
+        std::lock_guard<std::mutex> guard(device.lock);
+        if (device.quitting) return;
+        // A tone may have come since the ring.
+        bool quiet = false;
+        if (device.id != 0 && !device.sounding) {
+            std::lock_guard<std::mutex> render_guard(render.lock);
+            quiet = rested(boot_clock_ns());
         }
-        device.changed.wait_for(guard, std::chrono::nanoseconds(wait_ns));
+        if (quiet) close_device();
     }
 }
 
@@ -183,9 +202,8 @@ bool speaker_audio_open() {
     }
     device.available = true;
     device.sounding = false;
-    device.silent_since_ns = boot_clock_ns();
     device.quitting = false;
-    device.closer = std::thread(close_when_idle);
+    device.closer = std::thread(close_when_rested);
     return true;
 }
 
@@ -204,14 +222,10 @@ void speaker_audio_set(bool on, uint16_t frequency_hz) {
     {
         std::lock_guard<std::mutex> render_guard(render.lock);
         speaker_stream_switch(render.stream, change.at_ns, on, frequency_hz);
+        render.last_switch_ns = change.at_ns;
+        render.close_asked = false;
     }
     device.sounding = on;
-    // Only silence sets the closing going; a tone in a cue's gap is seen
-    // when the closing time comes. Each wake-up of the closer costs.
-    if (!on) {
-        device.silent_since_ns = change.at_ns;
-        device.changed.notify_all();
-    }
 }
 
 void speaker_audio_close() {
@@ -220,7 +234,7 @@ void speaker_audio_close() {
         std::lock_guard<std::mutex> guard(device.lock);
         if (!device.available) return;
         device.quitting = true;
-        device.changed.notify_all();
+        ring_closer();
         closer = std::move(device.closer);
     }
     if (closer.joinable()) closer.join();
