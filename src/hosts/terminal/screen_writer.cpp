@@ -103,24 +103,32 @@ void screen_writer::move_to(int row, int column) {
 
 void screen_writer::set_pen(pen wanted) {
     if (pen_known_ && wanted == pen_) return;
-    // From an unknown state, everything else (bold, underline ...) off too.
-    std::string parameters = pen_known_ ? "" : "0";
-    auto add = [&parameters](const std::string& parameter) {
-        if (!parameters.empty()) parameters += ';';
-        parameters += parameter;
+    // Written straight into the output: a flashing square changes pen a
+    // few hundred times a second.
+    out_ += "\x1b[";
+    bool first = true;
+    const auto separate = [this, &first] {
+        if (!first) out_ += ';';
+        first = false;
     };
+    // From an unknown state, everything else (bold, underline ...) off too.
+    if (!pen_known_) {
+        separate();
+        out_ += '0';
+    }
     if (!pen_known_ || wanted.ink != pen_.ink) {
-        std::string ink;
-        append_ink(ink, wanted.ink, depth_);
-        add(ink);
+        separate();
+        append_ink(out_, wanted.ink, depth_);
     }
     if (!pen_known_ || wanted.paper != pen_.paper) {
-        std::string paper;
-        append_paper(paper, wanted.paper, depth_);
-        add(paper);
+        separate();
+        append_paper(out_, wanted.paper, depth_);
     }
-    if (!pen_known_ || wanted.blink != pen_.blink) add(wanted.blink ? "5" : "25");
-    out_ += "\x1b[" + parameters + 'm';
+    if (!pen_known_ || wanted.blink != pen_.blink) {
+        separate();
+        out_ += wanted.blink ? "5" : "25";
+    }
+    out_ += 'm';
     pen_ = wanted;
     pen_known_ = true;
 }
