@@ -26,7 +26,9 @@ share of a core and as a ratio to the peer of the same run.
 Sessions (all at once in each run):
   window:   kalvendrome in play, flashing off and on, and flashing off
             muted (what the clicks cost); kalvendrome waiting
-            in the setup dialog; xclock -digital -update 1; each window
+            in the setup dialog (its server gets the turns' keys on the
+            root window, so nothing is typed into the dialog); xclock
+            -digital -update 1; each window
             1280x960 on its own 1600x1200 Xvfb.
   terminal: kalvendrome in play, flashing off and on, and muted (for its
             memory); tty-clock -s -c; each alone in a 160x48 pane of its
@@ -245,6 +247,11 @@ def window_session(program, kind, play_s, name, use_cgroup):
         else:
             keys = ["space", "Return", "Return", "Return", "Return", "y" if kind == "on" else "n", "n", "space"]
         xdotool(display, "key", "--window", window, "--delay", "60", *keys)
+        # The dialog waits: its server gets the turns' keys all the same, on
+        # the root window, where no client reads them.
+        turn_window = window
+        if kind == "dialog":
+            turn_window = xdotool(display, "search", "--maxdepth", "0", "--name", "").split()[0]
         play_start = time.monotonic()
         turns = list(turn_times(play_s))
         sleep_until(play_start + MEASURE_FROM_S)
@@ -253,7 +260,7 @@ def window_session(program, kind, play_s, name, use_cgroup):
         measure_start = time.monotonic()
         for at in turns:
             sleep_until(play_start + at)
-            xdotool(display, "key", "--window", window, "space")
+            xdotool(display, "key", "--window", turn_window, "space")
         sleep_until(play_start + play_s)
         server_play_s = threads_cpu_s(server.pid) - server_start_s
         client_play_s = account.cpu_s() - client_start_s if account else None
