@@ -2,6 +2,7 @@
 // both is written with one pen, whichever way chafa drew each cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,85 @@ TEST(symbol_picture, complementary_cells_keep_one_pen) {
     picture->update(frame.data(), changes.data(), white, writer, nullptr);
     EXPECT_EQ(colour_changes(out), 1) << out;
     EXPECT_NE(out.find("▃"), std::string::npos) << out;
+}
+
+// Each lower-three-eighths block in the order written, with the pen it was
+// written in (direct colours).
+struct written_block {
+    uint32_t ink;
+    uint32_t paper;
+};
+
+std::vector<written_block> lower_blocks(const std::string& out) {
+    std::vector<written_block> blocks;
+    uint32_t ink = 0, paper = 0;
+    const std::string block = "▃";
+    for (size_t at = 0; at < out.size();) {
+        if (out.compare(at, block.size(), block) == 0) {
+            blocks.push_back({ink, paper});
+            at += block.size();
+            continue;
+        }
+        if (out.compare(at, 2, "\x1b[") != 0) {
+            ++at;
+            continue;
+        }
+        const size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos) break;
+        if (out[end] == 'm') {
+            std::vector<int> numbers;
+            for (size_t from = at + 2; from < end;) {
+                const size_t stop = std::min(out.find(';', from), end);
+                numbers.push_back(std::stoi(out.substr(from, stop - from)));
+                from = stop + 1;
+            }
+            for (size_t i = 0; i + 4 < numbers.size(); ++i)
+                if ((numbers[i] == 38 || numbers[i] == 48) && numbers[i + 1] == 2) {
+                    const uint32_t rgb = static_cast<uint32_t>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
+                    (numbers[i] == 38 ? ink : paper) = rgb;
+                    i += 4;
+                }
+        }
+        at = end + 1;
+    }
+    return blocks;
+}
+
+// A cell of two colours is one shape whatever its colours: the same block
+// in each pair, the pair's colours the right way round.
+TEST(symbol_picture, two_colour_cells_keep_their_colours) {
+    constexpr uint8_t black = 0, blue = 1, red = 4, yellow = 14;
+    const terminal_size size{80, 60, 8, 8};
+    std::vector<uint8_t> frame(screen_width * screen_height, black);
+    std::vector<row_span> changes(screen_height, row_span{0, screen_width});
+    std::string out;
+    screen_writer writer(out, colour_depth::direct);
+    auto picture = make_symbol_picture(colour_depth::direct);
+    picture->begin(size, writer);
+    picture->update(frame.data(), changes.data(), black, writer, nullptr);
+
+    // Rows of cells 10 and 12: the lowest three lines in one colour, the
+    // rest in another.
+    const auto paint = [&](int cell_row, int cell_column, uint8_t lower, uint8_t upper) {
+        for (int line = 0; line < 8; ++line)
+            for (int x = 0; x < 8; ++x)
+                frame[static_cast<size_t>((cell_row * 8 + line) * screen_width + cell_column * 8 + x)] =
+                    line >= 5 ? lower : upper;
+    };
+    paint(10, 10, red, blue);
+    paint(10, 14, yellow, black);
+    paint(12, 10, blue, red);
+    out.clear();
+    picture->update(frame.data(), changes.data(), black, writer, nullptr);
+    const std::vector<written_block> blocks = lower_blocks(out);
+    ASSERT_EQ(blocks.size(), 3u) << out;
+    const struct {
+        uint8_t ink, paper;
+    } expected[] = {{red, blue}, {yellow, black}, {blue, red}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(blocks[i].ink, pc_palette_rgb[expected[i].ink]) << "block " << i << ": " << out;
+        EXPECT_EQ(blocks[i].paper, pc_palette_rgb[expected[i].paper]) << "block " << i << ": " << out;
+    }
 }
 
 // Texts' block letters are not exchanged: a capture reads them by their ink.

@@ -102,6 +102,54 @@ symbol_cell form_for_pen(const symbol_cell& cell, const pen& current) {
     return {complement, cell.paper, cell.ink, true};
 }
 
+// A cell's 8x8 colour numbers, four bits each: pixel x of row y at bits
+// (y * 8 + x) * 4.
+using cell_pixels = std::array<uint64_t, 4>;
+
+// A cell of exactly two colours, as the shape of the higher one (15) on
+// the lower (0). chafa's choice for such a cell then depends on the shape
+// alone: in the cell's own colours its median colours can be blends
+// neither colour has, and a flashing square's fill pattern would be worked
+// out anew in each of its fifteen colours.
+struct cell_colours {
+    bool two = false;
+    int8_t low = 0;
+    int8_t high = 0;
+    cell_pixels shape{};
+};
+
+cell_colours two_colour_shape(const cell_pixels& pixels) {
+    cell_colours colours;
+    uint32_t present = 0;
+    for (uint64_t part : pixels)
+        for (int nibble = 0; nibble < 16; ++nibble) present |= 1u << ((part >> (4 * nibble)) & 0x0F);
+    if (__builtin_popcount(present) != 2) return colours;
+    colours.two = true;
+    colours.low = static_cast<int8_t>(__builtin_ctz(present));
+    colours.high = static_cast<int8_t>(31 - __builtin_clz(present));
+    constexpr uint64_t ones = 0x1111111111111111ull;
+    for (size_t part = 0; part < pixels.size(); ++part) {
+        // A nibble of the difference is 0 where the pixel is the higher colour.
+        const uint64_t difference = pixels[part] ^ (ones * static_cast<uint64_t>(colours.high));
+        const uint64_t differs = (difference | difference >> 1 | difference >> 2 | difference >> 3) & ones;
+        colours.shape[part] = (~differs & ones) * 0x0F;
+    }
+    return colours;
+}
+
+// A cell worked out as a shape, in the colours of the cell it stands for.
+symbol_cell in_colours(const symbol_cell& cell, const cell_colours& colours) {
+    if (!colours.two) return cell;
+    const auto colour = [&](int number) {
+        // Black and white come back; a blend would, lighter or darker.
+        const uint32_t rgb = pc_palette_rgb[number & 0x0F];
+        const int light = static_cast<int>((rgb >> 16) & 0xFF) + static_cast<int>((rgb >> 8) & 0xFF) +
+                          static_cast<int>(rgb & 0xFF);
+        return light >= 3 * 0x80 ? colours.high : colours.low;
+    };
+    return normalised(cell.character, colour(cell.ink), colour(cell.paper));
+}
+
 class symbol_picture final : public picture_output {
 public:
     explicit symbol_picture(colour_depth depth) : depth_(depth) {
@@ -252,8 +300,6 @@ private:
         return canvas;
     }
 
-    // A cell's 8x8 colour numbers, four bits each.
-    using cell_pixels = std::array<uint64_t, 4>;
     struct cell_pixels_hash {
         size_t operator()(const cell_pixels& pixels) const {
             uint64_t hash = 0x9e3779b97f4a7c15ull;
@@ -262,8 +308,7 @@ private:
         }
     };
 
-    // Pixel x of row y at bits (y * 8 + x) * 4: each row's eight numbers
-    // folded into 32 bits, pairs of nibbles first.
+    // Each row's eight numbers folded into 32 bits, pairs of nibbles first.
     cell_pixels pixels_of(int column) const {
         cell_pixels pixels{};
         const int width = static_cast<int>(numbers_.size()) / symbol_pixels;
@@ -303,14 +348,18 @@ private:
                 set_cell(row, first + column, normalised(U' ', colour, colour));
                 continue;
             }
-            const auto known = worked_out_.find(pixels);
+            // Two colours are a shape: worked out once in black and white
+            // and shown in the cell's own, whatever the pair.
+            const cell_colours colours = two_colour_shape(pixels);
+            const cell_pixels& key = colours.two ? colours.shape : pixels;
+            const auto known = worked_out_.find(key);
             if (known != worked_out_.end()) {
-                set_cell(row, first + column, known->second);
+                set_cell(row, first + column, in_colours(known->second, colours));
                 continue;
             }
-            const auto [unknown, added] = unknown_.try_emplace(pixels, unknown_.size());
-            if (added) unknown_pixels_.push_back(pixels);
-            waiting_.push_back({row, first + column, unknown->second});
+            const auto [unknown, added] = unknown_.try_emplace(key, unknown_.size());
+            if (added) unknown_pixels_.push_back(key);
+            waiting_.push_back({row, first + column, unknown->second, colours});
         }
     }
 
@@ -334,7 +383,8 @@ private:
             work_out(done, chunk);
             done += chunk;
         }
-        for (const waiting_cell& cell : waiting_) set_cell(cell.row, cell.column, worked_now_[cell.unknown]);
+        for (const waiting_cell& cell : waiting_)
+            set_cell(cell.row, cell.column, in_colours(worked_now_[cell.unknown], cell.colours));
         unknown_.clear();
         unknown_pixels_.clear();
         waiting_.clear();
@@ -463,6 +513,7 @@ private:
         int row;
         int column;
         size_t unknown;
+        cell_colours colours;
     };
     std::unordered_map<cell_pixels, size_t, cell_pixels_hash> unknown_;
     std::vector<cell_pixels> unknown_pixels_;
