@@ -124,6 +124,27 @@ void embolden_row(const indexed_picture& source, int first, int width, int y, ui
     }
 }
 
+// Two rows of emboldened colours merged into the first, a column at a
+// time: the pixel that is not the background, else the higher number (the
+// lower one is the paper).
+void merge_rows(uint8_t* upper, const uint8_t* lower, int width, uint8_t background) {
+    const uint64_t paper = background * 0x0101010101010101ull;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const uint64_t top = load_word(upper + x), bottom = load_word(lower + x);
+        // Bit 7 of a byte set where top >= bottom: numbers below 16 borrow
+        // nothing from their neighbours.
+        const uint64_t top_wins = ((((top | high_bits) - bottom) & high_bits) >> 7) * 0xFF;
+        const uint64_t higher = select_bytes(top_wins, bottom, top);
+        const uint64_t merged = select_bytes(equal_bytes(top, paper), select_bytes(equal_bytes(bottom, paper), higher, top), bottom);
+        store_word(upper + x, merged);
+    }
+    for (; x < width; ++x) {
+        const uint8_t top = upper[x], bottom = lower[x];
+        upper[x] = top == background ? bottom : bottom == background ? top : std::max(top, bottom);
+    }
+}
+
 // The merged colour of the pixels columns x rows of band, a buffer of
 // already emboldened colours width pixels a row.
 uint8_t merged_colour(const uint8_t* band, int width, span columns, int row_count, uint8_t background) {
@@ -208,13 +229,13 @@ void reduce_ink_wins(const indexed_picture& source, int target_width, int target
         uint8_t* out_row = out + static_cast<int64_t>(y - area.top) * out_stride;
         if (single_columns && row_count <= 2) {
             // A picture that grows across: each target pixel reads one
-            // column, of one or two rows.
-            const uint8_t* upper = band.data();
-            const uint8_t* lower = band.data() + (row_count == 2 ? width : 0);
-            for (size_t index = 0; index < columns.size(); ++index) {
-                const uint8_t top = upper[columns[index].first], bottom = lower[columns[index].first];
-                out_row[index] = top == background ? bottom : bottom == background ? top : std::max(top, bottom);
-            }
+            // column, of one or two rows, merged first for each column.
+            if (row_count == 2) merge_rows(band.data(), band.data() + width, width, background);
+            // Locals: the stores could otherwise be taken to change them.
+            const uint8_t* merged = band.data();
+            const span* column = columns.data();
+            const size_t count = columns.size();
+            for (size_t index = 0; index < count; ++index) out_row[index] = merged[column[index].first];
             continue;
         }
         for (size_t index = 0; index < columns.size(); ++index)
