@@ -118,22 +118,31 @@ struct cell_colours {
     cell_pixels shape{};
 };
 
+constexpr uint64_t nibble_ones = 0x1111111111111111ull;
+
+// Bit 0 of each nibble of word set where that nibble is not colour.
+uint64_t other_nibbles(uint64_t word, uint64_t colour) {
+    const uint64_t difference = word ^ (nibble_ones * colour);
+    return (difference | difference >> 1 | difference >> 2 | difference >> 3) & nibble_ones;
+}
+
 cell_colours two_colour_shape(const cell_pixels& pixels) {
     cell_colours colours;
-    uint32_t present = 0;
+    const uint64_t first = pixels[0] & 0x0F;
+    uint64_t second = 16;
     for (uint64_t part : pixels)
-        for (int nibble = 0; nibble < 16; ++nibble) present |= 1u << ((part >> (4 * nibble)) & 0x0F);
-    if (__builtin_popcount(present) != 2) return colours;
+        if (const uint64_t others = other_nibbles(part, first); others != 0) {
+            second = (part >> __builtin_ctzll(others)) & 0x0F;
+            break;
+        }
+    if (second == 16) return colours;
+    for (uint64_t part : pixels)
+        if ((other_nibbles(part, first) & other_nibbles(part, second)) != 0) return colours;
     colours.two = true;
-    colours.low = static_cast<int8_t>(__builtin_ctz(present));
-    colours.high = static_cast<int8_t>(31 - __builtin_clz(present));
-    constexpr uint64_t ones = 0x1111111111111111ull;
-    for (size_t part = 0; part < pixels.size(); ++part) {
-        // A nibble of the difference is 0 where the pixel is the higher colour.
-        const uint64_t difference = pixels[part] ^ (ones * static_cast<uint64_t>(colours.high));
-        const uint64_t differs = (difference | difference >> 1 | difference >> 2 | difference >> 3) & ones;
-        colours.shape[part] = (~differs & ones) * 0x0F;
-    }
+    colours.low = static_cast<int8_t>(std::min(first, second));
+    colours.high = static_cast<int8_t>(std::max(first, second));
+    for (size_t part = 0; part < pixels.size(); ++part)
+        colours.shape[part] = (~other_nibbles(pixels[part], static_cast<uint64_t>(colours.high)) & nibble_ones) * 0x0F;
     return colours;
 }
 
