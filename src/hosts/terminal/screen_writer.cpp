@@ -92,6 +92,15 @@ void append_paper(std::string& out, int8_t colour, colour_depth depth) { append_
 
 void screen_writer::move_to(int row, int column) {
     if (row == row_ && column == column_) return;
+    // Along the row, right over cells that stay: three or four bytes
+    // rather than eight, and a flashing square skips every other cell.
+    if (row == row_ && column > column_) {
+        out_ += "\x1b[";
+        if (column - column_ > 1) append_number(out_, column - column_);
+        out_ += 'C';
+        column_ = column;
+        return;
+    }
     out_ += "\x1b[";
     append_number(out_, row + 1);
     out_ += ';';
