@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "platform/pc_model.h"
 
@@ -183,6 +185,42 @@ void walk_segment(int x1, int y1, int x2, int y2, int margin, Plot plot) {
     const int64_t y_sign = dy > 0 ? 1 : -1;
     for (int64_t step = first; step <= last; ++step, walk.advance())
         plot(static_cast<int>(x1 + walk.offset), static_cast<int>(y1 + y_sign * step), step, false);
+}
+
+// The walk of a segment with both ends on the screen, which every pixel
+// then is, as visit(y * screen_width + x): an index step and a remainder
+// step a pixel. Most stroked text is made of such short segments. The
+// index is worked out the same way for ends anywhere, off the screen too.
+template <class Visit>
+void walk_inside_segment(int x1, int y1, int x2, int y2, Visit visit) {
+    if (x2 < x1 || (x2 == x1 && y2 < y1)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    const int abs_dy = dy < 0 ? -dy : dy;
+    const bool x_major = dx >= abs_dy;
+    ptrdiff_t index = static_cast<ptrdiff_t>(y1) * screen_width + x1;
+    if (dx == 0 && dy == 0) {
+        visit(index);
+        return;
+    }
+    const int steps = x_major ? dx : abs_dy;
+    const line_walk::minor_offsets walk = line_walk::offsets_from_start(x_major ? dy : dx, steps);
+    const ptrdiff_t major_stride = x_major ? 1 : (dy > 0 ? screen_width : -screen_width);
+    const ptrdiff_t minor_stride = x_major ? screen_width : 1;
+    const ptrdiff_t stride = major_stride + walk.step_offset * minor_stride;
+    int64_t remainder = walk.remainder;
+    for (int step = 0; step <= steps; ++step) {
+        visit(index);
+        index += stride;
+        remainder += walk.step_remainder;
+        if (remainder >= walk.denominator) {
+            remainder -= walk.denominator;
+            index += minor_stride;
+        }
+    }
 }
 
 // A line in the current drawing colour, line style and thickness.

@@ -14,51 +14,13 @@ void put_pixel(int x, int y, uint8_t colour) {
     note_row_drawn(model, y, x, x);
 }
 
-namespace {
-
-// The walk of a segment with both ends on the screen, which every pixel
-// then is: one store and a remainder step a pixel. Most stroked text is
-// made of such short segments.
-void draw_inside_segment(uint8_t* pixels, int x1, int y1, int x2, int y2, uint8_t ink) {
-    if (x2 < x1 || (x2 == x1 && y2 < y1)) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const int dx = x2 - x1;
-    const int dy = y2 - y1;
-    const int abs_dy = dy < 0 ? -dy : dy;
-    const bool x_major = dx >= abs_dy;
-    uint8_t* pixel = pixels + y1 * screen_width + x1;
-    if (dx == 0 && dy == 0) {
-        *pixel = ink;
-        return;
-    }
-    const int steps = x_major ? dx : abs_dy;
-    const line_walk::minor_offsets walk = line_walk::offsets_from_start(x_major ? dy : dx, steps);
-    const ptrdiff_t major_stride = x_major ? 1 : (dy > 0 ? screen_width : -screen_width);
-    const ptrdiff_t minor_stride = x_major ? screen_width : 1;
-    const ptrdiff_t stride = major_stride + walk.step_offset * minor_stride;
-    int64_t remainder = walk.remainder;
-    for (int step = 0; step <= steps; ++step) {
-        *pixel = ink;
-        pixel += stride;
-        remainder += walk.step_remainder;
-        if (remainder >= walk.denominator) {
-            remainder -= walk.denominator;
-            pixel += minor_stride;
-        }
-    }
-}
-
-}  // namespace
-
 void draw_line_pixels(int x1, int y1, int x2, int y2, uint8_t colour) {
     // Always solid and thin: stroked text is removed by drawing it again,
     // which needs exactly the same pixels whatever the line style.
     uint8_t* const pixels = pc().pixels;
     const uint8_t ink = colour & 0x0F;
     if (line_walk::on_screen(x1, y1) && line_walk::on_screen(x2, y2)) {
-        draw_inside_segment(pixels, x1, y1, x2, y2, ink);
+        walk_inside_segment(x1, y1, x2, y2, [pixels, ink](ptrdiff_t index) { pixels[index] = ink; });
         return;
     }
     walk_segment(x1, y1, x2, y2, 0, [pixels, ink](int x, int y, int64_t, bool) { pixels[y * screen_width + x] = ink; });

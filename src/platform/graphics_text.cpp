@@ -5,6 +5,7 @@
 
 #include "platform/fonts/bitmap_fonts.h"
 #include "platform/fonts/stroke_fonts.h"
+#include "platform/glyph_pixels.h"
 #include "platform/graphics.h"
 #include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
@@ -79,19 +80,24 @@ placement place(int x, int y, int width, int height, int centre_shift) {
     return where;
 }
 
+// Drawn from the glyph's pixels where it lies wholly on the screen, else
+// stroke by stroke, clipped: the same pixels either way.
 void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline, int size,
-                       uint8_t colour) {
+                       uint8_t colour, const pixel_box& ink) {
     const int16_t* scaled = point_scales.scaled[size] + 128;
-    int pen_x = origin_x;
-    int pen_y = baseline;
-    for (int index = 0; index < glyph.point_count; ++index) {
-        const stroke_point& point = font.points[glyph.first_point + index];
-        const int x = origin_x + scaled[point.x];
-        const int y = baseline + scaled[point.y];
-        if (point.pen_down != 0) draw_line_pixels(pen_x, pen_y, x, y, colour);
-        pen_x = x;
-        pen_y = y;
+    const bool on_screen = ink.left >= 0 && ink.top >= 0 && ink.right <= screen_width && ink.bottom <= screen_height &&
+                           origin_x >= 0 && origin_x < screen_width && baseline >= 0 && baseline < screen_height;
+    if (on_screen) {
+        if (const glyph_pixel_offsets* pixels = glyph_pixels(font, glyph, size, scaled)) {
+            uint8_t* const origin = pc().pixels + baseline * screen_width + origin_x;
+            const uint8_t ink_colour = colour & 0x0F;
+            for (int index = 0; index < pixels->count; ++index) origin[pixels->offsets[index]] = ink_colour;
+            return;
+        }
     }
+    for_each_glyph_segment(font, glyph, scaled, [&](int x1, int y1, int x2, int y2) {
+        draw_line_pixels(origin_x + x1, baseline + y1, origin_x + x2, baseline + y2, colour);
+    });
 }
 
 // How far a glyph's strokes reach from its origin and baseline at a size,
@@ -162,11 +168,11 @@ void draw_stroke_text(const stroke_font& font, int size, int x, int y, const cha
     for (const char* c = text; *c != '\0'; ++c) {
         const stroke_glyph* glyph = find_stroke_glyph(font, static_cast<unsigned char>(*c));
         if (glyph == nullptr) continue;
-        draw_stroke_glyph(font, *glyph, origin_x, where.baseline, size, settings.colour);
-        const int advance = scale_units(glyph->advance, scale);
-        const int line_top = where.baseline - scale_units(font.height_units, scale);
         // The strokes' pixels lie within their points' reach.
         const pixel_box ink = stroke_ink(font, *glyph, origin_x, where.baseline, size);
+        draw_stroke_glyph(font, *glyph, origin_x, where.baseline, size, settings.colour, ink);
+        const int advance = scale_units(glyph->advance, scale);
+        const int line_top = where.baseline - scale_units(font.height_units, scale);
         note_rows_drawn(pc(), ink.top, ink.bottom - 1, ink.left, ink.right - 1);
         note_character_drawn({static_cast<uint8_t>(*c), settings.font, static_cast<uint8_t>(size), settings.colour,
                               origin_x, where.baseline, box_of(origin_x, line_top, origin_x + advance, where.baseline),
