@@ -14,7 +14,9 @@ constexpr int size_count = 11;
 // room costs no memory.
 constexpr int most_offsets = 1 << 16;
 
-enum class state : uint8_t { unknown, kept, no_room };
+// A glyph's pixels are kept from its second drawing on: the title's large
+// letters, drawn once, take no memory.
+enum class state : uint8_t { unknown, drawn_once, kept, no_room };
 
 struct kept_glyph {
     state known;
@@ -33,6 +35,10 @@ const glyph_pixel_offsets* glyph_pixels(const stroke_font& font, const stroke_gl
     kept_glyph& entry = kept[&font == &triplex_stroke_font ? 0 : 1][size][&glyph - font.glyphs];
     if (entry.known == state::kept) return &entry.pixels;
     if (entry.known == state::no_room) return nullptr;
+    if (entry.known == state::unknown) {
+        entry.known = state::drawn_once;
+        return nullptr;
+    }
     int32_t* const first = offsets + used;
     int count = 0;
     bool room = true;

@@ -15,9 +15,9 @@ struct glyph_pixel_offsets {
 };
 
 // The glyph's pixels at a size (1..10) whose font units scale by the
-// table scaled (indexed -128..127), worked out on first use; nullptr where
-// there is no room left to keep them (the glyph is then drawn stroke by
-// stroke).
+// table scaled (indexed -128..127), worked out when it is drawn a second
+// time; nullptr before, and where there is no room left to keep them (the
+// glyph is then drawn stroke by stroke).
 const glyph_pixel_offsets* glyph_pixels(const stroke_font& font, const stroke_glyph& glyph, int size,
                                         const int16_t* scaled);
 

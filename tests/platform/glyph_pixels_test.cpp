@@ -1,5 +1,5 @@
-// A glyph wholly on the screen is drawn from its kept pixels, one partly
-// off it stroke by stroke: both must cover the same pixels, or a text drawn
+// A glyph wholly on the screen is drawn from its kept pixels (from its
+// second drawing on), one partly off it stroke by stroke: both must cover the same pixels, or a text drawn
 // one way and erased the other leaves marks behind.
 #include <gtest/gtest.h>
 
@@ -52,6 +52,8 @@ TEST_F(glyph_pixels_test, a_glyph_on_the_screen_covers_what_its_clipped_strokes_
     for (int font : {triplex_font, gothic_font})
         for (int size = 1; size <= 10; ++size)
             for (int code = stroke_first_code; code <= stroke_last_code; ++code) {
+                // Drawn again, from its kept pixels.
+                drawn_glyph(font, size, static_cast<char>(code), 320, 300);
                 const pixel_set whole = drawn_glyph(font, size, static_cast<char>(code), 320, 300);
                 // Over the left edge, and over the top.
                 const pixel_set left = drawn_glyph(font, size, static_cast<char>(code), -3, 300);
