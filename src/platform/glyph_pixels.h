@@ -1,8 +1,8 @@
-// The pixels a stroked glyph covers at a text size, worked out once from
-// its strokes. Lines give the same pixels wherever they are placed, so a
-// glyph is the same set of pixels moved, and drawing it again is a store
-// per pixel rather than a walk per stroke: a running clock draws its time
-// text every second.
+// What is worked out once of a stroked glyph at a text size: how far its
+// strokes reach, and the pixels they cover. Lines give the same pixels
+// wherever they are placed, so a glyph is the same set of pixels moved,
+// and drawing it again is a store per pixel rather than a walk per
+// stroke: a running clock draws its time text every second.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,27 @@ struct glyph_pixel_offsets {
     int count;
 };
 
-// The glyph's pixels at a size (1..10) whose font units scale by the
+// One record a glyph and size, one table for both: the few glyphs in use
+// touch few pages.
+struct glyph_facts {
+    // How far the strokes reach from the origin and baseline (right and
+    // bottom exclusive), once known.
+    bool reach_known;
+    bool has_points;
+    int16_t left, top, right, bottom;
+    uint8_t pixels_state;  // for glyph_pixels
+    uint16_t pixels_entry;
+};
+
+// The record of a glyph at a size (1..10) of triplex or gothic.
+glyph_facts& facts_of(const stroke_font& font, const stroke_glyph& glyph, int size);
+
+// The glyph's pixels at its record's size, whose font units scale by the
 // table scaled (indexed -128..127), worked out when it is drawn a second
-// time; nullptr before, and where there is no room left to keep them (the
-// glyph is then drawn stroke by stroke).
-const glyph_pixel_offsets* glyph_pixels(const stroke_font& font, const stroke_glyph& glyph, int size,
+// time: a text drawn once (the title's large letters) takes no memory.
+// nullptr before, and where there is no room left to keep them (the glyph
+// is then drawn stroke by stroke).
+const glyph_pixel_offsets* glyph_pixels(glyph_facts& facts, const stroke_font& font, const stroke_glyph& glyph,
                                         const int16_t* scaled);
 
 // The segments of a glyph from its origin on the baseline at a size, as

@@ -88,7 +88,7 @@ void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int o
     const bool on_screen = ink.left >= 0 && ink.top >= 0 && ink.right <= screen_width && ink.bottom <= screen_height &&
                            origin_x >= 0 && origin_x < screen_width && baseline >= 0 && baseline < screen_height;
     if (on_screen) {
-        if (const glyph_pixel_offsets* pixels = glyph_pixels(font, glyph, size, scaled)) {
+        if (const glyph_pixel_offsets* pixels = glyph_pixels(facts_of(font, glyph, size), font, glyph, scaled)) {
             uint8_t* const origin = pc().pixels + baseline * screen_width + origin_x;
             const uint8_t ink_colour = colour & 0x0F;
             for (int index = 0; index < pixels->count; ++index) origin[pixels->offsets[index]] = ink_colour;
@@ -100,22 +100,11 @@ void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int o
     });
 }
 
-// How far a glyph's strokes reach from its origin and baseline at a size,
-// worked out on first use: the record of screen texts asks for every
-// character drawn.
-struct glyph_reach {
-    bool known;
-    bool has_points;
-    int16_t left, top, right, bottom;
-};
-
-glyph_reach glyph_reaches[2][largest_size + 1][stroke_glyph_count];
-
-// The pixels a glyph's strokes can touch, for the record of screen texts.
+// The pixels a glyph's strokes can touch, for the record of screen texts
+// (which asks for every character drawn): worked out on first use.
 pixel_box stroke_ink(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline, int size) {
-    glyph_reach& reach =
-        glyph_reaches[&font == &triplex_stroke_font ? 0 : 1][size][&glyph - font.glyphs];
-    if (!reach.known) {
+    glyph_facts& reach = facts_of(font, glyph, size);
+    if (!reach.reach_known) {
         const int16_t* scaled = point_scales.scaled[size] + 128;
         int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
         for (int index = 0; index < glyph.point_count; ++index) {
@@ -125,8 +114,12 @@ pixel_box stroke_ink(const stroke_font& font, const stroke_glyph& glyph, int ori
             right = std::max(right, scaled[point.x] + 1);
             bottom = std::max(bottom, scaled[point.y] + 1);
         }
-        reach = {true, left <= right, static_cast<int16_t>(left), static_cast<int16_t>(top),
-                 static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+        reach.reach_known = true;
+        reach.has_points = left <= right;
+        reach.left = static_cast<int16_t>(left);
+        reach.top = static_cast<int16_t>(top);
+        reach.right = static_cast<int16_t>(right);
+        reach.bottom = static_cast<int16_t>(bottom);
     }
     if (!reach.has_points) return {0, 0, 0, 0};
     return {static_cast<int16_t>(origin_x + reach.left), static_cast<int16_t>(baseline + reach.top),
