@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,18 +25,29 @@ int colour_changes(const std::string& out) {
     return count;
 }
 
+// Cells of 8x8 terminal pixels: the picture is 80x60 cells, a cell's
+// pixels are the frame's own. It starts all paper, sent once.
+struct symbol_screen {
+    std::vector<uint8_t> frame;
+    std::vector<row_span> changes;
+    std::string out;
+    screen_writer writer;
+    std::unique_ptr<picture_output> picture;
+
+    symbol_screen(uint8_t paper, colour_depth depth)
+        : frame(screen_width * screen_height, paper),
+          changes(screen_height, row_span{0, screen_width}),
+          writer(out, depth),
+          picture(make_symbol_picture(depth)) {
+        picture->begin({80, 60, 8, 8}, writer);
+        picture->update(frame.data(), changes.data(), paper, writer, nullptr);
+    }
+};
+
 TEST(symbol_picture, complementary_cells_keep_one_pen) {
     constexpr uint8_t white = 15, green = 2;
-    // Cells of 8x8 terminal pixels: the picture is 80x60 cells, a cell's
-    // pixels are the frame's own.
-    const terminal_size size{80, 60, 8, 8};
-    std::vector<uint8_t> frame(screen_width * screen_height, white);
-    std::vector<row_span> changes(screen_height, row_span{0, screen_width});
-    std::string out;
-    screen_writer writer(out, colour_depth::indexed_256);
-    auto picture = make_symbol_picture(colour_depth::indexed_256);
-    picture->begin(size, writer);
-    picture->update(frame.data(), changes.data(), white, writer, nullptr);
+    symbol_screen screen(white, colour_depth::indexed_256);
+    auto& [frame, changes, out, writer, picture] = screen;
     ASSERT_EQ(picture->box().columns, 80);
     ASSERT_EQ(picture->box().rows, 60);
 
@@ -103,14 +115,8 @@ std::vector<written_block> lower_blocks(const std::string& out) {
 // in each pair, the pair's colours the right way round.
 TEST(symbol_picture, two_colour_cells_keep_their_colours) {
     constexpr uint8_t black = 0, blue = 1, red = 4, yellow = 14;
-    const terminal_size size{80, 60, 8, 8};
-    std::vector<uint8_t> frame(screen_width * screen_height, black);
-    std::vector<row_span> changes(screen_height, row_span{0, screen_width});
-    std::string out;
-    screen_writer writer(out, colour_depth::direct);
-    auto picture = make_symbol_picture(colour_depth::direct);
-    picture->begin(size, writer);
-    picture->update(frame.data(), changes.data(), black, writer, nullptr);
+    symbol_screen screen(black, colour_depth::direct);
+    auto& [frame, changes, out, writer, picture] = screen;
 
     // Rows of cells 10 and 12: the lowest three lines in one colour, the
     // rest in another.
