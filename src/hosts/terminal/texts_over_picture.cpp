@@ -163,8 +163,9 @@ void texts_over_picture::note_pictured(const uint8_t* frame, int y, int left, in
     // A cell at a time: once drawn in, its pixels need no looking at.
     for (int x = left; x < right;) {
         const int column = column_of_x_[static_cast<size_t>(x)];
-        int next = x + 1;
-        while (next < right && column_of_x_[static_cast<size_t>(next)] == column) ++next;
+        // The first pixel column of the next cell, as column_of_x_ has it.
+        const int next_start = ((column - box_.left + 1) * screen_width + box_.columns - 1) / box_.columns;
+        const int next = std::min(right, next_start);
         if (column >= 0 && column < columns_ && !pictured_[static_cast<size_t>(row * columns_ + column)]) {
             for (int at = x; at < next; ++at)
                 if (pixels[at] != paper) {
