@@ -13,7 +13,6 @@
 #include <array>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -172,7 +171,7 @@ public:
                                                                                CHAFA_SYMBOL_TAG_UGLY));
     }
     ~symbol_picture() override {
-        for (auto& [columns, canvas] : canvases_) chafa_canvas_unref(canvas);
+        if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
         chafa_symbol_map_unref(symbols_);
     }
     symbol_picture(const symbol_picture&) = delete;
@@ -289,12 +288,12 @@ private:
         return true;
     }
 
-    // A canvas one row of cells high, kept for each width in use.
-    ChafaCanvas* canvas_of_width(int columns) {
-        auto found = canvases_.find(columns);
-        if (found != canvases_.end()) return found->second;
+    // A canvas of one cell. chafa's canvases copy the symbols each (about
+    // 40 KB), and a call costs little beside the cell it works out.
+    ChafaCanvas* one_cell_canvas() {
+        if (canvas_ != nullptr) return canvas_;
         ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, columns, 1);
+        chafa_canvas_config_set_geometry(config, 1, 1);
         chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
         chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
         chafa_canvas_config_set_symbol_map(config, symbols_);
@@ -303,10 +302,9 @@ private:
         // More work finds no better symbols for these pictures, at five
         // times the cost.
         chafa_canvas_config_set_work_factor(config, 0.3f);
-        ChafaCanvas* canvas = chafa_canvas_new(config);
+        canvas_ = chafa_canvas_new(config);
         chafa_canvas_config_unref(config);
-        canvases_[columns] = canvas;
-        return canvas;
+        return canvas_;
     }
 
     struct cell_pixels_hash {
@@ -383,15 +381,8 @@ private:
             return;
         }
         if (worked_out_.size() + unknown_pixels_.size() > most_remembered_cells) worked_out_.clear();
-        // chafa's canvases copy the symbols each (about 40 KB): canvases of
-        // 8 cells and of 1 keep them to two, and a call costs little beside
-        // the cells it works out.
         worked_now_.resize(unknown_pixels_.size());
-        for (size_t done = 0; done < unknown_pixels_.size();) {
-            const size_t chunk = unknown_pixels_.size() - done >= 8 ? 8 : 1;
-            work_out(done, chunk);
-            done += chunk;
-        }
+        for (size_t unknown = 0; unknown < unknown_pixels_.size(); ++unknown) work_out(unknown);
         for (const waiting_cell& cell : waiting_)
             set_cell(cell.row, cell.column, in_colours(worked_now_[cell.unknown], cell.colours));
         unknown_.clear();
@@ -411,35 +402,30 @@ private:
 #endif
     }
 
-    // chafa's symbols for unknown_pixels_[from .. from + count).
-    void work_out(size_t from, size_t count) {
-        const int miss_width = static_cast<int>(count) * symbol_pixels;
-        rgba_.resize(static_cast<size_t>(miss_width * symbol_pixels * 4));
-        for (size_t miss = 0; miss < count; ++miss) {
-            const cell_pixels& pixels = unknown_pixels_[from + miss];
-            for (int y = 0; y < symbol_pixels; ++y)
-                for (int x = 0; x < symbol_pixels; ++x) {
-                    const int bit = (y * symbol_pixels + x) * 4;
-                    const uint8_t number = (pixels[static_cast<size_t>(bit / 64)] >> (bit % 64)) & 0x0F;
-                    const uint32_t rgb = pc_palette_rgb[number];
-                    uint8_t* out = &rgba_[static_cast<size_t>((y * miss_width + int(miss) * symbol_pixels + x) * 4)];
-                    out[0] = static_cast<uint8_t>(rgb >> 16);
-                    out[1] = static_cast<uint8_t>(rgb >> 8);
-                    out[2] = static_cast<uint8_t>(rgb);
-                    out[3] = 0xFF;
-                }
-        }
-        ChafaCanvas* canvas = canvas_of_width(static_cast<int>(count));
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), miss_width, symbol_pixels,
-                                     miss_width * 4);
-        for (size_t miss = 0; miss < count; ++miss) {
-            gint ink_rgb = 0, paper_rgb = 0;
-            chafa_canvas_get_colors_at(canvas, static_cast<gint>(miss), 0, &ink_rgb, &paper_rgb);
-            const char32_t character = chafa_canvas_get_char_at(canvas, static_cast<gint>(miss), 0);
-            const symbol_cell cell = normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
-            worked_out_[unknown_pixels_[from + miss]] = cell;
-            worked_now_[from + miss] = cell;
-        }
+    // chafa's symbol for unknown_pixels_[unknown].
+    void work_out(size_t unknown) {
+        const cell_pixels& pixels = unknown_pixels_[unknown];
+        rgba_.resize(static_cast<size_t>(symbol_pixels * symbol_pixels * 4));
+        for (int y = 0; y < symbol_pixels; ++y)
+            for (int x = 0; x < symbol_pixels; ++x) {
+                const int bit = (y * symbol_pixels + x) * 4;
+                const uint8_t number = (pixels[static_cast<size_t>(bit / 64)] >> (bit % 64)) & 0x0F;
+                const uint32_t rgb = pc_palette_rgb[number];
+                uint8_t* out = &rgba_[static_cast<size_t>((y * symbol_pixels + x) * 4)];
+                out[0] = static_cast<uint8_t>(rgb >> 16);
+                out[1] = static_cast<uint8_t>(rgb >> 8);
+                out[2] = static_cast<uint8_t>(rgb);
+                out[3] = 0xFF;
+            }
+        ChafaCanvas* canvas = one_cell_canvas();
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), symbol_pixels, symbol_pixels,
+                                     symbol_pixels * 4);
+        gint ink_rgb = 0, paper_rgb = 0;
+        chafa_canvas_get_colors_at(canvas, 0, 0, &ink_rgb, &paper_rgb);
+        const char32_t character = chafa_canvas_get_char_at(canvas, 0, 0);
+        const symbol_cell cell = normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
+        worked_out_[pixels] = cell;
+        worked_now_[unknown] = cell;
     }
 
     void set_cell(int row, int column, const symbol_cell& cell) {
@@ -498,7 +484,7 @@ private:
 
     colour_depth depth_;
     ChafaSymbolMap* symbols_ = nullptr;
-    std::map<int, ChafaCanvas*> canvases_;
+    ChafaCanvas* canvas_ = nullptr;
     cell_box box_{0, 0, 1, 1};
     int columns_ = 1;
     int rows_ = 1;
