@@ -82,13 +82,13 @@ placement place(int x, int y, int width, int height, int centre_shift) {
 
 // Drawn from the glyph's pixels where it lies wholly on the screen, else
 // stroke by stroke, clipped: the same pixels either way.
-void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline, int size,
-                       uint8_t colour, const pixel_box& ink) {
+void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, glyph_facts& facts, int origin_x,
+                       int baseline, int size, uint8_t colour, const pixel_box& ink) {
     const int16_t* scaled = point_scales.scaled[size] + 128;
     const bool on_screen = ink.left >= 0 && ink.top >= 0 && ink.right <= screen_width && ink.bottom <= screen_height &&
                            origin_x >= 0 && origin_x < screen_width && baseline >= 0 && baseline < screen_height;
     if (on_screen) {
-        if (const glyph_pixel_offsets* pixels = glyph_pixels(facts_of(font, glyph, size), font, glyph, scaled)) {
+        if (const glyph_pixel_offsets* pixels = glyph_pixels(facts, font, glyph, scaled)) {
             uint8_t* const origin = pc().pixels + baseline * screen_width + origin_x;
             const uint8_t ink_colour = colour & 0x0F;
             for (int index = 0; index < pixels->count; ++index) origin[pixels->offsets[index]] = ink_colour;
@@ -102,8 +102,8 @@ void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, int o
 
 // The pixels a glyph's strokes can touch, for the record of screen texts
 // (which asks for every character drawn): worked out on first use.
-pixel_box stroke_ink(const stroke_font& font, const stroke_glyph& glyph, int origin_x, int baseline, int size) {
-    glyph_facts& reach = facts_of(font, glyph, size);
+pixel_box stroke_ink(const stroke_font& font, const stroke_glyph& glyph, glyph_facts& reach, int origin_x, int baseline,
+                     int size) {
     if (!reach.reach_known) {
         const int16_t* scaled = point_scales.scaled[size] + 128;
         int left = INT16_MAX, top = INT16_MAX, right = INT16_MIN, bottom = INT16_MIN;
@@ -162,8 +162,9 @@ void draw_stroke_text(const stroke_font& font, int size, int x, int y, const cha
         const stroke_glyph* glyph = find_stroke_glyph(font, static_cast<unsigned char>(*c));
         if (glyph == nullptr) continue;
         // The strokes' pixels lie within their points' reach.
-        const pixel_box ink = stroke_ink(font, *glyph, origin_x, where.baseline, size);
-        draw_stroke_glyph(font, *glyph, origin_x, where.baseline, size, settings.colour, ink);
+        glyph_facts& facts = facts_of(font, *glyph, size);
+        const pixel_box ink = stroke_ink(font, *glyph, facts, origin_x, where.baseline, size);
+        draw_stroke_glyph(font, *glyph, facts, origin_x, where.baseline, size, settings.colour, ink);
         const int advance = scale_units(glyph->advance, scale);
         const int line_top = where.baseline - scale_units(font.height_units, scale);
         note_rows_drawn(pc(), ink.top, ink.bottom - 1, ink.left, ink.right - 1);

@@ -101,7 +101,8 @@ std::vector<written_block> lower_blocks(const std::string& out) {
             }
             for (size_t i = 0; i + 4 < numbers.size(); ++i)
                 if ((numbers[i] == 38 || numbers[i] == 48) && numbers[i + 1] == 2) {
-                    const uint32_t rgb = static_cast<uint32_t>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
+                    const uint32_t rgb =
+                        static_cast<uint32_t>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
                     (numbers[i] == 38 ? ink : paper) = rgb;
                     i += 4;
                 }

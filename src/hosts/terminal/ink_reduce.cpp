@@ -136,8 +136,8 @@ void merge_rows(uint8_t* upper, const uint8_t* lower, int width, uint8_t backgro
         // nothing from their neighbours.
         const uint64_t top_wins = ((((top | high_bits) - bottom) & high_bits) >> 7) * 0xFF;
         const uint64_t higher = select_bytes(top_wins, bottom, top);
-        const uint64_t merged = select_bytes(equal_bytes(top, paper), select_bytes(equal_bytes(bottom, paper), higher, top), bottom);
-        store_word(upper + x, merged);
+        const uint64_t top_drawn = select_bytes(equal_bytes(bottom, paper), higher, top);
+        store_word(upper + x, select_bytes(equal_bytes(top, paper), top_drawn, bottom));
     }
     for (; x < width; ++x) {
         const uint8_t top = upper[x], bottom = lower[x];

@@ -423,7 +423,8 @@ private:
         gint ink_rgb = 0, paper_rgb = 0;
         chafa_canvas_get_colors_at(canvas, 0, 0, &ink_rgb, &paper_rgb);
         const char32_t character = chafa_canvas_get_char_at(canvas, 0, 0);
-        const symbol_cell cell = normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
+        const symbol_cell cell =
+            normalised(character, nearest_colour_number(ink_rgb), nearest_colour_number(paper_rgb));
         worked_out_[pixels] = cell;
         worked_now_[unknown] = cell;
     }
