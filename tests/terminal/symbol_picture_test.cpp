@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,52 @@ TEST(symbol_picture, block_letters_keep_their_ink) {
     const std::string after = out.substr(cell);
     EXPECT_LT(after.find("▀"), after.find("▄")) << after;
     EXPECT_NE(after.find("38;5;34"), std::string::npos) << "green ink for the letters: " << after;
+}
+
+// Fill patterns repeat every few cells, and cells made of the same pixels
+// are worked out once in an update: what is written must be just what
+// working out every cell on its own writes, at sizes where cells take
+// pixels at different offsets, and at the picture's edges.
+TEST(symbol_picture, alike_cells_are_written_as_if_each_was_worked_out) {
+    const terminal_size sizes[] = {{160, 48, 8, 16}, {80, 24, 8, 16}, {80, 60, 8, 8}, {203, 61, 7, 15}, {45, 20, 9, 18}};
+    for (const terminal_size& size : sizes) {
+        std::mt19937 random(size.columns * 1000 + size.rows);
+        std::vector<uint8_t> frame(screen_width * screen_height, 0);
+        std::vector<row_span> changes(screen_height, row_span{0, screen_width});
+        std::string out_shared, out_alone;
+        screen_writer shared_writer(out_shared, colour_depth::indexed_256);
+        screen_writer alone_writer(out_alone, colour_depth::indexed_256);
+        auto shared = make_symbol_picture(colour_depth::indexed_256, true);
+        auto alone = make_symbol_picture(colour_depth::indexed_256, false);
+        shared->begin(size, shared_writer);
+        alone->begin(size, alone_writer);
+        // Areas of a random 8x8 tile in one or two colours, a few odd
+        // pixels over them; the first update draws them all, the later
+        // ones a new area each, at the edges too.
+        const auto fill = [&](int left, int top, int right, int bottom) {
+            uint8_t tile[8][8];
+            const uint8_t ink = static_cast<uint8_t>(1 + random() % 15), other = static_cast<uint8_t>(random() % 16);
+            for (auto& line : tile)
+                for (uint8_t& pixel : line) pixel = random() % 3 == 0 ? ink : random() % 4 == 0 ? other : 0;
+            for (int y = top; y < bottom; ++y) {
+                for (int x = left; x < right; ++x) frame[static_cast<size_t>(y * screen_width + x)] = tile[y % 8][x % 8];
+                changes[static_cast<size_t>(y)] = {static_cast<int16_t>(left), static_cast<int16_t>(right)};
+            }
+            frame[static_cast<size_t>((top + 3) * screen_width + left + 5)] = 14;
+        };
+        for (int update = 0; update < 6; ++update) {
+            if (update > 0)
+                for (row_span& span : changes) span = {0, 0};
+            if (update == 0 || update == 3) fill(0, 0, 200, 120);
+            if (update == 0 || update == 4) fill(440, 360, screen_width, screen_height);
+            fill(static_cast<int>(random() % 500), static_cast<int>(random() % 380), 0, 0);
+            const int left = static_cast<int>(random() % 500), top = static_cast<int>(random() % 360);
+            fill(left, top, left + 101, top + 101);
+            shared->update(frame.data(), changes.data(), 0, shared_writer, nullptr);
+            alone->update(frame.data(), changes.data(), 0, alone_writer, nullptr);
+            ASSERT_EQ(out_shared, out_alone) << size.columns << "x" << size.rows << ", update " << update;
+        }
+    }
 }
 
 }  // namespace

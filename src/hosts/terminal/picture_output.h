@@ -59,7 +59,9 @@ struct picture_choice {
 // texts forces the kind.
 picture_choice choose_picture(const char* forced);
 
-std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth);
+// share_alike_cells: cells made from the same source pixels in one update
+// are worked out once (off only to check that this changes nothing).
+std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth, bool share_alike_cells = true);
 std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind);
 
 }  // namespace terminal

@@ -160,7 +160,7 @@ symbol_cell in_colours(const symbol_cell& cell, const cell_colours& colours) {
 
 class symbol_picture final : public picture_output {
 public:
-    explicit symbol_picture(colour_depth depth) : depth_(depth) {
+    symbol_picture(colour_depth depth, bool share_alike) : depth_(depth), share_alike_(share_alike) {
         chafa_set_n_threads(1);
         symbols_ = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
@@ -185,6 +185,8 @@ public:
         rows_ = std::max(size.rows, 1);
         picture_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
         column_footprints_.clear();
+        column_reads_.clear();
+        row_reads_.clear();
         shown_.assign(static_cast<size_t>(columns_ * rows_), symbol_cell{U' ', 0, 0, false});
         everything_changed_ = true;
         writer.set_depth(depth_);
@@ -207,8 +209,11 @@ public:
             worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
             worked_rows_.assign(static_cast<size_t>(rows_), 0);
         }
+        if (share_alike_) prepare_reads(source, target_width, target_height);
+        ++alike_generation_;
         for (int row = 0; row < box_.rows; ++row) {
             if (!mark_dirty_cells(source, target_width, target_height, row, dirty)) continue;
+            if (share_alike_) take_out_alike_cells(source, row, dirty);
             for (int column = 0; column < box_.columns;) {
                 if (!dirty[static_cast<size_t>(column)]) {
                     ++column;
@@ -286,6 +291,145 @@ private:
             dirty[static_cast<size_t>(column)] = cell.left - 1 < right && cell.right > left;
         }
         return true;
+    }
+
+    // The source pixels each column and row of cells is made from, and how
+    // (kind: cells of one kind map alike; -1 at the picture's edge).
+    struct source_reads {
+        int16_t first;
+        int16_t end;
+        int16_t kind;
+    };
+    // What each column and row of cells is made from: the source pixels its
+    // target pixels take (with the pixel left of them and the two rows
+    // above, where the thickening looks), and a number for how its target
+    // pixels map onto them. Two cells with the same numbers whose source
+    // pixels there are the same come out the same.
+    void prepare_reads(const indexed_picture& source, int target_width, int target_height) {
+        if (column_reads_.size() == static_cast<size_t>(box_.columns) &&
+            row_reads_.size() == static_cast<size_t>(box_.rows))
+            return;
+        const auto axis_reads = [](int cells, int source_size, auto footprint_of, std::vector<source_reads>& reads,
+                                   int before) {
+            reads.clear();
+            std::vector<std::array<int16_t, 2 * symbol_pixels>> mappings;
+            for (int cell = 0; cell < cells; ++cell) {
+                std::array<int16_t, 2 * symbol_pixels> mapping{};
+                int first = source_size, end = 0;
+                for (int pixel = 0; pixel < symbol_pixels; ++pixel) {
+                    const auto [from, to] = footprint_of(cell * symbol_pixels + pixel);
+                    first = std::min(first, from);
+                    end = std::max(end, to);
+                    mapping[static_cast<size_t>(2 * pixel)] = static_cast<int16_t>(from);
+                    mapping[static_cast<size_t>(2 * pixel + 1)] = static_cast<int16_t>(to);
+                }
+                first -= before;
+                for (int16_t& at : mapping) at = static_cast<int16_t>(at - first);
+                // At the picture's edge the thickening has less to look at.
+                const bool whole = first >= 0 && end <= source_size;
+                size_t kind = 0;
+                while (kind < mappings.size() && mappings[kind] != mapping) ++kind;
+                if (kind == mappings.size()) mappings.push_back(mapping);
+                reads.push_back({static_cast<int16_t>(first), static_cast<int16_t>(end),
+                                 static_cast<int16_t>(whole ? kind : -1)});
+            }
+        };
+        axis_reads(
+            box_.columns, source.width,
+            [&](int x) {
+                const pixel_rect read = source_footprint(source, target_width, target_height, {x, 0, x + 1, 1});
+                return std::pair<int, int>{read.left, read.right};
+            },
+            column_reads_, 1);
+        axis_reads(
+            box_.rows, source.height,
+            [&](int y) {
+                const pixel_rect read = source_footprint(source, target_width, target_height, {0, y, 1, y + 1});
+                return std::pair<int, int>{read.top, read.bottom};
+            },
+            row_reads_, 2);
+    }
+
+    // The source pixels a cell is made from, a row at a time as up to two
+    // words (at most 16 pixels a row; wider cells are not shared).
+    struct read_words {
+        uint64_t low;
+        uint64_t high;
+    };
+    static read_words words_at(const indexed_picture& source, int y, const source_reads& columns) {
+        const uint8_t* row = source.pixels + static_cast<ptrdiff_t>(y) * source.width;
+        const int width = columns.end - columns.first;
+        uint64_t low;
+        if (columns.first + 8 <= source.width) {
+            std::memcpy(&low, row + columns.first, sizeof low);
+        } else {
+            // Not past the row's end: the last eight pixels, moved down.
+            std::memcpy(&low, row + source.width - 8, sizeof low);
+            low >>= 8 * (columns.first + 8 - source.width);
+        }
+        if (width < 8) low &= (uint64_t{1} << (8 * width)) - 1;
+        uint64_t high = 0;
+        if (width > 8) std::memcpy(&high, row + columns.end - 8, sizeof high);
+        return {low, high};
+    }
+
+    bool sharable(int row, int column) const {
+        const source_reads& columns = column_reads_[static_cast<size_t>(column)];
+        return columns.kind >= 0 && row_reads_[static_cast<size_t>(row)].kind >= 0 &&
+               columns.end - columns.first <= 16;
+    }
+
+    uint64_t reads_hash(const indexed_picture& source, int row, int column) const {
+        const source_reads& columns = column_reads_[static_cast<size_t>(column)];
+        const source_reads& rows = row_reads_[static_cast<size_t>(row)];
+        // Rows summed rather than chained, so their products overlap in
+        // time: a collision only costs a comparison.
+        uint64_t sum = static_cast<uint64_t>(columns.kind) << 32 | static_cast<uint64_t>(rows.kind);
+        uint64_t weight = 0x9e3779b97f4a7c15ull;
+        for (int y = rows.first; y < rows.end; ++y, weight += 0x6a09e667f3bcc909ull) {
+            const read_words words = words_at(source, y, columns);
+            sum += (words.low ^ weight) * (weight | 1) + (words.high ^ (weight >> 7)) * 0xff51afd7ed558ccdull;
+        }
+        return (sum ^ (sum >> 29)) * 0xc4ceb9fe1a85ec53ull;
+    }
+
+    bool same_reads(const indexed_picture& source, int row, int column, int other_row, int other_column) const {
+        const source_reads& columns = column_reads_[static_cast<size_t>(column)];
+        const source_reads& other_columns = column_reads_[static_cast<size_t>(other_column)];
+        const source_reads& rows = row_reads_[static_cast<size_t>(row)];
+        const source_reads& other_rows = row_reads_[static_cast<size_t>(other_row)];
+        if (columns.kind != other_columns.kind || rows.kind != other_rows.kind) return false;
+        for (int y = rows.first, other_y = other_rows.first; y < rows.end; ++y, ++other_y) {
+            const read_words one = words_at(source, y, columns), other = words_at(source, other_y, other_columns);
+            if (one.low != other.low || one.high != other.high) return false;
+        }
+        return true;
+    }
+
+    // Cells of this update made from the same source pixels as one before
+    // them in it (a fill pattern repeats every few cells) take that cell's
+    // result once it is known, rather than be reduced and looked up again.
+    void take_out_alike_cells(const indexed_picture& source, int row, std::vector<bool>& dirty) {
+        if (alike_table_.empty()) alike_table_.resize(alike_slots);
+        for (int column = 0; column < box_.columns; ++column) {
+            if (!dirty[static_cast<size_t>(column)] || !sharable(row, column)) continue;
+            const uint64_t hash = reads_hash(source, row, column);
+            for (size_t probe = 0, at = hash % alike_slots; probe < most_alike_probes;
+                 ++probe, at = (at + 1) % alike_slots) {
+                alike_slot& slot = alike_table_[at];
+                if (slot.generation != alike_generation_) {
+                    slot = {hash, static_cast<int16_t>(row), static_cast<int16_t>(column), alike_generation_};
+                    break;
+                }
+                if (slot.hash == hash && same_reads(source, row, column, slot.row, slot.column)) {
+                    alike_cells_.push_back({static_cast<int16_t>(row), static_cast<int16_t>(column), slot.row,
+                                            slot.column});
+                    dirty[static_cast<size_t>(column)] = false;
+                    ++looked_at_;
+                    break;
+                }
+            }
+        }
     }
 
     // A canvas of one cell. chafa's canvases copy the symbols each (about
@@ -377,6 +521,7 @@ private:
         const bool large = looked_at_ > most_kept;
         looked_at_ = 0;
         if (unknown_pixels_.empty()) {
+            copy_alike_cells();
             if (large) give_back_memory();
             return;
         }
@@ -388,7 +533,15 @@ private:
         unknown_.clear();
         unknown_pixels_.clear();
         waiting_.clear();
+        copy_alike_cells();
         if (large) give_back_memory();
+    }
+
+    void copy_alike_cells() {
+        for (const alike_cell& cell : alike_cells_)
+            set_cell(cell.row, cell.column,
+                     picture_[static_cast<size_t>(cell.like_row * box_.columns + cell.like_column)]);
+        alike_cells_.clear();
     }
 
     void give_back_memory() {
@@ -396,6 +549,7 @@ private:
         decltype(unknown_pixels_)().swap(unknown_pixels_);
         decltype(waiting_)().swap(waiting_);
         decltype(worked_now_)().swap(worked_now_);
+        decltype(alike_cells_)().swap(alike_cells_);
 #ifdef __GLIBC__
         // The allocator keeps freed pages inside its heap: these go back.
         malloc_trim(0);
@@ -502,6 +656,28 @@ private:
     std::vector<uint8_t> numbers_, rgba_;
     std::vector<bool> dirty_;
     std::vector<row_span> column_footprints_;  // the source pixels of each column of cells
+    bool share_alike_;
+    std::vector<source_reads> column_reads_, row_reads_;
+    // Cells seen in this update, by the hash of their source pixels: slots
+    // of an older update (generation) are free. A few pages, however large
+    // the update: when full, cells are worked out each on its own.
+    struct alike_slot {
+        uint64_t hash;
+        int16_t row;
+        int16_t column;
+        uint32_t generation;
+    };
+    static constexpr size_t alike_slots = 1024;
+    static constexpr size_t most_alike_probes = 8;
+    std::vector<alike_slot> alike_table_;
+    uint32_t alike_generation_ = 0;
+    struct alike_cell {
+        int16_t row;
+        int16_t column;
+        int16_t like_row;
+        int16_t like_column;
+    };
+    std::vector<alike_cell> alike_cells_;
     std::unordered_map<cell_pixels, symbol_cell, cell_pixels_hash> worked_out_;
     // The cells of this update not worked out before: each new content
     // once, and the cells that wait for it.
@@ -520,8 +696,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth) {
-    return std::make_unique<symbol_picture>(depth);
+std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth, bool share_alike_cells) {
+    return std::make_unique<symbol_picture>(depth, share_alike_cells);
 }
 
 }  // namespace terminal
