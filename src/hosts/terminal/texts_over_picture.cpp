@@ -30,6 +30,13 @@ void texts_over_picture::begin(const cell_box& box, int columns, int rows) {
     column_of_x_.resize(screen_width);
     for (int x = 0; x < screen_width; ++x)
         column_of_x_[static_cast<size_t>(x)] = static_cast<int16_t>(box_.left + x * box_.columns / screen_width);
+    // The first pixel column of the next cell, as column_of_x_ has it.
+    cell_end_x_.resize(screen_width);
+    for (int x = screen_width - 1; x >= 0; --x)
+        cell_end_x_[static_cast<size_t>(x)] =
+            x + 1 < screen_width && column_of_x_[static_cast<size_t>(x) + 1] == column_of_x_[static_cast<size_t>(x)]
+                ? cell_end_x_[static_cast<size_t>(x) + 1]
+                : static_cast<int16_t>(x + 1);
     masks_.clear();
     texts_.clear();
 }
@@ -93,8 +100,15 @@ void texts_over_picture::mask_row(void* self, int y, uint8_t* row, int first, in
 }
 
 void texts_over_picture::update(const uint8_t* frame, const row_span* changes, uint8_t paper) {
-    for (int y = 0; y < screen_height; ++y)
-        if (changes[y].left < changes[y].right) note_pictured(frame, y, changes[y].left, changes[y].right, paper);
+    // A terminal row at a time: its cells are looked up once, however
+    // many of its pixel rows changed.
+    for (int y = 0; y < screen_height;) {
+        const int row = row_of_y(y);
+        int end = y + 1;
+        while (end < screen_height && row_of_y(end) == row) ++end;
+        note_pictured(frame, changes, y, end, paper);
+        y = end;
+    }
     overlay_.changed = {0, 0, 0, 0};
     if (texts_changed_ || pictured_grew_) {
         if (fresh_ || pictured_grew_ || !redraw_changed_texts(paper)) {
@@ -156,25 +170,32 @@ bool texts_over_picture::redraw_changed_texts(uint8_t paper) {
 
 // Cells once drawn in stay the picture's for as long as it lasts, so a
 // flashing square that shows blank for a second never lets texts grow in.
-void texts_over_picture::note_pictured(const uint8_t* frame, int y, int left, int right, uint8_t paper) {
-    const int row = box_.top + y * box_.rows / screen_height;
+// Pixel rows top..bottom-1 are those of one terminal row.
+void texts_over_picture::note_pictured(const uint8_t* frame, const row_span* changes, int top, int bottom,
+                                       uint8_t paper) {
+    const int row = row_of_y(top);
     if (row < 0 || row >= rows_) return;
-    const uint8_t* pixels = frame + static_cast<size_t>(y) * screen_width;
-    // A cell at a time: once drawn in, its pixels need no looking at.
-    for (int x = left; x < right;) {
-        const int column = column_of_x_[static_cast<size_t>(x)];
-        // The first pixel column of the next cell, as column_of_x_ has it.
-        const int next_start = ((column - box_.left + 1) * screen_width + box_.columns - 1) / box_.columns;
-        const int next = std::min(right, next_start);
-        if (column >= 0 && column < columns_ && !pictured_[static_cast<size_t>(row * columns_ + column)]) {
-            for (int at = x; at < next; ++at)
-                if (pixels[at] != paper) {
-                    pictured_[static_cast<size_t>(row * columns_ + column)] = true;
-                    pictured_grew_ = true;
-                    break;
-                }
+    int left = screen_width, right = 0;
+    for (int y = top; y < bottom; ++y)
+        if (changes[y].left < changes[y].right) {
+            left = std::min<int>(left, changes[y].left);
+            right = std::max<int>(right, changes[y].right);
         }
-        x = next;
+    // A cell at a time: once drawn in, its pixels need no looking at.
+    for (int x = left; x < right; x = cell_end_x_[static_cast<size_t>(x)]) {
+        const int column = column_of_x_[static_cast<size_t>(x)];
+        if (column < 0 || column >= columns_ || pictured_[static_cast<size_t>(row * columns_ + column)]) continue;
+        const int end = std::min<int>(right, cell_end_x_[static_cast<size_t>(x)]);
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t* pixels = frame + static_cast<size_t>(y) * screen_width;
+            const int from = std::max<int>(x, changes[y].left), to = std::min<int>(end, changes[y].right);
+            if (std::any_of(pixels + std::max(from, 0), pixels + std::max(to, from),
+                            [paper](uint8_t pixel) { return pixel != paper; })) {
+                pictured_[static_cast<size_t>(row * columns_ + column)] = true;
+                pictured_grew_ = true;
+                break;
+            }
+        }
     }
 }
 

@@ -54,7 +54,8 @@ private:
     void take_texts();
     bool redraw_changed_texts(uint8_t paper);
     static void mask_row(void* self, int y, uint8_t* row, int first, int end);
-    void note_pictured(const uint8_t* frame, int y, int left, int right, uint8_t paper);
+    void note_pictured(const uint8_t* frame, const row_span* changes, int top, int bottom, uint8_t paper);
+    int row_of_y(int y) const { return box_.top + y * box_.rows / screen_height; }
 
     cell_box box_{0, 0, 1, 1};
     int columns_ = 1;
@@ -71,6 +72,7 @@ private:
     uint8_t laid_paper_ = 0;
     std::vector<bool> pictured_;  // cells where the picture has drawn something
     std::vector<int16_t> column_of_x_;  // the terminal column of each pixel column
+    std::vector<int16_t> cell_end_x_;   // the first pixel column of the next cell
     bool pictured_grew_ = false;
     text_overlay overlay_;
 };
