@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/terminal/byte_words.h"
+
 namespace terminal {
 
 namespace {
@@ -64,34 +66,10 @@ void axis_footprints(int first, int count, int source_size, int target_size, spa
 // afterwards. Pixels first .. first+width-1 of row y into out; the nearest
 // drawn pixel wins: the pixel itself, then the one left of it, then those
 // above it from the nearest up.
-// Eight pixels at a time as the bytes of a word: the rows are long, and
-// the work is a choice per pixel.
-constexpr uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0Full;
-constexpr uint64_t high_bits = 0x8080808080808080ull;
-constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7Full;
-
-uint64_t load_word(const uint8_t* bytes) {
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-void store_word(uint8_t* bytes, uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
-
-// 0xFF in each byte where a and b hold the same number (both below 0x80).
-uint64_t equal_bytes(uint64_t a, uint64_t b) {
-    const uint64_t difference = a ^ b;
-    const uint64_t nonzero = ((difference & low_bits) + low_bits) | difference;
-    return ((~nonzero & high_bits) >> 7) * 0xFF;
-}
-
-// Where chosen is 0xFF, b; elsewhere a.
-uint64_t select_bytes(uint64_t chosen, uint64_t a, uint64_t b) { return (b & chosen) | (a & ~chosen); }
-
 void embolden_row(const indexed_picture& source, int first, int width, int y, uint8_t background, int reach,
                   uint8_t* out) {
     const uint8_t* row = source.pixels + static_cast<int64_t>(y) * source.width + first;
-    const uint64_t paper = background * 0x0101010101010101ull;
+    const uint64_t paper = background * byte_ones;
     int x = 0;
     if (reach == 0) {
         for (; x + 8 <= width; x += 8) store_word(out + x, load_word(row + x) & low_nibbles);
@@ -128,7 +106,7 @@ void embolden_row(const indexed_picture& source, int first, int width, int y, ui
 // time: the pixel that is not the background, else the higher number (the
 // lower one is the paper).
 void merge_rows(uint8_t* upper, const uint8_t* lower, int width, uint8_t background) {
-    const uint64_t paper = background * 0x0101010101010101ull;
+    const uint64_t paper = background * byte_ones;
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const uint64_t top = load_word(upper + x), bottom = load_word(lower + x);

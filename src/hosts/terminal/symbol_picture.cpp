@@ -667,7 +667,7 @@ private:
         int16_t column;
         uint32_t generation;
     };
-    static constexpr size_t alike_slots = 1024;
+    static constexpr size_t alike_slots = 512;
     static constexpr size_t most_alike_probes = 8;
     std::vector<alike_slot> alike_table_;
     uint32_t alike_generation_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hosts/terminal/block_font.h"
+#include "hosts/terminal/byte_words.h"
 #include "platform/pc_model.h"
 #include "platform/screen_texts.h"
 
@@ -94,7 +95,13 @@ void texts_over_picture::mask_row(void* self, int y, uint8_t* row, int first, in
         if (!covers_row(text->ink, y)) continue;
         const int from = std::max(first, static_cast<int>(text->ink.left));
         const int to = std::min(end, static_cast<int>(text->ink.right));
-        for (int x = from; x < to; ++x)
+        const uint64_t colour = text->colour * byte_ones, paper = texts.paper_ * byte_ones;
+        int x = from;
+        for (; x + 8 <= to; x += 8) {
+            const uint64_t pixels = load_word(row + x);
+            store_word(row + x, select_bytes(equal_bytes(pixels, colour), pixels, paper));
+        }
+        for (; x < to; ++x)
             if (row[x] == text->colour) row[x] = texts.paper_;
     }
 }
