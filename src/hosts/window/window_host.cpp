@@ -59,6 +59,11 @@ constexpr int64_t presents_least_ahead_ms = 1000;
 constexpr int64_t presents_most_ahead_ms = 4000;
 // A presentation due when it was replaced is done by this much later.
 constexpr int64_t presents_resend_after_ms = 100;
+// Waits no key ends that are at most this long (a click's tone, the rest
+// between two) sleep through the display's events: the key that started
+// the click is let go during it, and its release, like anything else the
+// display sends, can wait in the connection until the tone has ended.
+constexpr int64_t display_quiet_wait_ms = 250;
 
 // The blink phases in the order of their pictures for x_presents.
 constexpr blink_phase presented_phases[x_present_phases] = {
@@ -116,7 +121,7 @@ private:
     int64_t next_wake_ms(int64_t now_ms) const;
     // Sleeps until an event, a signal or the timeout; true when the display
     // may have sent events that are not yet taken.
-    bool block_for_events(int64_t timeout_ms);
+    bool block_for_events(int64_t timeout_ms, bool watch_display = true);
     void take_events(bool ask_display);
     bool display_may_have_events();
     void wait_for_closing_key();
@@ -783,7 +788,7 @@ void window_host::take_events(bool ask_display) {
     notice_lost_window();
 }
 
-bool window_host::block_for_events(int64_t timeout_ms) {
+bool window_host::block_for_events(int64_t timeout_ms, bool watch_display) {
     if (timeout_ms < 0) timeout_ms = 0;
     if (timeout_ms > INT32_MAX) timeout_ms = INT32_MAX;
     const int signal_fd = signal_wake_fd();
@@ -795,6 +800,12 @@ bool window_host::block_for_events(int64_t timeout_ms) {
         }
     };
     const int x_fd = x_connection_fd();
+    if (x_fd >= 0 && !watch_display) {
+        // Only a signal ends the sleep; the display is asked after it.
+        pollfd wake{signal_fd, POLLIN, 0};
+        if (poll(&wake, signal_fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) drain_signal_pipe();
+        return true;
+    }
     if (x_fd >= 0) {
         // One sleep in poll() on the display's connection: SDL's own wait
         // asks the display for events several times around each sleep,
@@ -835,7 +846,7 @@ void window_host::wait_until(int64_t deadline_ms, bool until_key) {
         if (now_ms >= deadline_ms) return;
         int64_t wake_ms = next_wake_ms(now_ms);
         if (wake_ms > deadline_ms) wake_ms = deadline_ms;
-        ask_display = block_for_events(wake_ms - now_ms);
+        ask_display = block_for_events(wake_ms - now_ms, until_key || deadline_ms - now_ms > display_quiet_wait_ms);
     }
 }
 
