@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hosts/terminal/byte_words.h"
 #include "hosts/terminal/ink_reduce.h"
 #include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/picture_output.h"
@@ -617,7 +618,14 @@ private:
         for (int row = 0; row < rows_; ++row) {
             if (!worked_rows_[static_cast<size_t>(row)]) continue;
             worked_rows_[static_cast<size_t>(row)] = 0;
+            const uint8_t* worked_row = worked_.data() + static_cast<size_t>(row * columns_);
             for (int column = 0; column < columns_; ++column) {
+                // A changed row has a few changed cells among many: eight
+                // unchanged ones are passed at a time.
+                if (column + 8 <= columns_ && load_word(worked_row + column) == 0) {
+                    column += 7;
+                    continue;
+                }
                 const size_t index = static_cast<size_t>(row * columns_ + column);
                 if (!worked_[index]) continue;
                 worked_[index] = 0;
