@@ -218,4 +218,37 @@ TEST(symbol_picture, alike_cells_are_written_as_if_each_was_worked_out) {
     }
 }
 
+// A change is sent wherever it shows: thickening carries a pixel into the
+// cells right of it and into those up to two pixel rows below it, so a
+// change told for a few pixels writes what a picture told that everything
+// changed writes.
+TEST(symbol_picture, a_change_shows_in_the_cells_it_thickens_into) {
+    const terminal_size sizes[] = {{80, 24, 8, 16}, {160, 48, 8, 16}, {60, 20, 8, 16}};
+    for (const terminal_size& size : sizes)
+        for (int y = 0; y < 48; ++y) {
+            std::vector<uint8_t> frame(screen_width * screen_height, 0);
+            std::vector<row_span> all(screen_height, row_span{0, screen_width});
+            std::string out_told, out_all;
+            screen_writer told_writer(out_told, colour_depth::indexed_256);
+            screen_writer all_writer(out_all, colour_depth::indexed_256);
+            auto told = make_symbol_picture(colour_depth::indexed_256);
+            auto everything = make_symbol_picture(colour_depth::indexed_256);
+            told->begin(size, told_writer);
+            everything->begin(size, all_writer);
+            told->update(frame.data(), all.data(), 0, told_writer, nullptr);
+            everything->update(frame.data(), all.data(), 0, all_writer, nullptr);
+            out_told.clear();
+            out_all.clear();
+            // A line at row 200 + y, two cells long, its end at the right end
+            // of a cell or not.
+            const int row = 200 + y, left = 300 + y % 7, right = left + 24;
+            for (int x = left; x < right; ++x) frame[static_cast<size_t>(row * screen_width + x)] = 14;
+            std::vector<row_span> told_changes(screen_height, row_span{0, 0});
+            told_changes[static_cast<size_t>(row)] = {static_cast<int16_t>(left), static_cast<int16_t>(right)};
+            told->update(frame.data(), told_changes.data(), 0, told_writer, nullptr);
+            everything->update(frame.data(), all.data(), 0, all_writer, nullptr);
+            ASSERT_EQ(out_told, out_all) << size.columns << "x" << size.rows << ", line at row " << row;
+        }
+}
+
 }  // namespace

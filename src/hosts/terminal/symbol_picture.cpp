@@ -213,15 +213,16 @@ public:
         if (share_alike_) prepare_reads(source, target_width, target_height);
         ++alike_generation_;
         for (int row = 0; row < box_.rows; ++row) {
-            if (!mark_dirty_cells(source, target_width, target_height, row, dirty)) continue;
-            if (share_alike_) take_out_alike_cells(source, row, dirty);
-            for (int column = 0; column < box_.columns;) {
+            int first = 0, last_end = 0;
+            if (!mark_dirty_cells(source, target_width, target_height, row, dirty, first, last_end)) continue;
+            if (share_alike_) take_out_alike_cells(source, row, dirty, first, last_end);
+            for (int column = first; column < last_end;) {
                 if (!dirty[static_cast<size_t>(column)]) {
                     ++column;
                     continue;
                 }
                 int end = column;
-                while (end < box_.columns && dirty[static_cast<size_t>(end)]) ++end;
+                while (end < last_end && dirty[static_cast<size_t>(end)]) dirty[static_cast<size_t>(end++)] = false;
                 look_up_cells(source, target_width, target_height, row, column, end, paper);
                 column = end;
             }
@@ -260,10 +261,12 @@ public:
     }
 
 private:
-    // The cells of a row whose pixels, or the pixel left of or above them
-    // (the merge looks there too), changed; false when none did.
+    // The cells of a row whose pixels, or the pixel left of them or the two
+    // above them (the thickening looks there too), changed: columns
+    // first..end-1, for the changed pixels of a row are one span; false
+    // when none did.
     bool mark_dirty_cells(const indexed_picture& source, int target_width, int target_height, int row,
-                          std::vector<bool>& dirty) {
+                          std::vector<bool>& dirty, int& first, int& end) {
         const pixel_rect band = source_footprint(source, target_width, target_height,
                                                  {0, row * symbol_pixels, target_width, (row + 1) * symbol_pixels});
         int left = screen_width, right = 0;
@@ -271,7 +274,7 @@ private:
             left = 0;
             right = screen_width;
         }
-        for (int y = std::max(band.top - 1, 0); y < band.bottom && !everything_changed_; ++y) {
+        for (int y = std::max(band.top - 2, 0); y < band.bottom && !everything_changed_; ++y) {
             const row_span& span = changes_[y];
             if (span.left >= span.right) continue;
             left = std::min<int>(left, span.left);
@@ -287,11 +290,12 @@ private:
                 column_footprints_.push_back({static_cast<int16_t>(cell.left), static_cast<int16_t>(cell.right)});
             }
         }
-        for (int column = 0; column < box_.columns; ++column) {
-            const row_span& cell = column_footprints_[static_cast<size_t>(column)];
-            dirty[static_cast<size_t>(column)] = cell.left - 1 < right && cell.right > left;
-        }
-        return true;
+        first = 0;
+        while (first < box_.columns && column_footprints_[static_cast<size_t>(first)].right <= left) ++first;
+        end = first;
+        while (end < box_.columns && column_footprints_[static_cast<size_t>(end)].left - 1 < right)
+            dirty[static_cast<size_t>(end++)] = true;
+        return first < end;
     }
 
     // The source pixels each column and row of cells is made from, and how
@@ -410,9 +414,9 @@ private:
     // Cells of this update made from the same source pixels as one before
     // them in it (a fill pattern repeats every few cells) take that cell's
     // result once it is known, rather than be reduced and looked up again.
-    void take_out_alike_cells(const indexed_picture& source, int row, std::vector<bool>& dirty) {
+    void take_out_alike_cells(const indexed_picture& source, int row, std::vector<bool>& dirty, int first, int end) {
         if (alike_table_.empty()) alike_table_.resize(alike_slots);
-        for (int column = 0; column < box_.columns; ++column) {
+        for (int column = first; column < end; ++column) {
             if (!dirty[static_cast<size_t>(column)] || !sharable(row, column)) continue;
             const uint64_t hash = reads_hash(source, row, column);
             for (size_t probe = 0, at = hash % alike_slots; probe < most_alike_probes;
