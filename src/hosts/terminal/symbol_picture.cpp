@@ -213,16 +213,16 @@ public:
         if (share_alike_) prepare_reads(source, target_width, target_height);
         ++alike_generation_;
         for (int row = 0; row < box_.rows; ++row) {
-            int first = 0, last_end = 0;
-            if (!mark_dirty_cells(source, target_width, target_height, row, dirty, first, last_end)) continue;
-            if (share_alike_) take_out_alike_cells(source, row, dirty, first, last_end);
-            for (int column = first; column < last_end;) {
+            int first_dirty = 0, end_dirty = 0;
+            if (!mark_dirty_cells(source, target_width, target_height, row, dirty, first_dirty, end_dirty)) continue;
+            if (share_alike_) take_out_alike_cells(source, row, dirty, first_dirty, end_dirty);
+            for (int column = first_dirty; column < end_dirty;) {
                 if (!dirty[static_cast<size_t>(column)]) {
                     ++column;
                     continue;
                 }
                 int end = column;
-                while (end < last_end && dirty[static_cast<size_t>(end)]) dirty[static_cast<size_t>(end++)] = false;
+                while (end < end_dirty && dirty[static_cast<size_t>(end)]) dirty[static_cast<size_t>(end++)] = false;
                 look_up_cells(source, target_width, target_height, row, column, end, paper);
                 column = end;
             }
@@ -263,8 +263,8 @@ public:
 private:
     // The cells of a row whose pixels, or the pixel left of them or the two
     // above them (the thickening looks there too), changed: columns
-    // first..end-1, for the changed pixels of a row are one span; false
-    // when none did.
+    // first..end-1 (the changed pixels of a band of rows are taken as one
+    // span); false when none did. Cleared again as they are worked out.
     bool mark_dirty_cells(const indexed_picture& source, int target_width, int target_height, int row,
                           std::vector<bool>& dirty, int& first, int& end) {
         const pixel_rect band = source_footprint(source, target_width, target_height,
