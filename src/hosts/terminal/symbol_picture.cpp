@@ -185,7 +185,6 @@ public:
         columns_ = std::max(size.columns, 1);
         rows_ = std::max(size.rows, 1);
         picture_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
-        column_footprints_.clear();
         column_reads_.clear();
         row_reads_.clear();
         shown_.assign(static_cast<size_t>(columns_ * rows_), symbol_cell{U' ', 0, 0, false});
@@ -210,11 +209,11 @@ public:
             worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
             worked_rows_.assign(static_cast<size_t>(rows_), 0);
         }
-        if (share_alike_) prepare_reads(source, target_width, target_height);
+        prepare_reads(source, target_width, target_height);
         ++alike_generation_;
         for (int row = 0; row < box_.rows; ++row) {
             int first_dirty = 0, end_dirty = 0;
-            if (!mark_dirty_cells(source, target_width, target_height, row, dirty, first_dirty, end_dirty)) continue;
+            if (!mark_dirty_cells(row, dirty, first_dirty, end_dirty)) continue;
             if (share_alike_) take_out_alike_cells(source, row, dirty, first_dirty, end_dirty);
             for (int column = first_dirty; column < end_dirty;) {
                 if (!dirty[static_cast<size_t>(column)]) {
@@ -265,35 +264,24 @@ private:
     // above them (the thickening looks there too), changed: columns
     // first..end-1 (the changed pixels of a band of rows are taken as one
     // span); false when none did. Cleared again as they are worked out.
-    bool mark_dirty_cells(const indexed_picture& source, int target_width, int target_height, int row,
-                          std::vector<bool>& dirty, int& first, int& end) {
-        const pixel_rect band = source_footprint(source, target_width, target_height,
-                                                 {0, row * symbol_pixels, target_width, (row + 1) * symbol_pixels});
+    bool mark_dirty_cells(int row, std::vector<bool>& dirty, int& first, int& end) {
+        const source_reads& rows = row_reads_[static_cast<size_t>(row)];
         int left = screen_width, right = 0;
         if (everything_changed_) {
             left = 0;
             right = screen_width;
         }
-        for (int y = std::max(band.top - 2, 0); y < band.bottom && !everything_changed_; ++y) {
+        for (int y = std::max<int>(rows.first, 0); y < rows.end && !everything_changed_; ++y) {
             const row_span& span = changes_[y];
             if (span.left >= span.right) continue;
             left = std::min<int>(left, span.left);
             right = std::max<int>(right, span.right);
         }
         if (left >= right) return false;
-        if (column_footprints_.size() != static_cast<size_t>(box_.columns)) {
-            column_footprints_.clear();
-            for (int column = 0; column < box_.columns; ++column) {
-                const pixel_rect cell = source_footprint(
-                    source, target_width, target_height,
-                    {column * symbol_pixels, row * symbol_pixels, (column + 1) * symbol_pixels, (row + 1) * symbol_pixels});
-                column_footprints_.push_back({static_cast<int16_t>(cell.left), static_cast<int16_t>(cell.right)});
-            }
-        }
         first = 0;
-        while (first < box_.columns && column_footprints_[static_cast<size_t>(first)].right <= left) ++first;
+        while (first < box_.columns && column_reads_[static_cast<size_t>(first)].end <= left) ++first;
         end = first;
-        while (end < box_.columns && column_footprints_[static_cast<size_t>(end)].left - 1 < right)
+        while (end < box_.columns && column_reads_[static_cast<size_t>(end)].first < right)
             dirty[static_cast<size_t>(end++)] = true;
         return first < end;
     }
@@ -667,7 +655,6 @@ private:
     bool everything_changed_ = true;  // from begin to the first update
     std::vector<uint8_t> numbers_, rgba_;
     std::vector<bool> dirty_;
-    std::vector<row_span> column_footprints_;  // the source pixels of each column of cells
     bool share_alike_;
     std::vector<source_reads> column_reads_, row_reads_;
     // Cells seen in this update, by the hash of their source pixels: slots
