@@ -459,7 +459,7 @@ private:
         for (int y = 0; y < symbol_pixels; ++y) {
             uint64_t row;
             std::memcpy(&row, &numbers_[static_cast<size_t>(y * width + column * symbol_pixels)], sizeof row);
-            row &= 0x0F0F0F0F0F0F0F0Full;
+            row &= low_nibbles;
             row = (row | (row >> 4)) & 0x00FF00FF00FF00FFull;
             row = (row | (row >> 8)) & 0x0000FFFF0000FFFFull;
             row = (row | (row >> 16)) & 0x00000000FFFFFFFFull;
