@@ -50,13 +50,15 @@ constexpr int64_t connection_fresh_ns = 1000000;
 // first window size is chosen.
 constexpr int desktop_margin = 64;
 // Blink phases handed to the X server reach ahead twice as far as the
-// screen has stayed the same, within these bounds (32 phases at most), and the next
-// are handed over when half of that is left. The server cannot be told to
-// drop them: when the screen changes, those still to come are replaced,
-// and when it stops blinking (the game starts) they still wake it, so a
-// screen just changed, which may change again soon, gets the shorter reach.
+// screen has stayed the same, within these bounds (64 phases at most), and
+// the next are handed over when half of that is left: a handing over wakes
+// the program and the server, each costing about what a phase does. The
+// server cannot be told to drop them: when the screen changes, those still
+// to come are replaced, and when it stops blinking (the game starts) they
+// still wake it, so a screen just changed, which may change again soon,
+// gets the shorter reach.
 constexpr int64_t presents_least_ahead_ms = 1000;
-constexpr int64_t presents_most_ahead_ms = 4000;
+constexpr int64_t presents_most_ahead_ms = 8000;
 // A presentation due when it was replaced is done by this much later.
 constexpr int64_t presents_resend_after_ms = 100;
 // Waits no key ends that are at most this long (a click's tone, the rest

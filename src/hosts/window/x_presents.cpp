@@ -100,12 +100,13 @@ constexpr int64_t reading_interval_us = 30 * 1000000;
 // rate in whole hertz does.
 constexpr uint64_t pace_frames = 3600;
 
-// Presentations the server holds, by the frame they wait for.
+// Presentations the server holds, by the frame they wait for: the
+// furthest reach's phases, with room to spare.
 struct waiting_presentation {
     uint64_t frame;
     int phase;
 };
-constexpr int most_waiting = 64;
+constexpr int most_waiting = 96;
 waiting_presentation waiting[most_waiting];
 int waiting_count = 0;
 bool read_on_the_way = false;
