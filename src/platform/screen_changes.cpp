@@ -1,5 +1,6 @@
 #include "platform/screen_changes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -80,15 +81,26 @@ void update_graphics(screen_picture& picture, const pc_model& model, bool whole,
         // Rows not drawn on since the last update are as they were, unless
         // the front end shows them otherwise now.
         const bool recheck = y >= picture.recheck_top && y < picture.recheck_bottom;
-        if (!whole && !recheck && model.row_versions[y] < picture.version) continue;
-        // Only the columns drawn since the picture was made can differ,
-        // when they are known for all that time.
+        const bool drawn_on = model.row_versions[y] >= picture.version;
+        if (!whole && !recheck && !drawn_on) continue;
+        // Only the columns drawn since the picture was made (when they are
+        // known for all that time) and those to recheck can differ.
         int begin = 0;
         int end = screen_width;
         const drawn_columns& drawn = model.row_columns[y];
-        if (!whole && !recheck && drawn.since != 0 && drawn.since <= picture.version) {
-            begin = drawn.first & ~7;
-            end = (drawn.last | 7) + 1;
+        if (!whole && (!drawn_on || (drawn.since != 0 && drawn.since <= picture.version))) {
+            int left = screen_width;
+            int right = 0;  // one past the last
+            if (drawn_on) {
+                left = drawn.first;
+                right = drawn.last + 1;
+            }
+            if (recheck) {
+                left = std::min<int>(left, picture.recheck_left);
+                right = std::max<int>(right, picture.recheck_right);
+            }
+            begin = left & ~7;
+            end = ((right - 1) | 7) + 1;
         }
         shown_row(model.pixels + y * screen_width, background, begin, end, row);
         if (filter != nullptr) filter->apply(filter->context, y, row, begin, end);
@@ -189,16 +201,27 @@ void screen_picture_update(screen_picture& picture, const pc_model& model, bool 
 }
 
 void screen_picture_recheck_rows(screen_picture& picture, int top, int bottom) {
-    top = top < 0 ? 0 : top;
-    bottom = bottom > screen_height ? screen_height : bottom;
-    if (top >= bottom) return;
+    screen_picture_recheck_area(picture, top, bottom, 0, screen_width);
+}
+
+void screen_picture_recheck_area(screen_picture& picture, int top, int bottom, int left, int right) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, screen_height);
+    left = std::max(left, 0);
+    right = std::min(right, screen_width);
+    if (top >= bottom || left >= right) return;
     if (picture.recheck_top >= picture.recheck_bottom) {
         picture.recheck_top = static_cast<int16_t>(top);
         picture.recheck_bottom = static_cast<int16_t>(bottom);
+        picture.recheck_left = static_cast<int16_t>(left);
+        picture.recheck_right = static_cast<int16_t>(right);
         return;
     }
-    if (top < picture.recheck_top) picture.recheck_top = static_cast<int16_t>(top);
-    if (bottom > picture.recheck_bottom) picture.recheck_bottom = static_cast<int16_t>(bottom);
+    // One area for all: the texts that change in a second sit together.
+    picture.recheck_top = static_cast<int16_t>(std::min<int>(top, picture.recheck_top));
+    picture.recheck_bottom = static_cast<int16_t>(std::max<int>(bottom, picture.recheck_bottom));
+    picture.recheck_left = static_cast<int16_t>(std::min<int>(left, picture.recheck_left));
+    picture.recheck_right = static_cast<int16_t>(std::max<int>(right, picture.recheck_right));
 }
 
 bool screen_picture_stale(const screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn) {

@@ -62,10 +62,13 @@ struct screen_picture {
     uint32_t version = 0;
     bool blink_lit = true;
     bool cursor_drawn = true;
-    // Graphics rows top..bottom-1 to look at again though nothing was drawn
-    // there (a front end's filter shows them otherwise now).
+    // Graphics rows top..bottom-1, columns left..right-1, to look at again
+    // though nothing was drawn there (a front end's filter shows them
+    // otherwise now).
     int16_t recheck_top = 0;
     int16_t recheck_bottom = 0;
+    int16_t recheck_left = 0;
+    int16_t recheck_right = 0;
 };
 
 // A front end that shows the graphics screen otherwise than it is drawn (a
@@ -90,6 +93,10 @@ void screen_picture_update(screen_picture& picture, const pc_model& model, bool 
 // The filter will make something else of graphics rows top..bottom-1: the
 // next update looks at them whether or not they were drawn on.
 void screen_picture_recheck_rows(screen_picture& picture, int top, int bottom);
+
+// ... of columns left..right-1 of those rows only: the next update looks at
+// no more of them (a text's strokes that came or went, not its rows' width).
+void screen_picture_recheck_area(screen_picture& picture, int top, int bottom, int left, int right);
 
 // Whether an update might change something: the model changed, a blink
 // phase that shows changed, or changes wait to be sent.

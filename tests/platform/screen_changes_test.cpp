@@ -158,6 +158,18 @@ TEST_F(screen_changes_test, a_filter_makes_the_picture_and_a_recheck_looks_again
     screen_picture_update(*picture, model, true, true, &filter);
     EXPECT_EQ(shown(150, 40), 14);
     expect_area(picture->changed, 150, 40, 1, 1);
+    screen_picture_sent(*picture);
+
+    // A recheck of a few columns, in a row also drawn on elsewhere since:
+    // both are looked at.
+    hide.colour = 14;
+    plot(400, 40, 14);
+    screen_picture_recheck_area(*picture, 40, 41, 145, 155);
+    screen_picture_update(*picture, model, true, true, &filter);
+    EXPECT_EQ(shown(150, 40), 1) << "the rechecked columns";
+    EXPECT_EQ(shown(400, 40), 14) << "the drawn ones";
+    EXPECT_EQ(picture->rows[40].first, 150);
+    EXPECT_EQ(picture->rows[40].last, 400);
 }
 
 // Rows are made eight pixels at a time: every colour keeps its number

@@ -77,7 +77,7 @@ void texts_over_picture::prepare(screen_picture& picture, uint8_t paper) {
     auto recheck_moved = [&picture](const std::vector<mask>& from, const std::vector<mask>& against) {
         for (const mask& one : from)
             if (std::find(against.begin(), against.end(), one) == against.end())
-                screen_picture_recheck_rows(picture, one.ink.top, one.ink.bottom);
+                screen_picture_recheck_area(picture, one.ink.top, one.ink.bottom, one.ink.left, one.ink.right);
     };
     recheck_moved(old_masks, masks_);
     recheck_moved(masks_, old_masks);
