@@ -200,10 +200,6 @@ void screen_picture_update(screen_picture& picture, const pc_model& model, bool 
     model.columns_seen_version = model.screen_version;
 }
 
-void screen_picture_recheck_rows(screen_picture& picture, int top, int bottom) {
-    screen_picture_recheck_area(picture, top, bottom, 0, screen_width);
-}
-
 void screen_picture_recheck_area(screen_picture& picture, int top, int bottom, int left, int right) {
     top = std::max(top, 0);
     bottom = std::min(bottom, screen_height);

@@ -90,12 +90,10 @@ struct screen_row_filter {
 void screen_picture_update(screen_picture& picture, const pc_model& model, bool blink_lit, bool cursor_drawn,
                            const screen_row_filter* filter = nullptr);
 
-// The filter will make something else of graphics rows top..bottom-1: the
-// next update looks at them whether or not they were drawn on.
-void screen_picture_recheck_rows(screen_picture& picture, int top, int bottom);
-
-// ... of columns left..right-1 of those rows only: the next update looks at
-// no more of them (a text's strokes that came or went, not its rows' width).
+// The filter will make something else of columns left..right-1 of graphics
+// rows top..bottom-1 (a text's strokes that came or went): the next update
+// looks at them whether or not they were drawn on, and at no more of those
+// rows than that.
 void screen_picture_recheck_area(screen_picture& picture, int top, int bottom, int left, int right);
 
 // Whether an update might change something: the model changed, a blink

@@ -153,7 +153,7 @@ TEST_F(screen_changes_test, a_filter_makes_the_picture_and_a_recheck_looks_again
     hide.colour = 15;  // the filter now shows colour 14, though nothing was drawn
     screen_picture_update(*picture, model, true, true, &filter);
     EXPECT_TRUE(picture->changed.empty()) << "an undrawn row is not looked at";
-    screen_picture_recheck_rows(*picture, 30, 50);
+    screen_picture_recheck_area(*picture, 30, 50, 0, screen_width);
     EXPECT_TRUE(screen_picture_stale(*picture, model, true, true));
     screen_picture_update(*picture, model, true, true, &filter);
     EXPECT_EQ(shown(150, 40), 14);
