@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_words.h"
+
 namespace {
 
 void mark(screen_picture& picture, int y, int first, int last) {
@@ -28,12 +30,6 @@ void mark(screen_picture& picture, int y, int first, int last) {
     area.y = new_y;
 }
 
-uint64_t load_word(const uint8_t* bytes) {
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
 // The first and last column where two rows differ; false when they agree.
 // Eight columns at a time from each end: a new second changes a digit in
 // the middle of rows that are mostly unchanged.
@@ -55,16 +51,11 @@ bool differing_columns(const uint8_t* a, const uint8_t* b, int width, int& first
 // time (first and end multiples of eight): colour 0 is the background. The
 // drawn columns of each drawn row are made again at every update.
 void shown_row(const uint8_t* pixels, uint8_t background, int first, int end, uint8_t* row) {
-    constexpr uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0FULL;
-    constexpr uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
-    const uint64_t filled = 0x0101010101010101ULL * background;
+    const uint64_t filled = byte_ones * background;
     static_assert(screen_width % sizeof(uint64_t) == 0);
     for (int x = first; x < end; x += static_cast<int>(sizeof(uint64_t))) {
-        uint64_t colours = load_word(pixels + x) & low_nibbles;
-        // Bit 7 set in each byte that is 0; no carry crosses a byte.
-        const uint64_t zero = ~(((colours & low_seven) + low_seven) | colours | low_seven);
-        colours |= ((zero >> 7) * 0xFF) & filled;
-        std::memcpy(row + x, &colours, sizeof colours);
+        const uint64_t colours = load_word(pixels + x) & low_nibbles;
+        store_word(row + x, select_bytes(equal_bytes(colours, 0), colours, filled));
     }
 }
 

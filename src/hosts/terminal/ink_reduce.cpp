@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/terminal/byte_words.h"
+#include "platform/byte_words.h"
 
 namespace terminal {
 

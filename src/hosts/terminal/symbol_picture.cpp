@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hosts/terminal/byte_words.h"
 #include "hosts/terminal/ink_reduce.h"
 #include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/picture_output.h"
+#include "platform/byte_words.h"
 #include "platform/pc_model.h"
 
 namespace terminal {

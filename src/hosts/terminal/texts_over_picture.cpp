@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hosts/terminal/block_font.h"
-#include "hosts/terminal/byte_words.h"
+#include "platform/byte_words.h"
 #include "platform/pc_model.h"
 #include "platform/screen_texts.h"
 

@@ -1,12 +1,11 @@
-// Eight colour numbers at a time, as the bytes of a word: the picture's
+// Eight colour numbers at a time, as the bytes of a word: the screen's
 // rows are long and the work on them a choice per pixel, which branches
-// would guess wrong as often as right.
+// would guess wrong as often as right. For the platform and the front ends
+// alike.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-
-namespace terminal {
 
 constexpr uint64_t low_nibbles = 0x0F0F0F0F0F0F0F0Full;
 constexpr uint64_t high_bits = 0x8080808080808080ull;
@@ -30,5 +29,3 @@ inline uint64_t equal_bytes(uint64_t a, uint64_t b) {
 
 // Where chosen is 0xFF, b; elsewhere a.
 inline uint64_t select_bytes(uint64_t chosen, uint64_t a, uint64_t b) { return (b & chosen) | (a & ~chosen); }
-
-}  // namespace terminal
