@@ -16,3 +16,7 @@ uint8_t fill_colour_at(int x, int y);
 // A row of pixels from x_left to x_right (either order) in the current
 // fill style, opaque: a clear tile bit gives colour 0. Clipped to the screen.
 void fill_span(int x_left, int x_right, int y);
+
+// The same for a block of rows top..bottom and columns left..right (either
+// order of each pair), clipped to the screen.
+void fill_block(int left, int top, int right, int bottom);

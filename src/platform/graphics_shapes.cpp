@@ -16,10 +16,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 void fill_rectangle(int left, int top, int right, int bottom) {
-    if (top > bottom) std::swap(top, bottom);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, screen_height - 1);
-    for (int y = top; y <= bottom; ++y) fill_span(left, right, y);
+    fill_block(left, top, right, bottom);
     note_area_covered(left, top, right, bottom);
 }
 

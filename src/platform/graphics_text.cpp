@@ -91,7 +91,11 @@ void draw_stroke_glyph(const stroke_font& font, const stroke_glyph& glyph, glyph
         if (const glyph_pixel_offsets* pixels = glyph_pixels(facts, font, glyph, scaled)) {
             uint8_t* const origin = pc().pixels + baseline * screen_width + origin_x;
             const uint8_t ink_colour = colour & 0x0F;
-            for (int index = 0; index < pixels->count; ++index) origin[pixels->offsets[index]] = ink_colour;
+            // Held in locals: a store through a byte pointer could change
+            // the record, so it would be read again at every pixel.
+            const int32_t* const offsets = pixels->offsets;
+            const int count = pixels->count;
+            for (int index = 0; index < count; ++index) origin[offsets[index]] = ink_colour;
             return;
         }
     }

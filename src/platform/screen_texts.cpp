@@ -40,6 +40,24 @@ bool drawn_before(const screen_character* a, const screen_character* b) {
     return a->origin_x < b->origin_x;
 }
 
+// Top to bottom, then left to right.
+bool shown_before(const screen_text_run& a, const screen_text_run& b) {
+    if (a.box.top != b.box.top) return a.box.top < b.box.top;
+    return a.box.left < b.box.left;
+}
+
+// Stable, in place and without allocating: a screen holds a few runs, and
+// they are put in order every time it changes.
+void order_runs(screen_text_run* runs, int count) {
+    for (int index = 1; index < count; ++index) {
+        if (!shown_before(runs[index], runs[index - 1])) continue;
+        const screen_text_run moving = runs[index];
+        int place = index;
+        for (; place > 0 && shown_before(moving, runs[place - 1]); --place) runs[place] = runs[place - 1];
+        runs[place] = moving;
+    }
+}
+
 }  // namespace
 
 const screen_texts& shown_texts() { return the_texts; }
@@ -103,7 +121,8 @@ void reset_screen_texts() {
 int screen_text_runs(const screen_texts& texts, screen_text_run* runs, int capacity) {
     const screen_character* order[screen_texts::capacity];
     for (int index = 0; index < texts.count; ++index) order[index] = &texts.characters[index];
-    std::sort(order, order + texts.count, drawn_before);
+    std::sort(order, order + texts.count,
+              [](const screen_character* a, const screen_character* b) { return drawn_before(a, b); });
     int count = 0;
     for (int index = 0; index < texts.count; ++index) {
         const screen_character& character = *order[index];
@@ -115,7 +134,7 @@ int screen_text_runs(const screen_texts& texts, screen_text_run* runs, int capac
         if (!continues) {
             if (count == capacity) break;
             run = &runs[count++];
-            *run = {};
+            run->length = 0;
             run->colour = character.colour;
             run->font = character.font;
             run->size = character.size;
@@ -128,10 +147,6 @@ int screen_text_runs(const screen_texts& texts, screen_text_run* runs, int capac
         run->end_x = character.cell.right;
         run->box = united(united(run->box, character.cell), character.ink);
     }
-    // Top to bottom, then left to right.
-    std::stable_sort(runs, runs + count, [](const screen_text_run& a, const screen_text_run& b) {
-        if (a.box.top != b.box.top) return a.box.top < b.box.top;
-        return a.box.left < b.box.left;
-    });
+    order_runs(runs, count);
     return count;
 }
