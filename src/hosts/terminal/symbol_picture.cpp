@@ -372,6 +372,17 @@ private:
                columns.end - columns.first <= 16;
     }
 
+    // A cell's reads that are one word a row, taken where they start: the
+    // usual case (a cell a few pixels wide, away from the right edge), read
+    // without words_at's tests at every row.
+    static bool one_word_reads(const indexed_picture& source, const source_reads& columns) {
+        return columns.end - columns.first <= 8 && columns.first + 8 <= source.width;
+    }
+    static uint64_t one_word_mask(const source_reads& columns) {
+        const int width = columns.end - columns.first;
+        return width < 8 ? (uint64_t{1} << (8 * width)) - 1 : ~uint64_t{0};
+    }
+
     uint64_t reads_hash(const indexed_picture& source, int row, int column) const {
         const source_reads& columns = column_reads_[static_cast<size_t>(column)];
         const source_reads& rows = row_reads_[static_cast<size_t>(row)];
@@ -379,6 +390,17 @@ private:
         // time: a collision only costs a comparison.
         uint64_t sum = static_cast<uint64_t>(columns.kind) << 32 | static_cast<uint64_t>(rows.kind);
         uint64_t weight = 0x9e3779b97f4a7c15ull;
+        if (one_word_reads(source, columns)) {
+            // The same sum as below, whose high words are then 0.
+            const uint64_t mask = one_word_mask(columns);
+            const uint8_t* at = source.pixels + static_cast<ptrdiff_t>(rows.first) * source.width + columns.first;
+            for (int y = rows.first; y < rows.end; ++y, at += source.width, weight += 0x6a09e667f3bcc909ull) {
+                uint64_t low;
+                std::memcpy(&low, at, sizeof low);
+                sum += ((low & mask) ^ weight) * (weight | 1) + (weight >> 7) * 0xff51afd7ed558ccdull;
+            }
+            return (sum ^ (sum >> 29)) * 0xc4ceb9fe1a85ec53ull;
+        }
         for (int y = rows.first; y < rows.end; ++y, weight += 0x6a09e667f3bcc909ull) {
             const read_words words = words_at(source, y, columns);
             sum += (words.low ^ weight) * (weight | 1) + (words.high ^ (weight >> 7)) * 0xff51afd7ed558ccdull;
@@ -392,6 +414,20 @@ private:
         const source_reads& rows = row_reads_[static_cast<size_t>(row)];
         const source_reads& other_rows = row_reads_[static_cast<size_t>(other_row)];
         if (columns.kind != other_columns.kind || rows.kind != other_rows.kind) return false;
+        // One kind: the same widths, so both are one word a row or neither.
+        if (one_word_reads(source, columns) && one_word_reads(source, other_columns)) {
+            const uint64_t mask = one_word_mask(columns);
+            const uint8_t* one = source.pixels + static_cast<ptrdiff_t>(rows.first) * source.width + columns.first;
+            const uint8_t* other =
+                source.pixels + static_cast<ptrdiff_t>(other_rows.first) * source.width + other_columns.first;
+            for (int y = rows.first; y < rows.end; ++y, one += source.width, other += source.width) {
+                uint64_t a, b;
+                std::memcpy(&a, one, sizeof a);
+                std::memcpy(&b, other, sizeof b);
+                if (((a ^ b) & mask) != 0) return false;
+            }
+            return true;
+        }
         for (int y = rows.first, other_y = other_rows.first; y < rows.end; ++y, ++other_y) {
             const read_words one = words_at(source, y, columns), other = words_at(source, other_y, other_columns);
             if (one.low != other.low || one.high != other.high) return false;
