@@ -16,7 +16,11 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 void fill_rectangle(int left, int top, int right, int bottom) {
-    fill_block(left, top, right, bottom);
+    if (top > bottom) std::swap(top, bottom);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, screen_height - 1);
+    // Clipped away above or below, the rows cross over: nothing to fill.
+    if (top <= bottom) fill_block(left, top, right, bottom);
     note_area_covered(left, top, right, bottom);
 }
 
