@@ -121,6 +121,7 @@ void reset_screen_texts() {
 int screen_text_runs(const screen_texts& texts, screen_text_run* runs, int capacity) {
     const screen_character* order[screen_texts::capacity];
     for (int index = 0; index < texts.count; ++index) order[index] = &texts.characters[index];
+    // Through a lambda, so that the comparison is inlined into the sort.
     std::sort(order, order + texts.count,
               [](const screen_character* a, const screen_character* b) { return drawn_before(a, b); });
     int count = 0;
