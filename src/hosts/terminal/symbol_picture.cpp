@@ -349,6 +349,11 @@ private:
         uint64_t low;
         uint64_t high;
     };
+    // The pixels of a row's low word that belong to the cell.
+    static uint64_t low_word_mask(const source_reads& columns) {
+        const int width = columns.end - columns.first;
+        return width < 8 ? (uint64_t{1} << (8 * width)) - 1 : ~uint64_t{0};
+    }
     static read_words words_at(const indexed_picture& source, int y, const source_reads& columns) {
         const uint8_t* row = source.pixels + static_cast<ptrdiff_t>(y) * source.width;
         const int width = columns.end - columns.first;
@@ -360,7 +365,7 @@ private:
             std::memcpy(&low, row + source.width - 8, sizeof low);
             low >>= 8 * (columns.first + 8 - source.width);
         }
-        if (width < 8) low &= (uint64_t{1} << (8 * width)) - 1;
+        low &= low_word_mask(columns);
         uint64_t high = 0;
         if (width > 8) std::memcpy(&high, row + columns.end - 8, sizeof high);
         return {low, high};
@@ -378,10 +383,6 @@ private:
     static bool one_word_reads(const indexed_picture& source, const source_reads& columns) {
         return columns.end - columns.first <= 8 && columns.first + 8 <= source.width;
     }
-    static uint64_t one_word_mask(const source_reads& columns) {
-        const int width = columns.end - columns.first;
-        return width < 8 ? (uint64_t{1} << (8 * width)) - 1 : ~uint64_t{0};
-    }
 
     uint64_t reads_hash(const indexed_picture& source, int row, int column) const {
         const source_reads& columns = column_reads_[static_cast<size_t>(column)];
@@ -389,21 +390,23 @@ private:
         // Rows summed rather than chained, so their products overlap in
         // time: a collision only costs a comparison.
         uint64_t sum = static_cast<uint64_t>(columns.kind) << 32 | static_cast<uint64_t>(rows.kind);
+        // One row's part: both ways of reading give the same, so cells read
+        // either way find each other.
+        const auto row_part = [](read_words words, uint64_t weight) {
+            return (words.low ^ weight) * (weight | 1) + (words.high ^ (weight >> 7)) * 0xff51afd7ed558ccdull;
+        };
         uint64_t weight = 0x9e3779b97f4a7c15ull;
         if (one_word_reads(source, columns)) {
-            // The same sum as below, whose high words are then 0.
-            const uint64_t mask = one_word_mask(columns);
+            const uint64_t mask = low_word_mask(columns);
             const uint8_t* at = source.pixels + static_cast<ptrdiff_t>(rows.first) * source.width + columns.first;
             for (int y = rows.first; y < rows.end; ++y, at += source.width, weight += 0x6a09e667f3bcc909ull) {
                 uint64_t low;
                 std::memcpy(&low, at, sizeof low);
-                sum += ((low & mask) ^ weight) * (weight | 1) + (weight >> 7) * 0xff51afd7ed558ccdull;
+                sum += row_part({low & mask, 0}, weight);
             }
-            return (sum ^ (sum >> 29)) * 0xc4ceb9fe1a85ec53ull;
-        }
-        for (int y = rows.first; y < rows.end; ++y, weight += 0x6a09e667f3bcc909ull) {
-            const read_words words = words_at(source, y, columns);
-            sum += (words.low ^ weight) * (weight | 1) + (words.high ^ (weight >> 7)) * 0xff51afd7ed558ccdull;
+        } else {
+            for (int y = rows.first; y < rows.end; ++y, weight += 0x6a09e667f3bcc909ull)
+                sum += row_part(words_at(source, y, columns), weight);
         }
         return (sum ^ (sum >> 29)) * 0xc4ceb9fe1a85ec53ull;
     }
@@ -416,7 +419,7 @@ private:
         if (columns.kind != other_columns.kind || rows.kind != other_rows.kind) return false;
         // One kind: the same widths, so both are one word a row or neither.
         if (one_word_reads(source, columns) && one_word_reads(source, other_columns)) {
-            const uint64_t mask = one_word_mask(columns);
+            const uint64_t mask = low_word_mask(columns);
             const uint8_t* one = source.pixels + static_cast<ptrdiff_t>(rows.first) * source.width + columns.first;
             const uint8_t* other =
                 source.pixels + static_cast<ptrdiff_t>(other_rows.first) * source.width + other_columns.first;
