@@ -44,9 +44,12 @@ fail() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# A screen of 800x600 gives the window its first size at scale 1.
+# A screen of 800x600 gives the window its first size at scale 1. No reset:
+# a server whose last client leaves resets, and drops a client that is
+# connecting meanwhile (the next program, or xdotool), which a busy machine
+# makes likely.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
