@@ -22,8 +22,10 @@
 #include "hosts/host_drivers.h"
 #include "platform/text_blink.h"
 #include "hosts/window/key_mapping.h"
+#include "hosts/window/picture_scaling.h"
 #include "hosts/window/signal_watch.h"
 #include "hosts/window/viewport.h"
+#include "hosts/window/window_image.h"
 #include "hosts/window/x_areas.h"
 #include "hosts/window/x_errors.h"
 #include "hosts/window/x_presents.h"
@@ -110,8 +112,6 @@ private:
     void upload_picture(blink_phase phase);
     void draw_frame();
     bool fetch_surface();
-    void draw_scaled(const uint8_t* colours, uint8_t* image, int pitch, int origin_x, int origin_y, int left, int top,
-                     int right, int bottom);
     bool blinks_presented() const;
     void plan_presented_blinks(int64_t now_ms);
     bool make_phase_pictures(const SDL_Rect& also, SDL_Rect& area);
@@ -136,21 +136,12 @@ private:
     // size.
     SDL_Surface* surface_ = nullptr;
     // Where a frame draws: the surface's pixels, or the shared image of
-    // our own that stands in for them (the same size and layout).
-    uint8_t* image_pixels_ = nullptr;
-    int image_pitch_ = 0;
+    // our own that stands in for them (the same size and pixel layout).
+    window_image image_;
     bool drew_shared_ = false;
     viewport place_{0, 0, 0, 0};
-    picture_size sampled_size_{0, 0};  // the picture size the tables below are for
-    // For each window column and row of the picture's place, the picture's
-    // column and row it shows (nearest, as a stretching blit samples).
-    std::vector<int> source_column_;
-    std::vector<int> source_row_;
-    // The first window column and row showing each picture column and row,
-    // and one past the last.
-    std::vector<int> first_column_of_;
-    std::vector<int> first_row_of_;
-    int column_scale_ = 0;  // window columns per picture column, when a whole number
+    picture_size sampled_size_{0, 0};  // the picture size scaling_ is for
+    picture_scaling scaling_;
     uint32_t surface_colours_[16] = {};
     bool driver_can_wait_ = false;
     // The X display, and when its events were last asked for.
@@ -387,7 +378,7 @@ bool window_host::fetch_surface() {
     const viewport place = fit_picture(surface->w, surface->h, uploaded_size_.width, uploaded_size_.height);
     if (surface != surface_ || place.x != place_.x || place.y != place_.y || place.width != place_.width ||
         place.height != place_.height || sampled_size_.width != uploaded_size_.width ||
-        sampled_size_.height != uploaded_size_.height || source_column_.empty()) {
+        sampled_size_.height != uploaded_size_.height || scaling_.first_column_of.empty()) {
         surface_ = surface;
         place_ = place;
         sampled_size_ = uploaded_size_;
@@ -399,105 +390,19 @@ bool window_host::fetch_surface() {
             surface_colours_[i] = sdl.SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
                                              static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
         }
-        // Nearest sampling in 16.16 fixed point from the middle of the
-        // first step, as SDL's stretching blit does: at a whole scale each
-        // picture pixel becomes a square of window pixels.
-        const auto sample = [](int picture_length, int window_length, std::vector<int>& source,
-                               std::vector<int>& first_of) {
-            source.assign(static_cast<size_t>(std::max(window_length, 0)), 0);
-            first_of.assign(static_cast<size_t>(picture_length) + 1, window_length);
-            if (window_length <= 0) return;
-            const uint32_t step = (static_cast<uint32_t>(picture_length) << 16) / static_cast<uint32_t>(window_length);
-            uint32_t position = step / 2;
-            for (int i = 0; i < window_length; ++i, position += step) {
-                const int from = std::min(static_cast<int>(position >> 16), picture_length - 1);
-                source[static_cast<size_t>(i)] = from;
-                if (first_of[static_cast<size_t>(from)] > i) first_of[static_cast<size_t>(from)] = i;
-            }
-            // Picture pixels no window pixel shows (when shrunk) start
-            // where the next shown one does.
-            for (int from = picture_length - 1; from >= 0; --from)
-                first_of[static_cast<size_t>(from)] =
-                    std::min(first_of[static_cast<size_t>(from)], first_of[static_cast<size_t>(from) + 1]);
-        };
-        sample(uploaded_size_.width, place.width, source_column_, first_column_of_);
-        sample(uploaded_size_.height, place.height, source_row_, first_row_of_);
-        // At a whole scale, each picture column is so many window columns
-        // side by side: a row is drawn a picture pixel at a time.
-        column_scale_ = 0;
-        const int scale = uploaded_size_.width > 0 ? place.width / uploaded_size_.width : 0;
-        if (scale > 0 && place.width == scale * uploaded_size_.width) {
-            column_scale_ = scale;
-            for (int from = 0; from <= uploaded_size_.width; ++from)
-                if (first_column_of_[static_cast<size_t>(from)] != from * scale) column_scale_ = 0;
-        }
+        make_picture_scaling(scaling_, uploaded_size_.width, uploaded_size_.height, place);
     }
     return true;
 }
 
-// Writes picture columns left..right of rows top..bottom (inclusive) of
-// colours, scaled, into an image of window pixels whose first byte is the
-// window's pixel (origin_x, origin_y).
-void window_host::draw_scaled(const uint8_t* colours_of_picture, uint8_t* image, int pitch, int origin_x,
-                              int origin_y, int left, int top, int right, int bottom) {
-    const int first_x = first_column_of_[static_cast<size_t>(left)];
-    const int end_x = first_column_of_[static_cast<size_t>(right) + 1];
-    const int first_y = first_row_of_[static_cast<size_t>(top)];
-    const int end_y = first_row_of_[static_cast<size_t>(bottom) + 1];
-    const int bytes_per_pixel = surface_->format->BytesPerPixel;
-    uint8_t* base = image;
-    const size_t row_bytes = static_cast<size_t>(end_x - first_x) * static_cast<size_t>(bytes_per_pixel);
-    // Locals: stores through the image's pointer could otherwise be taken
-    // to change them, and they would be read again for every pixel.
-    const int scale = column_scale_;
-    uint32_t colours[16];
-    std::memcpy(colours, surface_colours_, sizeof colours);
-    for (int y = first_y; y < end_y; ++y) {
-        const uint8_t* source = colours_of_picture + source_row_[static_cast<size_t>(y)] * uploaded_size_.width;
-        uint8_t* target = base + static_cast<ptrdiff_t>(place_.y + y - origin_y) * pitch +
-                          static_cast<ptrdiff_t>(place_.x + first_x - origin_x) * bytes_per_pixel;
-        // Scaled up, a picture row shows as several window rows: the
-        // first is drawn, the others copied.
-        if (y > first_y && source_row_[static_cast<size_t>(y)] == source_row_[static_cast<size_t>(y) - 1]) {
-            std::memcpy(target, target - pitch, row_bytes);
-            continue;
-        }
-        if (bytes_per_pixel == 4 && scale == 2) {
-            auto* pixels = reinterpret_cast<uint32_t*>(target);
-            for (int from = left; from <= right; ++from, pixels += 2)
-                pixels[0] = pixels[1] = colours[source[from] & 0x0F];
-        } else if (bytes_per_pixel == 4 && scale > 0) {
-            auto* pixels = reinterpret_cast<uint32_t*>(target);
-            for (int from = left; from <= right; ++from) {
-                const uint32_t colour = colours[source[from] & 0x0F];
-                for (int copy = 0; copy < scale; ++copy) *pixels++ = colour;
-            }
-        } else if (bytes_per_pixel == 4) {
-            auto* pixels = reinterpret_cast<uint32_t*>(target);
-            for (int x = first_x; x < end_x; ++x)
-                *pixels++ = colours[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
-        } else {
-            for (int x = first_x; x < end_x; ++x, target += bytes_per_pixel) {
-                const uint32_t colour = colours[source[source_column_[static_cast<size_t>(x)]] & 0x0F];
-                std::memcpy(target, &colour, static_cast<size_t>(bytes_per_pixel));  // little-endian displays
-            }
-        }
-    }
-}
-
 // The whole image black, the picture's border included.
 void window_host::clear_image() {
-    if (image_pixels_ == surface_->pixels) {
-        sdl.SDL_FillRect(surface_, nullptr, sdl.SDL_MapRGB(surface_->format, 0, 0, 0));
+    const uint32_t black = sdl.SDL_MapRGB(surface_->format, 0, 0, 0);
+    if (image_.pixels == surface_->pixels) {
+        sdl.SDL_FillRect(surface_, nullptr, black);
         return;
     }
-    const int bytes_per_pixel = surface_->format->BytesPerPixel;
-    const uint32_t black = sdl.SDL_MapRGB(surface_->format, 0, 0, 0);
-    for (int y = 0; y < surface_->h; ++y) {
-        uint8_t* row = image_pixels_ + static_cast<ptrdiff_t>(y) * image_pitch_;
-        for (int x = 0; x < surface_->w; ++x)
-            std::memcpy(row + static_cast<ptrdiff_t>(x) * bytes_per_pixel, &black, static_cast<size_t>(bytes_per_pixel));
-    }
+    fill_window_image(image_, black);
 }
 
 void window_host::draw_frame() {
@@ -505,37 +410,35 @@ void window_host::draw_frame() {
     // Our own shared image where the X server has one for us: every area,
     // the whole window too, then goes out without a reply to wait for.
     const bool usable = x_areas_ready(window_, surface_);
-    uint8_t* shared = usable ? x_areas_pixels() : nullptr;
-    if ((shared != nullptr) != drew_shared_) window_needs_frame_ = true;  // the other image is out of date
-    drew_shared_ = shared != nullptr;
-    if (shared == nullptr && SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
-    image_pixels_ = shared != nullptr ? shared : static_cast<uint8_t*>(surface_->pixels);
-    image_pitch_ = shared != nullptr ? x_areas_pitch() : surface_->pitch;
+    const bool shared = usable && x_areas_image(image_);
+    if (shared != drew_shared_) window_needs_frame_ = true;  // the other image is out of date
+    drew_shared_ = shared;
+    if (!shared && SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
+    if (!shared)
+        image_ = plain_window_image(static_cast<uint8_t*>(surface_->pixels), 0, 0, surface_->w, surface_->h,
+                                    surface_->pitch, surface_->format->BytesPerPixel);
     SDL_Rect sent[max_changes];
     int sent_count = 0;
     int sent_pixels = 0;
     if (window_needs_frame_) {
         clear_image();
         if (uploaded_once_ && place_.width > 0 && place_.height > 0)
-            draw_scaled(picture_->colours, image_pixels_, image_pitch_, 0, 0, 0, 0, uploaded_size_.width - 1,
+            draw_scaled(scaling_, surface_colours_, picture_->colours, image_, 0, 0, uploaded_size_.width - 1,
                         uploaded_size_.height - 1);
     } else {
         for (int i = 0; i < change_count_; ++i) {
             const SDL_Rect& area = changes_[i];
-            draw_scaled(picture_->colours, image_pixels_, image_pitch_, 0, 0, area.x, area.y, area.x + area.w - 1,
-                        area.y + area.h - 1);
-            const int x = first_column_of_[static_cast<size_t>(area.x)];
-            const int y = first_row_of_[static_cast<size_t>(area.y)];
-            const SDL_Rect target{place_.x + x, place_.y + y,
-                                  first_column_of_[static_cast<size_t>(area.x + area.w)] - x,
-                                  first_row_of_[static_cast<size_t>(area.y + area.h)] - y};
-            if (target.w > 0 && target.h > 0) {
-                sent[sent_count++] = target;
-                sent_pixels += target.w * target.h;
+            const int right = area.x + area.w - 1;
+            const int bottom = area.y + area.h - 1;
+            draw_scaled(scaling_, surface_colours_, picture_->colours, image_, area.x, area.y, right, bottom);
+            const pixel_area target = scaled_area(scaling_, area.x, area.y, right, bottom);
+            if (target.width > 0 && target.height > 0) {
+                sent[sent_count++] = {target.x, target.y, target.width, target.height};
+                sent_pixels += target.width * target.height;
             }
         }
     }
-    if (shared != nullptr) {
+    if (shared) {
         const SDL_Rect whole{0, 0, surface_->w, surface_->h};
         if (window_needs_frame_ || sent_count > 0) {
             if (window_needs_frame_)
@@ -672,10 +575,8 @@ bool window_host::make_phase_pictures(const SDL_Rect& also, SDL_Rect& area) {
     // Whole cells either way.
     if (also.w > 0 && also.h > 0) sdl.SDL_UnionRect(&shown, &also, &shown);
     presents_shown_ = shown;
-    const int x = first_column_of_[static_cast<size_t>(shown.x)];
-    const int y = first_row_of_[static_cast<size_t>(shown.y)];
-    area = {place_.x + x, place_.y + y, first_column_of_[static_cast<size_t>(shown.x + shown.w)] - x,
-            first_row_of_[static_cast<size_t>(shown.y + shown.h)] - y};
+    const pixel_area scaled = scaled_area(scaling_, shown.x, shown.y, shown.x + shown.w - 1, shown.y + shown.h - 1);
+    area = {scaled.x, scaled.y, scaled.width, scaled.height};
     if (area.w <= 0 || area.h <= 0) return false;
     const int bytes_per_pixel = surface_->format->BytesPerPixel;
     const size_t phase_bytes =
@@ -690,9 +591,11 @@ bool window_host::make_phase_pictures(const SDL_Rect& also, SDL_Rect& area) {
             for (int column = first_column; column < end_column; ++column)
                 render_text_cell_indexed(*model_, row, column, phase_colours_.data(), phase.characters_lit,
                                          phase.cursor_lit);
-        draw_scaled(phase_colours_.data(), phase_pixels_.data() + phase_bytes * static_cast<size_t>(i),
-                    area.w * bytes_per_pixel, area.x, area.y, shown.x, shown.y, shown.x + shown.w - 1,
-                    shown.y + shown.h - 1);
+        const window_image pictured =
+            plain_window_image(phase_pixels_.data() + phase_bytes * static_cast<size_t>(i), area.x, area.y, area.w,
+                               area.h, area.w * bytes_per_pixel, bytes_per_pixel);
+        draw_scaled(scaling_, surface_colours_, phase_colours_.data(), pictured, shown.x, shown.y,
+                    shown.x + shown.w - 1, shown.y + shown.h - 1);
     }
     return true;
 }

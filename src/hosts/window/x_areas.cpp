@@ -20,9 +20,15 @@ Visual* visual = nullptr;
 int depth = 0;
 // The image the areas are sent from: an image of our own in shared memory,
 // or a header over the surface's own pixels, so that nothing is copied but
-// what Xlib writes to the connection.
+// what Xlib writes to the connection. Shared, the header is one tile's,
+// pointed at each tile in turn.
 XImage* image = nullptr;
 bool image_shared = false;
+window_image tiles;
+// Tiles are columns of the window's height, 1 KB a row at four bytes a
+// pixel: four rows to a page, and an area is one request for each column
+// it touches (the flashing square's often one, a time's two).
+constexpr int tile_width = 256;
 XShmSegmentInfo segment{};
 const void* surface_pixels = nullptr;
 int image_width = 0;
@@ -45,6 +51,7 @@ void forget_image() {
     XDestroyImage(image);
     image = nullptr;
     image_shared = false;
+    tiles = window_image{};
 }
 
 bool open_once(SDL_Window* window) {
@@ -85,21 +92,26 @@ int note_attach_failure(Display* /*display*/, XErrorEvent* /*error*/) {
     return 0;
 }
 
-// An image of the surface's size and layout in a shared segment the server
-// has attached; null where that cannot be had.
+// Tiles of the surface's size and pixel layout in a shared segment the
+// server has attached (tiles), and the header of one; null where that
+// cannot be had.
 XImage* make_shared_image(const SDL_Surface& surface) {
+    if (surface.w <= 0 || surface.h <= 0) return nullptr;
     XImage* made = xshm.XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                                        static_cast<unsigned>(surface.w), static_cast<unsigned>(surface.h));
+                                        static_cast<unsigned>(tile_width), static_cast<unsigned>(surface.h));
     if (made == nullptr) return nullptr;
     const auto give_up = [&made] {
         made->data = nullptr;
         XDestroyImage(made);
         segment = {};
+        tiles = window_image{};
         return nullptr;
     };
     if (!same_layout(*made, surface)) return give_up();
-    segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(made->bytes_per_line) * static_cast<size_t>(made->height),
-                           IPC_CREAT | 0600);
+    const size_t bytes = tiled_window_image(tiles, nullptr, surface.w, surface.h, tile_width, surface.h,
+                                            made->bytes_per_line, surface.format->BytesPerPixel);
+    if (bytes == 0) return give_up();
+    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment.shmid < 0) return give_up();
     segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
     if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
@@ -121,6 +133,7 @@ XImage* make_shared_image(const SDL_Surface& surface) {
         return give_up();
     }
     made->data = segment.shmaddr;
+    tiles.pixels = reinterpret_cast<uint8_t*>(segment.shmaddr);
     return made;
 }
 
@@ -159,20 +172,34 @@ bool x_areas_ready(SDL_Window* window, SDL_Surface* surface) {
     return true;
 }
 
-uint8_t* x_areas_pixels() { return image != nullptr && image_shared ? reinterpret_cast<uint8_t*>(image->data) : nullptr; }
-
-int x_areas_pitch() { return image != nullptr ? image->bytes_per_line : 0; }
+bool x_areas_image(window_image& drawn) {
+    if (image == nullptr || !image_shared) return false;
+    drawn = tiles;
+    return true;
+}
 
 void x_areas_send(const SDL_Rect* areas, int count) {
     if (image == nullptr) return;
     for (int i = 0; i < count; ++i) {
         const SDL_Rect& area = areas[i];
-        if (image_shared)
-            xshm.XShmPutImage(display, target, context, image, area.x, area.y, area.x, area.y,
-                              static_cast<unsigned>(area.w), static_cast<unsigned>(area.h), False);
-        else
+        if (!image_shared) {
             xlib.XPutImage(display, target, context, image, area.x, area.y, area.x, area.y,
                            static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
+            continue;
+        }
+        for_each_tile_piece(tiles, {area.x, area.y, area.w, area.h},
+                            [](const pixel_area& piece, uint8_t*, int tile_column, int tile_row) {
+                                const int tile_x = tile_column * tiles.tile_width;
+                                const int tile_y = tile_row * tiles.tile_height;
+                                // The server reads the tile from its offset in the segment.
+                                image->data = reinterpret_cast<char*>(
+                                    tiles.pixels + tiles.tile_bytes * static_cast<size_t>(
+                                                                          tile_row * tiles.tiles_across + tile_column));
+                                xshm.XShmPutImage(display, target, context, image, piece.x - tile_x,
+                                                  piece.y - tile_y, piece.x, piece.y,
+                                                  static_cast<unsigned>(piece.width),
+                                                  static_cast<unsigned>(piece.height), False);
+                            });
     }
     xlib.XFlush(display);
 }
@@ -180,8 +207,7 @@ void x_areas_send(const SDL_Rect* areas, int count) {
 #else
 
 bool x_areas_ready(SDL_Window* /*window*/, SDL_Surface* /*surface*/) { return false; }
-uint8_t* x_areas_pixels() { return nullptr; }
-int x_areas_pitch() { return 0; }
+bool x_areas_image(window_image& /*image*/) { return false; }
 void x_areas_send(const SDL_Rect* /*areas*/, int /*count*/) {}
 
 #endif

@@ -7,21 +7,23 @@
 
 #include <cstdint>
 
+#include "hosts/window/window_image.h"
+
 // Readies sending areas of the window's image to its X window. Where the
 // server shares memory with the program, the image is one of our own in
-// shared memory, the surface's size and layout: the window is drawn there
-// (x_areas_pixels), and an area of any size goes out as a request of a few
-// bytes. Elsewhere the image is the surface SDL keeps for the window, and
-// its areas go through the connection. Either way nothing waits for the
-// server. False where the video driver is not X11 or the server would read
-// the image's memory differently: SDL's update is used there. Cheap when
-// nothing changed since the last call.
+// shared memory, the surface's size and pixel layout, in tiles: the window
+// is drawn there (x_areas_image), and an area of any size goes out as a
+// request of a few bytes for each tile it touches. Elsewhere the image is
+// the surface SDL keeps for the window, and its areas go through the
+// connection. Either way nothing waits for the server. False where the
+// video driver is not X11 or the server would read the image's memory
+// differently: SDL's update is used there. Cheap when nothing changed
+// since the last call.
 bool x_areas_ready(SDL_Window* window, SDL_Surface* surface);
 
-// After x_areas_ready: the shared image to draw into (its rows pitch bytes
-// apart), or null when the surface is the image.
-uint8_t* x_areas_pixels();
-int x_areas_pitch();
+// After x_areas_ready: the shared image to draw into; false when the
+// surface is the image.
+bool x_areas_image(window_image& image);
 
 // Sends the areas (in window pixels) and passes them on without waiting
 // for the server. Through the connection the pixels are copied out before
