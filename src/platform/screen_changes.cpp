@@ -1,6 +1,7 @@
 #include "platform/screen_changes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/byte_words.h"
@@ -59,6 +60,37 @@ void shown_row(const uint8_t* pixels, uint8_t background, int first, int end, ui
     }
 }
 
+// The same, laid straight over the picture's row where it differs: with no
+// filter to apply there is no row to make first. The first and last
+// columns that changed; false when none did.
+bool take_shown_row(const uint8_t* pixels, uint8_t background, int first, int end, uint8_t* shown,
+                    int& first_changed, int& last_changed) {
+    const uint64_t filled = byte_ones * background;
+    int first_word = -1;
+    int last_word = -1;
+    uint64_t first_difference = 0;
+    uint64_t last_difference = 0;
+    for (int x = first; x < end; x += static_cast<int>(sizeof(uint64_t))) {
+        const uint64_t colours = load_word(pixels + x) & low_nibbles;
+        const uint64_t now = select_bytes(equal_bytes(colours, 0), colours, filled);
+        const uint64_t difference = now ^ load_word(shown + x);
+        if (difference == 0) continue;
+        if (first_word < 0) {
+            first_word = x;
+            first_difference = difference;
+        }
+        last_word = x;
+        last_difference = difference;
+        store_word(shown + x, now);
+    }
+    if (first_word < 0) return false;
+    // The word's first byte is its lowest.
+    static_assert(std::endian::native == std::endian::little);
+    first_changed = first_word + std::countr_zero(first_difference) / 8;
+    last_changed = last_word + 7 - std::countl_zero(last_difference) / 8;
+    return true;
+}
+
 bool has_blinking_cells(const pc_model& model) {
     for (const text_cell& cell : model.cells)
         if ((cell.attribute & blink_bit) != 0) return true;
@@ -92,6 +124,14 @@ void update_graphics(screen_picture& picture, const pc_model& model, bool whole,
             }
             begin = left & ~7;
             end = ((right - 1) | 7) + 1;
+        }
+        if (!whole && filter == nullptr) {
+            int first = 0;
+            int last = 0;
+            if (take_shown_row(model.pixels + y * screen_width, background, begin, end,
+                               picture.colours + y * screen_width, first, last))
+                mark(picture, y, first, last);
+            continue;
         }
         shown_row(model.pixels + y * screen_width, background, begin, end, row);
         if (filter != nullptr) filter->apply(filter->context, y, row, begin, end);
