@@ -48,16 +48,21 @@ bool differing_columns(const uint8_t* a, const uint8_t* b, int width, int& first
     return true;
 }
 
+// Eight framebuffer pixels as shown: colour 0 is the background, whose
+// number is in every byte of filled.
+inline uint64_t shown_word(const uint8_t* pixels, uint64_t filled) {
+    const uint64_t colours = load_word(pixels) & low_nibbles;
+    return select_bytes(equal_bytes(colours, 0), colours, filled);
+}
+
 // Columns first..end-1 of a framebuffer row as shown, eight pixels at a
 // time (first and end multiples of eight): colour 0 is the background. The
 // drawn columns of each drawn row are made again at every update.
 void shown_row(const uint8_t* pixels, uint8_t background, int first, int end, uint8_t* row) {
     const uint64_t filled = byte_ones * background;
     static_assert(screen_width % sizeof(uint64_t) == 0);
-    for (int x = first; x < end; x += static_cast<int>(sizeof(uint64_t))) {
-        const uint64_t colours = load_word(pixels + x) & low_nibbles;
-        store_word(row + x, select_bytes(equal_bytes(colours, 0), colours, filled));
-    }
+    for (int x = first; x < end; x += static_cast<int>(sizeof(uint64_t)))
+        store_word(row + x, shown_word(pixels + x, filled));
 }
 
 // The same, laid straight over the picture's row where it differs: with no
@@ -71,8 +76,7 @@ bool take_shown_row(const uint8_t* pixels, uint8_t background, int first, int en
     uint64_t first_difference = 0;
     uint64_t last_difference = 0;
     for (int x = first; x < end; x += static_cast<int>(sizeof(uint64_t))) {
-        const uint64_t colours = load_word(pixels + x) & low_nibbles;
-        const uint64_t now = select_bytes(equal_bytes(colours, 0), colours, filled);
+        const uint64_t now = shown_word(pixels + x, filled);
         const uint64_t difference = now ^ load_word(shown + x);
         if (difference == 0) continue;
         if (first_word < 0) {
