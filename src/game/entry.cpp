@@ -1,9 +1,9 @@
 #include "game/entry.h"
 
-#include <cstring>
 
 #include "clock/pause_and_report.h"
 #include "game/game_loop.h"
+#include "game/program_options.h"
 #include "game/setup_dialog.h"
 #include "platform/services.h"
 #include "screens/title_screen.h"
@@ -13,6 +13,7 @@ void reset_game_globals() {
     white_overtime = 0;
     black_overtime = 0;
     last_move_text[0] = '\0';
+    active_options = program_options{};
 }
 
 void program_main(int argc, char** argv) {
@@ -21,9 +22,12 @@ void program_main(int argc, char** argv) {
     player_clock white{};
     player_clock black{};
 
-    // Only the first character of the first argument counts, so no option
-    // can ever be read from it.
-    if (argc > 1 && argv[1] != nullptr && (argv[1][0] == 's' || argv[1][0] == 'S')) word_game_mode = 1;
+    // The front ends refuse a bad command line before they start; one that
+    // reaches here anyway ends as they would have.
+    char message[160];
+    if (!parse_program_options(argc, argv, active_options, message, sizeof message))
+        exit_program(exit_bad_command_line);
+    word_game_mode = active_options.word_game;
     seed_random(static_cast<uint16_t>(time_now()));
 
     show_title_screen();

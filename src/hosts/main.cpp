@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/entry.h"
+#include "game/program_options.h"
 #include "hosts/host_drivers.h"
 #include "platform/host.h"
 
@@ -17,12 +18,15 @@ namespace {
 constexpr int exit_unavailable = 69;
 
 const char usage_text[] =
-    "usage: kalvendrome [s]\n"
-    "       kalvendrome --help | --version\n"
-    "A two-player game clock. Only the first character of the first argument\n"
+    "usage: kalvendrome [OPTION...] [s]\n"
+    "A two-player game clock. Options begin with --, may stand anywhere, and\n"
+    "-- alone ends them. Only the first character of the first other argument\n"
     "is looked at: s or S starts Word Game Mode (a clock that runs out counts\n"
     "overtime; Esc prints the penalty points), anything else the normal clock\n"
     "(the flag falls at 00:00:00).\n"
+    "Options:\n";
+
+const char usage_rest[] =
     "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends the game.\n"
     "Environment:\n"
     "  KALVENDROME_HOST=window|terminal   the front end (default: the window when a\n"
@@ -33,24 +37,32 @@ const char usage_text[] =
     "Exit codes:\n"
     "  1    a flag fell in the normal clock\n"
     "  2    Esc ended the game\n"
+    "  64   an unknown option or a bad value (nothing has started)\n"
     "  69   no front end can run here\n"
     "  255  a graphics call before graphics started (a program fault)\n"
     "  128+N  in the terminal, signal N ended the program\n"
     "See kalvendrome(6); kalvendrome-sim runs the clock on a simulated PC.\n";
 
-// Only a first argument of exactly --help or --version is ours: anything
-// else goes to the program, which reads its first character.
-bool answered_by_the_front_door(int argc, char** argv) {
-    if (argc < 2) return false;
-    if (std::strcmp(argv[1], "--help") == 0) {
+// --help, --version and a command line that cannot run are answered here,
+// before any front end opens. Returns the exit code, or -1 to go on.
+int answered_by_the_front_door(int argc, char** argv) {
+    program_options options;
+    char message[160];
+    if (!parse_program_options(argc, argv, options, message, sizeof message)) {
+        std::fprintf(stderr, "kalvendrome: %s\n", message);
+        return exit_bad_command_line;
+    }
+    if (options.show_help) {
         std::fputs(usage_text, stdout);
-        return true;
+        std::fputs(program_options_help, stdout);
+        std::fputs(usage_rest, stdout);
+        return 0;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (options.show_version) {
         std::puts("kalvendrome " KALVENDROME_VERSION);
-        return true;
+        return 0;
     }
-    return false;
+    return -1;
 }
 
 struct host_driver {
@@ -71,7 +83,8 @@ const host_driver drivers[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answered_by_the_front_door(argc, argv)) return 0;
+    const int answered = answered_by_the_front_door(argc, argv);
+    if (answered >= 0) return answered;
 
     const char* forced = std::getenv("KALVENDROME_HOST");
     if (forced != nullptr && *forced == '\0') forced = nullptr;

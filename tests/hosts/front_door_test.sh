@@ -24,7 +24,14 @@ check 0 "KALVENDROME_HOST" "$clock" --help
 check 0 "Exit codes" "$clock" --help
 check 0 "kalvendrome-sim $version" "$simulator" --version
 check 0 "usage: kalvendrome-sim" "$simulator" --help
+# Options stand anywhere; an unknown one or a bad value is refused before
+# a screen is looked for.
+check 0 "Exit codes" "$clock" s --help
+check 64 "unknown option --helpme" "$clock" --helpme
+check 64 "--version takes no value" "$clock" s --version=2
+check 64 "the program's unknown option --x" "$simulator" --keys '@1 Esc' -- s --x
 # Anything else reaches the program as before: here it finds no screen.
-check 69 "KALVENDROME_HOST=none" "$clock" --helpme
-check 69 "KALVENDROME_HOST=none" "$clock" s --help
+check 69 "KALVENDROME_HOST=none" "$clock" s
+check 69 "KALVENDROME_HOST=none" "$clock" -x
+check 69 "KALVENDROME_HOST=none" "$clock" -- --help
 exit $status

@@ -25,7 +25,7 @@ TEST(sim_command_line, no_options_run_an_empty_script_with_the_defaults) {
 TEST(sim_command_line, takes_the_last_of_repeated_options_and_the_program_arguments) {
     command_line command = parse_command_line({"--keys", "Esc", "--keys=Enter", "--limit", "1.5", "--limit", "2.0005",
                                                "--clock-origin", "-3.25", "--shots", "pictures", "--log=run.log",
-                                               "--wav", "a.wav", "--", "s", "--keys"});
+                                               "--wav", "a.wav", "--", "s", "--", "--keys"});
     ASSERT_EQ(command.action, command_action::run) << command.error;
     const sim_options& options = command.options;
     EXPECT_EQ(options.script, "Enter");
@@ -34,7 +34,7 @@ TEST(sim_command_line, takes_the_last_of_repeated_options_and_the_program_argume
     EXPECT_EQ(options.shots_dir, "pictures");
     EXPECT_EQ(options.log_path, "run.log");
     EXPECT_EQ(options.wav_path, "a.wav");
-    EXPECT_EQ(options.program_arguments, (std::vector<std::string>{"s", "--keys"}));
+    EXPECT_EQ(options.program_arguments, (std::vector<std::string>{"s", "--", "--keys"}));
 }
 
 TEST(sim_command_line, reads_a_script_file) {
@@ -66,6 +66,7 @@ TEST(sim_command_line, refuses_malformed_options_naming_them) {
         {{"--script", "f", "--keys", "a"}, "'--keys'"},
         {{"--script", "/nonexistent/kalvendrome/script"}, "'/nonexistent/kalvendrome/script'"},
         {{"--shots="}, "'--shots'"},
+        {{"--", "s", "--bogus"}, "--bogus"},
     };
     for (const bad_case& c : cases) {
         command_line command = parse_command_line(c.arguments);

@@ -5,10 +5,12 @@
 // and the program carries on where it stood (Asyncify).
 #include <emscripten/emscripten.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "game/entry.h"
+#include "game/program_options.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
 #include "platform/text_blink.h"
@@ -212,6 +214,15 @@ EMSCRIPTEN_KEEPALIVE void web_push_key(int code) { push_key(static_cast<uint8_t>
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    // A bad args= is told on the console and ends the run before the
+    // title, as the native front ends do.
+    program_options options;
+    char message[160];
+    if (!parse_program_options(argc, argv, options, message, sizeof message)) {
+        std::fprintf(stderr, "kalvendrome: %s\n", message);
+        kv_ended(exit_bad_command_line);
+        for (;;) kv_halt();
+    }
     reset_platform();
     the_host.start();
     install_host(&the_host);

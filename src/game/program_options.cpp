@@ -1,0 +1,78 @@
+#include "game/program_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+program_options active_options{};
+
+const char program_options_help[] =
+    "  --help                this text\n"
+    "  --version             the version\n";
+
+namespace {
+
+// An option's name and, after '=', its value (nullptr when none is given).
+struct option_argument {
+    const char* name;
+    size_t name_length;
+    const char* value;
+};
+
+option_argument split_option(const char* argument) {
+    const char* name = argument + 2;
+    const char* equals = std::strchr(name, '=');
+    if (equals == nullptr) return {name, std::strlen(name), nullptr};
+    return {name, static_cast<size_t>(equals - name), equals + 1};
+}
+
+bool is_named(const option_argument& option, const char* name) {
+    return std::strlen(name) == option.name_length && std::strncmp(option.name, name, option.name_length) == 0;
+}
+
+// A flag takes no value: "--help=yes" is as wrong as an unknown option.
+bool take_flag(const option_argument& option, int16_t& field, char* message, size_t message_size) {
+    if (option.value != nullptr) {
+        std::snprintf(message, message_size, "--%.*s takes no value", static_cast<int>(option.name_length),
+                      option.name);
+        return false;
+    }
+    field = 1;
+    return true;
+}
+
+}  // namespace
+
+bool parse_program_options(int argc, const char* const* argv, program_options& options, char* message,
+                           size_t message_size) {
+    options = program_options{};
+    if (message_size > 0) message[0] = '\0';
+    bool options_ended = false;
+    bool mode_chosen = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr) break;
+        const bool is_option = !options_ended && argument[0] == '-' && argument[1] == '-';
+        if (!is_option) {
+            // Only the first character of the first such argument counts.
+            if (!mode_chosen) options.word_game = argument[0] == 's' || argument[0] == 'S';
+            mode_chosen = true;
+            continue;
+        }
+        if (argument[2] == '\0') {
+            options_ended = true;
+            continue;
+        }
+        const option_argument option = split_option(argument);
+        bool taken = false;
+        if (is_named(option, "help"))
+            taken = take_flag(option, options.show_help, message, message_size);
+        else if (is_named(option, "version"))
+            taken = take_flag(option, options.show_version, message, message_size);
+        else {
+            std::snprintf(message, message_size, "unknown option %s (kalvendrome --help lists them)", argument);
+            return false;
+        }
+        if (!taken) return false;
+    }
+    return true;
+}

@@ -1,0 +1,71 @@
+#include "game/program_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct parsed {
+    bool accepted;
+    program_options options;
+    std::string message;
+};
+
+parsed parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "kalvendrome");
+    parsed result{};
+    char message[160];
+    result.accepted = parse_program_options(static_cast<int>(arguments.size()), arguments.data(), result.options,
+                                            message, sizeof message);
+    result.message = message;
+    return result;
+}
+
+// Without options, the first argument's first character chooses the mode
+// exactly as it always did; options around it do not move that choice.
+TEST(program_options, the_first_other_argument_chooses_word_game_mode) {
+    struct {
+        std::vector<const char*> arguments;
+        int16_t word_game;
+    } const cases[] = {
+        {{}, 0},
+        {{"s"}, 1},
+        {{"S"}, 1},
+        {{"scrabble", "x"}, 1},
+        {{"x", "s"}, 0},
+        {{""}, 0},
+        {{"", "s"}, 0},
+        {{"-s"}, 0},
+        {{"--help", "s"}, 1},
+        {{"--", "s"}, 1},
+        {{"--", "--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        parsed result = parse(c.arguments);
+        ASSERT_TRUE(result.accepted) << result.message;
+        EXPECT_EQ(result.options.word_game, c.word_game) << c.arguments.size();
+    }
+    EXPECT_EQ(parse({"--", "--help"}).options.show_help, 0);
+}
+
+TEST(program_options, refuses_unknown_options_and_values_for_flags) {
+    struct {
+        std::vector<const char*> arguments;
+        const char* message;
+    } const cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"s", "--Help"}, "unknown option --Help"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"--version="}, "--version takes no value"},
+    };
+    for (const auto& c : cases) {
+        parsed result = parse(c.arguments);
+        EXPECT_FALSE(result.accepted) << c.message;
+        EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
+        EXPECT_EQ(result.message.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
