@@ -1,5 +1,6 @@
 #include "clock/pause_and_report.h"
 
+#include "clock/timing_rules.h"
 #include "clock/word_game_mode.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
@@ -25,7 +26,7 @@ int16_t saturated_overtime(int32_t seconds) {
 
 void print_player_report(const char* name, int16_t overtime) {
     print_stdout("%s has %d minute(s) and %d second(s) of overtime.\n", name, overtime / 60, overtime % 60);
-    print_stdout("Penalty points for %s = %d.\n\n", name, overtime / 6);
+    print_stdout("Penalty points for %s = %d.\n\n", name, penalty_points(overtime));
 }
 
 }  // namespace
@@ -50,11 +51,13 @@ void pause_clock() {
     outtextxy(197, 130, pause_notice);
 }
 
-void quit_with_report() {
+void quit_with_report() { end_with_report(2); }
+
+void end_with_report(int16_t exit_code) {
     closegraph();
     if (word_game_mode == 1) {
         print_player_report("White", white_overtime);
         print_player_report("Black", black_overtime);
     }
-    exit_program(2);
+    exit_program(exit_code);
 }

@@ -12,3 +12,5 @@ extern int16_t black_overtime;
 void record_overtime(const player_clock& clock);
 void pause_clock();
 [[noreturn]] void quit_with_report();
+// Leaves graphics, prints the report in Word Game Mode, ends with exit_code.
+[[noreturn]] void end_with_report(int16_t exit_code);

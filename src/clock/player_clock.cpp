@@ -23,7 +23,10 @@ void update_shown_time(player_clock& clock, int32_t now) {
         clock.shown_total = wrapping_sub(clock.elapsed, clock.budget);
     else
         clock.shown_total = wrapping_add(clock.elapsed, clock.budget);
+    split_shown_total(clock);
+}
 
+void split_shown_total(player_clock& clock) {
     // C division: truncation towards zero, remainders with the dividend's sign.
     clock.hours = static_cast<int16_t>(clock.shown_total / 3600);
     int32_t rest = clock.shown_total % 3600;

@@ -29,5 +29,7 @@ struct player_clock {
 };
 
 void update_shown_time(player_clock& clock, int32_t now);
+// hours, minutes and seconds from shown_total.
+void split_shown_total(player_clock& clock);
 void format_time_text(const player_clock& clock, char* text);  // text: room for 12
 void fold_into_budget(player_clock& clock);

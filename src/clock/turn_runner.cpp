@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "clock/pause_and_report.h"
+#include "clock/timed_turn.h"
 #include "clock/word_game_mode.h"
 #include "platform/graphics.h"
 #include "platform/services.h"
@@ -30,15 +31,46 @@ void draw_time_text(player_clock& clock, const char* text) {
     std::memcpy(clock.shown_text, text, shown_text_size);
 }
 
-[[noreturn]] void normal_flag_fall(const player_clock& clock) {
+void show_out_of_time(const player_clock& clock) {
     const char* message = clock.side == 1 ? "Black out of time." : "White out of time.";
     setcolor(out_of_time_colour);
     settextstyle(triplex_font, horiz_dir, 1);
     outtextxy(460, 440, message);
     outtextxy(460, 460, "PRESS A KEY");
+}
+
+[[noreturn]] void normal_flag_fall(const player_clock& clock) {
+    record_turn(clock, 0);
+    show_out_of_time(clock);
     read_key();
     closegraph();
     exit_program(1);
+}
+
+// Word Game Mode's cap on overtime: the player loses on time, and the
+// report still tells both players' overtime and points.
+[[noreturn]] void overtime_cap_reached(player_clock& clock) {
+    flag_fall_tune();
+    fold_into_budget(clock);
+    clock.has_moved = 1;
+    record_turn(clock, 0);
+    record_overtime(clock);
+    show_out_of_time(clock);
+    read_key();
+    end_with_report(1);
+}
+
+// The time a turn earned is on the waiting clock at once: the old text goes
+// (drawn again in the background colour) and the new one is drawn whole.
+void show_earned_time(player_clock& clock, int32_t earned_seconds) {
+    clock.budget += earned_seconds;
+    clock.shown_total = clock.budget;
+    split_shown_total(clock);
+    char text[shown_text_size];
+    format_time_text(clock, text);
+    setcolor(background_colour);
+    outtextxy(static_cast<int16_t>(clock.side * 460), time_y, clock.shown_text);
+    draw_time_text(clock, text);
 }
 
 // A pass held up across zero (a stopped or suspended process, a pass late
@@ -65,7 +97,7 @@ int32_t zero_moment(const player_clock& clock) {
 // beyond zero are not lost.
 void switch_to_overtime(player_clock& clock, bool past_zero) {
     clock.in_overtime = 1;
-    clock.turn_start = past_zero ? zero_moment(clock) : time_now();
+    clock.turn_start = past_zero ? zero_moment(clock) : counted_time_now(clock);
     clock.flag_fell_this_turn = 1;
     // In the first turn the overtime is still counted against the starting
     // budget, from first_start.
@@ -94,10 +126,12 @@ void run_pass(player_clock& clock) {
     int32_t previous_seconds = clock.seconds;
     int32_t shown_before =
         static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
-    update_shown_time(clock, time_now());
+    update_shown_time(clock, counted_time_now(clock));
     bool past_zero = stop_at_zero(clock, shown_before);
+    bool capped = stop_at_overtime_cap(clock);
     if (clock.in_overtime == 1) clock.colour = overtime_colour;
-    if (clock.seconds != previous_seconds) redraw_second(clock);
+    if (clock.seconds != previous_seconds || capped) redraw_second(clock);
+    if (capped) overtime_cap_reached(clock);
 
     if (flag_has_fallen(clock) == 1 && word_game_mode == 0) normal_flag_fall(clock);
     // Asked again on purpose: in Word Game Mode the flag-fall signal sounds
@@ -114,6 +148,7 @@ void start_turn(player_clock& clock) {
     settextjustify(left_text, top_text);
     draw_turn_bars(clock);
     clock.turn_start = time_now();
+    begin_timed_turn(clock);
     outtextxy(static_cast<int16_t>(clock.side * 530), 100, side_names[clock.side & 1]);
 
     char text[shown_text_size];
@@ -132,6 +167,10 @@ void run_turn(player_clock& clock) {
     clock.has_moved = 1;
     // One code per turn: an extended key's second code ends the next turn.
     uint8_t code = read_key();
+    // A game that ends here earns nothing more; its last turn is recorded.
+    const int32_t earned = code == esc_code ? 0 : earn_time(clock);
+    if (earned != 0) show_earned_time(clock, earned);
+    record_turn(clock, earned);
     if (code == esc_code) {
         record_overtime(clock);
         quit_with_report();

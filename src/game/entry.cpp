@@ -2,6 +2,7 @@
 
 
 #include "clock/pause_and_report.h"
+#include "clock/timed_turn.h"
 #include "game/game_loop.h"
 #include "game/program_options.h"
 #include "game/setup_dialog.h"
@@ -14,6 +15,8 @@ void reset_game_globals() {
     black_overtime = 0;
     last_move_text[0] = '\0';
     active_options = program_options{};
+    active_timing = timing_rules{};
+    reset_turn_timings();
 }
 
 void program_main(int argc, char** argv) {
@@ -28,6 +31,11 @@ void program_main(int argc, char** argv) {
     if (!parse_program_options(argc, argv, active_options, message, sizeof message))
         exit_program(exit_bad_command_line);
     word_game_mode = active_options.word_game;
+    active_timing = active_options.timing.rules;
+    if (active_options.timing.record_path[0] != '\0') {
+        if (!open_record_file(active_options.timing.record_path)) exit_program(exit_cannot_create);
+        write_record_line(record_header);
+    }
     seed_random(static_cast<uint16_t>(time_now()));
 
     show_title_screen();

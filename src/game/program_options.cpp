@@ -7,7 +7,24 @@ program_options active_options{};
 
 const char program_options_help[] =
     "  --help                this text\n"
-    "  --version             the version\n";
+    "  --version             the version\n"
+    // Timing methods and the record of times.
+    "  --time-control=TC     the time of each player, as in PGN: SECONDS, SECONDS+INCREMENT,\n"
+    "                        MOVES/SECONDS or MOVES/SECONDS+INCREMENT, stages joined by ':'\n"
+    "                        (the last lasts to the end), WHITE,BLACK for one each; the setup\n"
+    "                        then asks only the two options. FIDE classical:\n"
+    "                        --time-control=40/5400+30:1800+30; --time-control=300+3;\n"
+    "                        time odds: --time-control=300,180\n"
+    "  --delay=S             the first S seconds of each turn do not count (--delay=5)\n"
+    "  --bronstein=S         the time a turn used, up to S seconds, is given back at its end\n"
+    "                        (--bronstein=5); not with --delay\n"
+    "  --penalty=minute      Word Game Mode: 10 points for each started minute of overtime\n"
+    "                        (kalvendrome --penalty=minute s)\n"
+    "  --overtime-limit=MIN  Word Game Mode: overtime of MIN minutes loses on time, with the\n"
+    "                        report and exit code 1 (kalvendrome --overtime-limit=10 s)\n"
+    "  --record=FILE         a CSV line for each turn as it ends (move, player, seconds used,\n"
+    "                        seconds left, overtime, seconds added, penalty added), written\n"
+    "                        through at once (--record=game.csv)\n";
 
 namespace {
 
@@ -69,10 +86,16 @@ bool parse_program_options(int argc, const char* const* argv, program_options& o
         else if (is_named(option, "version"))
             taken = take_flag(option, options.show_version, message, message_size);
         else {
-            std::snprintf(message, message_size, "unknown option %s (kalvendrome --help lists them)", argument);
-            return false;
+            // Timing methods and the record of times.
+            const option_taken timing = take_timing_option(option.name, option.name_length, option.value,
+                                                           options.timing, message, message_size);
+            if (timing == option_taken::not_ours) {
+                std::snprintf(message, message_size, "unknown option %s (kalvendrome --help lists them)", argument);
+                return false;
+            }
+            taken = timing == option_taken::taken;
         }
         if (!taken) return false;
     }
-    return true;
+    return check_timing_options(options.timing, options.word_game, message, message_size);
 }

@@ -7,11 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/timing_options.h"
+
 // What the options asked for. Every field's zero is the plain clock.
 struct program_options {
     int16_t word_game = 0;  // the first other argument began with s or S
     int16_t show_help = 0;
     int16_t show_version = 0;
+
+    // Timing methods and the record of times.
+    timing_options timing{};
 };
 
 // The options in force, set once at start by the program's entry.
@@ -19,6 +24,8 @@ extern program_options active_options;
 
 // Exit code for a command line that cannot be run (EX_USAGE).
 constexpr int exit_bad_command_line = 64;
+// Exit code for a record file that cannot be written (EX_CANTCREAT).
+constexpr int exit_cannot_create = 73;
 
 // Reads argv[1..argc-1] into options. False for an unknown option or a bad
 // value, with one line (no newline) naming it in message.

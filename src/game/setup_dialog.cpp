@@ -1,5 +1,6 @@
 #include "game/setup_dialog.h"
 
+#include "clock/timed_turn.h"
 #include "platform/services.h"
 
 namespace {
@@ -36,6 +37,16 @@ void fill_record(player_clock& clock, int16_t hours, int16_t minutes, int16_t si
     clock.side = side;
 }
 
+// A time control gives the starting time, to the second.
+void fill_record_from_control(player_clock& clock, int32_t seconds, int16_t side) {
+    clock.hours = static_cast<int16_t>(seconds / 3600);
+    clock.minutes = static_cast<int16_t>(seconds % 3600 / 60);
+    clock.seconds = seconds % 60;
+    clock.move_number = 0;
+    clock.budget = seconds;
+    clock.side = side;
+}
+
 }  // namespace
 
 void setup_dialog(player_clock& white, player_clock& black) {
@@ -45,19 +56,27 @@ void setup_dialog(player_clock& white, player_clock& black) {
     // The long runs of blanks rely on the console: a line feed keeps the
     // column and text past column 80 goes on at the next row, which puts
     // each option question on its own row, centred.
-    set_text_colour(white_question_colour);
-    console_print("\n                              WHITE hours: ");
-    int16_t hours = read_number_answer();
-    console_print("                              WHITE minutes: ");
-    int16_t minutes = read_number_answer();
-    fill_record(white, hours, minutes, 0);
+    int32_t white_seconds = 0;
+    int32_t black_seconds = 0;
+    if (starting_time_from_control(0, white_seconds) && starting_time_from_control(1, black_seconds)) {
+        // The time control gives both times: only the options are asked.
+        fill_record_from_control(white, white_seconds, 0);
+        fill_record_from_control(black, black_seconds, 1);
+    } else {
+        set_text_colour(white_question_colour);
+        console_print("\n                              WHITE hours: ");
+        int16_t hours = read_number_answer();
+        console_print("                              WHITE minutes: ");
+        int16_t minutes = read_number_answer();
+        fill_record(white, hours, minutes, 0);
 
-    set_text_colour(black_question_colour);
-    console_print("\n                              BLACK hours: ");
-    hours = read_number_answer();
-    console_print("                              BLACK minutes: ");
-    minutes = read_number_answer();
-    fill_record(black, hours, minutes, 1);
+        set_text_colour(black_question_colour);
+        console_print("\n                              BLACK hours: ");
+        hours = read_number_answer();
+        console_print("                              BLACK minutes: ");
+        minutes = read_number_answer();
+        fill_record(black, hours, minutes, 1);
+    }
 
     set_text_colour(option_colour);
     console_print("\n\n                         Enable flashing clock ticks? ");

@@ -8,6 +8,7 @@
 #include "game/program_options.h"
 #include "hosts/host_drivers.h"
 #include "platform/host.h"
+#include "platform/services.h"
 
 #ifndef KALVENDROME_VERSION
 #define KALVENDROME_VERSION "unknown"
@@ -38,6 +39,7 @@ const char usage_rest[] =
     "  1    a flag fell in the normal clock\n"
     "  2    Esc ended the game\n"
     "  64   an unknown option or a bad value (nothing has started)\n"
+    "  73   the --record file cannot be written (nothing has started)\n"
     "  69   no front end can run here\n"
     "  255  a graphics call before graphics started (a program fault)\n"
     "  128+N  in the terminal, signal N ended the program\n"
@@ -61,6 +63,11 @@ int answered_by_the_front_door(int argc, char** argv) {
     if (options.show_version) {
         std::puts("kalvendrome " KALVENDROME_VERSION);
         return 0;
+    }
+    char why[320];
+    if (options.timing.record_path[0] != '\0' && !record_file_can_be_written(options.timing.record_path, why, sizeof why)) {
+        std::fprintf(stderr, "kalvendrome: %s\n", why);
+        return exit_cannot_create;
     }
     return -1;
 }

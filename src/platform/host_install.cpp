@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/platform_internal.h"
 #include "platform/screen_texts.h"
+#include "platform/services.h"
 
 namespace {
 host* installed = nullptr;
@@ -29,4 +30,5 @@ void reset_platform() {
     reset_keyboard_state();
     reset_random_state();
     reset_screen_texts();
+    close_record_file();
 }

@@ -39,4 +39,14 @@ void speaker_off();
 void wait_ms(uint16_t milliseconds);
 void wait_seconds(uint16_t seconds);
 
+// The record of a game's turns: a file of lines, each one handed to the
+// system as it is written, so a crash loses none. Lines go nowhere while
+// no file is open; exit_program closes it.
+bool open_record_file(const char* path);
+void write_record_line(const char* line);
+void close_record_file();
+// For the front ends, before anything starts: whether the record file can
+// be written (it is made, empty); if not, why, in message.
+bool record_file_can_be_written(const char* path, char* message, size_t message_size);
+
 [[noreturn]] void exit_program(int16_t exit_code);

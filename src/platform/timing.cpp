@@ -54,6 +54,7 @@ void speaker_off() {
 
 [[noreturn]] void exit_program(int16_t exit_code) {
     present_if_changed();
+    close_record_file();
     current_host().end_program(exit_code);
     // A host's end_program never comes back; should one ever, stop here.
     std::abort();

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "game/entry.h"
+#include "game/program_options.h"
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/host.h"
+#include "platform/services.h"
 
 sim_result run_simulation(const sim_options& options) {
     sim_result result;
@@ -20,6 +22,25 @@ sim_result run_simulation(const sim_options& options) {
 
     sim_host simulated_pc(std::move(script), options, result);
     if (!simulated_pc.open_outputs(result.error)) {
+        result.exit_code = sim_exit_cannot_create;
+        return result;
+    }
+
+    // The program's command line as its front door reads it: a bad one is
+    // refused (the simulator's own command line has already checked it),
+    // and a record file that cannot be written stops the run unstarted.
+    std::vector<const char*> program_argv = {"kalvendrome"};
+    for (const std::string& argument : options.program_arguments) program_argv.push_back(argument.c_str());
+    program_options program;
+    char message[320];
+    if (!parse_program_options(static_cast<int>(program_argv.size()), program_argv.data(), program, message, sizeof message)) {
+        result.error = std::string("the program's ") + message;
+        result.exit_code = sim_exit_malformed;
+        return result;
+    }
+    if (program.timing.record_path[0] != '\0' &&
+        !record_file_can_be_written(program.timing.record_path, message, sizeof message)) {
+        result.error = std::string("the program's ") + message;
         result.exit_code = sim_exit_cannot_create;
         return result;
     }

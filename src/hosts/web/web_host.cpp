@@ -223,6 +223,12 @@ int main(int argc, char** argv) {
         kv_ended(exit_bad_command_line);
         for (;;) kv_halt();
     }
+    // A page has no file to write to: the record is refused like a bad value.
+    if (options.timing.record_path[0] != '\0') {
+        std::fprintf(stderr, "kalvendrome: --record cannot write a file in a browser\n");
+        kv_ended(exit_bad_command_line);
+        for (;;) kv_halt();
+    }
     reset_platform();
     the_host.start();
     install_host(&the_host);

@@ -1,0 +1,38 @@
+// The timing methods a tournament may ask for, beyond counting each
+// player's time down: time controls in stages with increments, a delay at
+// the start of each turn or Bronstein's, and Word Game Mode's penalty by
+// started minute and its cap on overtime. Set once at start from the
+// command line; all zero is the plain clock.
+#pragma once
+
+#include <cstdint>
+
+constexpr int16_t max_time_stages = 8;
+
+// One period of a time control: `moves` moves in `seconds`, with
+// `increment_seconds` added after each of them. Moves 0: to the end.
+struct time_stage {
+    int16_t moves;
+    int32_t seconds;
+    int32_t increment_seconds;
+};
+
+// stage_count 0: no control, the setup dialog asks the time.
+struct time_control {
+    int16_t stage_count;
+    time_stage stages[max_time_stages];
+};
+
+struct timing_rules {
+    time_control controls[2];                // White's, then Black's
+    int32_t delay_seconds;                   // simple (US) delay
+    int32_t bronstein_seconds;               // Bronstein delay
+    int16_t penalty_per_started_minute;      // 10 points a started minute
+    int32_t overtime_limit_seconds;          // 0: no cap on overtime
+};
+
+extern timing_rules active_timing;
+
+// The penalty points for a player's overtime: one for every full six
+// seconds, or ten for each started minute under the tournament rule.
+int16_t penalty_points(int16_t overtime_seconds);
