@@ -12,6 +12,7 @@ constexpr int32_t most_moves = 1000;
 constexpr int32_t most_added_seconds = 3600;
 constexpr int32_t most_overtime_minutes = 546;  // 32,767 s: what the report can hold
 
+const char too_large[] = "a number too large (a stage has at most 1000 moves and 359999 seconds)";
 const char time_control_examples[] = "(e.g. 300+3, 40/5400+30:1800+30, 900,600)";
 
 bool is_named(const char* name, size_t name_length, const char* wanted) {
@@ -54,16 +55,15 @@ bool parse_one_control(const char*& text, time_control& control, const char* who
         // The standard's '?', '-' and '*' sandglass are no clock's control.
         if (!read_number(text, most_stage_seconds, first))
             return refuse(message, message_size, what, whole,
-                          *text >= '0' && *text <= '9' ? "a number too large" : "not a time control");
+                          *text >= '0' && *text <= '9' ? too_large : "not a time control");
         if (*text == '/') {
             ++text;
-            if (first > most_moves) return refuse(message, message_size, what, whole, "at most 1000 moves a stage");
+            if (first > most_moves) return refuse(message, message_size, what, whole, too_large);
             if (first == 0) return refuse(message, message_size, what, whole, "a stage of no moves");
             stage.moves = static_cast<int16_t>(first);
             if (!read_number(text, most_stage_seconds, first))
                 return refuse(message, message_size, what, whole,
-                              *text >= '0' && *text <= '9' ? "a stage of more than 359999 seconds"
-                                                           : "not a time control");
+                              *text >= '0' && *text <= '9' ? too_large : "not a time control");
         }
         if (first == 0) return refuse(message, message_size, what, whole, "a stage of no time");
         stage.seconds = first;

@@ -30,6 +30,15 @@ check 0 "Exit codes" "$clock" s --help
 check 64 "unknown option --helpme" "$clock" --helpme
 check 64 "--version takes no value" "$clock" s --version=2
 check 64 "the program's unknown option --x" "$simulator" --keys '@1 Esc' -- s --x
+# The timing options: listed with examples; a bad value is refused with
+# 64, a record file that cannot be written with 73, before anything starts.
+check 0 "--time-control=40/5400+30:1800+30" "$clock" --help
+check 0 "--record=game.csv" "$clock" --help
+check 64 "--time-control=40/: not a time control" "$clock" --time-control=40/
+check 64 "--penalty needs Word Game Mode" "$clock" --penalty=minute
+check 64 "the program's --delay and --bronstein cannot both be given" "$simulator" --keys '@1 Esc' -- --delay=1 --bronstein=1
+check 73 "cannot write the record file '/nonexistent/kalvendrome.csv'" "$clock" --record=/nonexistent/kalvendrome.csv
+check 73 "kalvendrome-sim: cannot write the record file '/nonexistent/kalvendrome.csv'" "$simulator" --keys '@1 Esc' -- --record=/nonexistent/kalvendrome.csv
 # Anything else reaches the program as before: here it finds no screen.
 check 69 "KALVENDROME_HOST=none" "$clock" s
 check 69 "KALVENDROME_HOST=none" "$clock" -x

@@ -40,7 +40,7 @@ sim_result run_simulation(const sim_options& options) {
     }
     if (program.timing.record_path[0] != '\0' &&
         !record_file_can_be_written(program.timing.record_path, message, sizeof message)) {
-        result.error = std::string("the program's ") + message;
+        result.error = message;
         result.exit_code = sim_exit_cannot_create;
         return result;
     }

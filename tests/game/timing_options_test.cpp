@@ -1,0 +1,133 @@
+// The timing options on the command line: what they are read as, and the
+// values refused before anything starts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/program_options.h"
+
+namespace {
+
+struct parsed {
+    bool accepted;
+    program_options options;
+    std::string message;
+};
+
+parsed parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "kalvendrome");
+    parsed result{};
+    char message[160];
+    result.accepted = parse_program_options(static_cast<int>(arguments.size()), arguments.data(), result.options,
+                                            message, sizeof message);
+    result.message = message;
+    return result;
+}
+
+std::string stages_of(const time_control& control) {
+    std::string text;
+    for (int16_t i = 0; i < control.stage_count; ++i) {
+        const time_stage& stage = control.stages[i];
+        if (i > 0) text += " ";
+        text += std::to_string(stage.moves) + "/" + std::to_string(stage.seconds) + "+" +
+                std::to_string(stage.increment_seconds);
+    }
+    return text;
+}
+
+TEST(timing_options, read_time_controls_in_stages_for_both_players_or_each) {
+    struct {
+        const char* argument;
+        const char* white;
+        const char* black;
+    } const cases[] = {
+        {"--time-control=900", "0/900+0", "0/900+0"},
+        {"--time-control=300+3", "0/300+3", "0/300+3"},
+        {"--time-control=40/9000", "40/9000+0", "40/9000+0"},
+        {"--time-control=40/5400+30:1800+30", "40/5400+30 0/1800+30", "40/5400+30 0/1800+30"},
+        {"--time-control=40/7200:20/3600:1800", "40/7200+0 20/3600+0 0/1800+0", "40/7200+0 20/3600+0 0/1800+0"},
+        {"--time-control=300+2,180", "0/300+2", "0/180+0"},
+        {"--time-control=0900+0", "0/900+0", "0/900+0"},
+        {"--time-control=359999", "0/359999+0", "0/359999+0"},
+    };
+    for (const auto& c : cases) {
+        parsed result = parse({c.argument});
+        ASSERT_TRUE(result.accepted) << c.argument << ": " << result.message;
+        EXPECT_EQ(stages_of(result.options.timing.rules.controls[0]), c.white) << c.argument;
+        EXPECT_EQ(stages_of(result.options.timing.rules.controls[1]), c.black) << c.argument;
+    }
+}
+
+TEST(timing_options, read_the_delays_the_word_game_rules_and_the_record) {
+    parsed result = parse({"--delay=5", "s", "--penalty=minute", "--overtime-limit=10", "--record=game.csv"});
+    ASSERT_TRUE(result.accepted) << result.message;
+    const timing_options& timing = result.options.timing;
+    EXPECT_EQ(timing.rules.delay_seconds, 5);
+    EXPECT_EQ(timing.rules.bronstein_seconds, 0);
+    EXPECT_EQ(timing.rules.penalty_per_started_minute, 1);
+    EXPECT_EQ(timing.rules.overtime_limit_seconds, 600);
+    EXPECT_STREQ(timing.record_path, "game.csv");
+    EXPECT_EQ(result.options.word_game, 1);
+
+    EXPECT_EQ(parse({"--bronstein=3600"}).options.timing.rules.bronstein_seconds, 3600);
+    // None of them: the plain clock, whose dialog asks the times.
+    EXPECT_EQ(parse({"s"}).options.timing.rules.controls[0].stage_count, 0);
+}
+
+TEST(timing_options, refuse_bad_values_with_one_line_saying_why) {
+    struct {
+        std::vector<const char*> arguments;
+        const char* message;
+    } const cases[] = {
+        {{"--time-control"}, "--time-control needs a value (--time-control=300+3)"},
+        {{"--time-control="}, "--time-control needs a value"},
+        {{"--time-control=abc"}, "--time-control=abc: not a time control"},
+        {{"--time-control=?"}, "--time-control=?: not a time control"},
+        {{"--time-control=-"}, "--time-control=-: not a time control"},
+        {{"--time-control=*180"}, "--time-control=*180: not a time control"},
+        {{"--time-control=-300"}, "--time-control=-300: not a time control"},
+        {{"--time-control=300+"}, "--time-control=300+: an increment from 0 to 3600 seconds"},
+        {{"--time-control=300+3601"}, "an increment from 0 to 3600 seconds"},
+        {{"--time-control=300+-1"}, "an increment from 0 to 3600 seconds"},
+        {{"--time-control=0"}, "--time-control=0: a stage of no time"},
+        {{"--time-control=40/0"}, "a stage of no time"},
+        {{"--time-control=0/300"}, "a stage of no moves"},
+        {{"--time-control=1001/300"}, "--time-control=1001/300: a number too large"},
+        {{"--time-control=360000"}, "a number too large (a stage has at most 1000 moves and 359999 seconds)"},
+        {{"--time-control=99999999999999999999"}, "a number too large (a stage has at most 1000 moves and 359999 seconds)"},
+        {{"--time-control=40/360000"}, "a number too large (a stage has at most 1000 moves and 359999 seconds)"},
+        {{"--time-control=300:40/60"}, "only the last stage can be without a move count"},
+        {{"--time-control=40/60:"}, "not a time control"},
+        {{"--time-control=300,"}, "not a time control"},
+        {{"--time-control=300,200,100"}, "--time-control=300,200,100: not a time control"},
+        {{"--time-control=300 "}, "not a time control"},
+        {{"--time-control=1/1:1/1:1/1:1/1:1/1:1/1:1/1:1/1:1"}, "at most 8 stages"},
+        {{"--delay=-1"}, "--delay=-1: not a number of seconds from 0 to 3600"},
+        {{"--delay=3601"}, "--delay=3601: not a number of seconds from 0 to 3600"},
+        {{"--delay=5s"}, "--delay=5s: not a number of seconds"},
+        {{"--bronstein=x"}, "--bronstein=x: not a number of seconds"},
+        {{"--delay=5", "--bronstein=5"}, "--delay and --bronstein cannot both be given"},
+        {{"--delay=0", "--bronstein=0"}, "--delay and --bronstein cannot both be given"},
+        {{"s", "--penalty=second"}, "--penalty=second: the rule is minute"},
+        {{"--penalty=minute"}, "--penalty needs Word Game Mode"},
+        {{"x", "--penalty=minute", "s"}, "--penalty needs Word Game Mode"},
+        {{"--overtime-limit=10"}, "--overtime-limit needs Word Game Mode"},
+        {{"s", "--overtime-limit=0"}, "--overtime-limit=0: not a number of minutes from 1 to 546"},
+        {{"s", "--overtime-limit=547"}, "not a number of minutes from 1 to 546"},
+        {{"s", "--overtime-limit=-5"}, "not a number of minutes"},
+        {{"--record"}, "--record needs a value (--record=game.csv)"},
+        {{"--record="}, "--record needs a value"},
+        {{"--time-controls=300"}, "unknown option --time-controls=300"},
+    };
+    for (const auto& c : cases) {
+        parsed result = parse(c.arguments);
+        EXPECT_FALSE(result.accepted) << c.message;
+        EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
+        EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
+    }
+    const std::string long_name = "--record=" + std::string(300, 'x');
+    EXPECT_NE(parse({long_name.c_str()}).message.find("at most 255 characters"), std::string::npos);
+}
+
+}  // namespace
