@@ -36,11 +36,11 @@ const char usage_rest[] =
     "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols   how the terminal draws pictures\n"
     "  KALVENDROME_FRAME_LOG=FILE         the window logs key and frame times to FILE\n"
     "Exit codes:\n"
-    "  1    a flag fell in the normal clock\n"
+    "  1    a flag fell in the normal clock, or an overtime reached --overtime-limit\n"
     "  2    Esc ended the game\n"
     "  64   an unknown option or a bad value (nothing has started)\n"
-    "  73   the --record file cannot be written (nothing has started)\n"
     "  69   no front end can run here\n"
+    "  73   the --record file cannot be written (nothing has started)\n"
     "  255  a graphics call before graphics started (a program fault)\n"
     "  128+N  in the terminal, signal N ended the program\n"
     "See kalvendrome(6); kalvendrome-sim runs the clock on a simulated PC.\n";
