@@ -141,3 +141,25 @@ test('a page whose WebAssembly cannot load says so', {timeout: 60_000}, async ()
   assert.match(await page.textContent('#message'), /could not start/);
   await context.close();
 });
+
+test('the timing options go through args=; a record file is refused with 64', {timeout: 60_000}, async () => {
+  const context = await browser.newContext();
+  // With a time control the dialog asks only its two options: the title,
+  // two answers and the start are four taps.
+  const timed = await openPage(context, site.url + '?log=1&args=--time-control%3D300%2B3%20--delay%3D2');
+  await untilLogged(timed.lines, 'graphics 3');
+  await timed.page.waitForTimeout(1100);
+  await timed.page.click('#screen');
+  await untilLogged(timed.lines, 'text');
+  for (let count = 1; count < 4; ++count) await timed.page.click('#screen');
+  await untilLogged(timed.lines, 'graphics 15');
+  assert.deepEqual(timed.lines.filter((line) => line.startsWith('page error')), []);
+
+  const refused = await openPage(context, site.url + '?log=1&args=--record%3Dgame.csv');
+  const start = Date.now();
+  while (!/code 64/.test(await refused.page.textContent('#status')) && Date.now() - start < 10_000)
+    await refused.page.waitForTimeout(20);
+  assert.match(await refused.page.textContent('#status'), /code 64/);
+  assert.ok(refused.lines.some((line) => line.includes('--record cannot write a file in a browser')), refused.lines.join('\n'));
+  await context.close();
+});
