@@ -13,7 +13,7 @@ constexpr int32_t most_added_seconds = 3600;
 constexpr int32_t most_overtime_minutes = 546;  // 32,767 s: what the report can hold
 
 const char too_large[] = "a number too large (a stage has at most 1000 moves and 359999 seconds)";
-const char time_control_examples[] = "(e.g. 300+3, 40/5400+30:1800+30, 900,600)";
+const char not_a_control[] = "not a time control (e.g. 300+3, 40/5400+30:1800+30, 900,600)";
 
 bool is_named(const char* name, size_t name_length, const char* wanted) {
     return std::strlen(wanted) == name_length && std::strncmp(name, wanted, name_length) == 0;
@@ -55,7 +55,7 @@ bool parse_one_control(const char*& text, time_control& control, const char* who
         // The standard's '?', '-' and '*' sandglass are no clock's control.
         if (!read_number(text, most_stage_seconds, first))
             return refuse(message, message_size, what, whole,
-                          *text >= '0' && *text <= '9' ? too_large : "not a time control");
+                          *text >= '0' && *text <= '9' ? too_large : not_a_control);
         if (*text == '/') {
             ++text;
             if (first > most_moves) return refuse(message, message_size, what, whole, too_large);
@@ -63,7 +63,7 @@ bool parse_one_control(const char*& text, time_control& control, const char* who
             stage.moves = static_cast<int16_t>(first);
             if (!read_number(text, most_stage_seconds, first))
                 return refuse(message, message_size, what, whole,
-                              *text >= '0' && *text <= '9' ? too_large : "not a time control");
+                              *text >= '0' && *text <= '9' ? too_large : not_a_control);
         }
         if (first == 0) return refuse(message, message_size, what, whole, "a stage of no time");
         stage.seconds = first;
@@ -95,8 +95,7 @@ bool parse_time_control(const char* text, time_control (&controls)[2], char* mes
         controls[1] = controls[0];
     }
     if (*rest != '\0') {
-        std::snprintf(message, message_size, "--time-control=%s: not a time control %s", whole, time_control_examples);
-        return false;
+        return refuse(message, message_size, "--time-control=", whole, not_a_control);
     }
     return true;
 }
