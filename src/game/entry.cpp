@@ -6,6 +6,7 @@
 #include "game/game_loop.h"
 #include "game/program_options.h"
 #include "game/setup_dialog.h"
+#include "platform/announcer.h"
 #include "platform/services.h"
 #include "screens/title_screen.h"
 
@@ -36,6 +37,7 @@ void program_main(int argc, char** argv) {
         if (!open_record_file(active_options.timing.record_path)) exit_program(exit_cannot_create);
         write_record_line(record_header);
     }
+    if (active_options.announce != 0) enable_announcements();
     seed_random(static_cast<uint16_t>(time_now()));
 
     show_title_screen();

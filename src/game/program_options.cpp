@@ -27,7 +27,12 @@ const char program_options_help[] =
     "                        (kalvendrome --overtime-limit=10 s)\n"
     "  --record=FILE         a CSV line for each turn as it ends: move, player,\n"
     "                        seconds used, left, overtime, added, penalty points\n"
-    "                        added; written through at once (--record=game.csv)\n";
+    "                        added; written through at once (--record=game.csv)\n"
+    // Announcements.
+    "  --announce            say the clocks, the dialog and the notices in plain\n"
+    "                        words (the window through speech-dispatcher, the\n"
+    "                        terminal as plain lines); during play c or C reads\n"
+    "                        both clocks and the move without ending the turn\n";
 
 namespace {
 
@@ -88,6 +93,9 @@ bool parse_program_options(int argc, const char* const* argv, program_options& o
             taken = take_flag(option, options.show_help, message, message_size);
         else if (is_named(option, "version"))
             taken = take_flag(option, options.show_version, message, message_size);
+        // Announcements.
+        else if (is_named(option, "announce"))
+            taken = take_flag(option, options.announce, message, message_size);
         else {
             // Timing methods and the record of times.
             const option_taken timing = take_timing_option(option.name, option.name_length, option.value,

@@ -17,6 +17,9 @@ struct program_options {
 
     // Timing methods and the record of times.
     timing_options timing{};
+
+    // Announcements for players who cannot see the screen.
+    int16_t announce = 0;
 };
 
 // The options in force, set once at start by the program's entry.

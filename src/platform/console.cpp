@@ -45,6 +45,7 @@ void advance_cursor() {
 }
 
 void write_console_text(const char* text) {
+    announcer_console_text(text);
     for (const char* at = text; *at != '\0'; ++at) {
         if (*at == '\n') {
             console_line_feed();
@@ -123,6 +124,7 @@ void print_stdout(const char* format, ...) {
     int length = std::vsnprintf(text, sizeof text, format, values);
     va_end(values);
     if (length < 0) return;
+    announcer_console_text(text);
     size_t stored = static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1;
     host& front_end = current_host();
     front_end.write_stdout(text, stored);
@@ -170,6 +172,7 @@ void read_line(char* buffer, size_t size) {
             if (length > 0) {
                 --length;
                 console_back_space();
+                announcer_console_erase();
             }
             continue;
         }
@@ -177,8 +180,10 @@ void read_line(char* buffer, size_t size) {
         if (length >= room) continue;
         line[length++] = static_cast<char>(code);
         console_keep_attribute_put(code);
+        announcer_console_character(code);
     }
     std::memcpy(buffer, line, length);
     buffer[length] = '\0';
     console_new_line();
+    announcer_console_character('\n');
 }

@@ -42,6 +42,9 @@ public:
     // Notices for logs and front ends.
     virtual void mode_changed(video_mode /*mode*/, uint8_t /*background*/) {}
     virtual void key_taken(uint8_t /*code*/) {}
+    // An announcement to say now, in place of any not yet spoken (only
+    // with announcements on, announcer.h).
+    virtual void announce(const char* /*text*/) {}
 
     // The program ends with exit_code; never returns.
     [[noreturn]] virtual void end_program(int exit_code) = 0;

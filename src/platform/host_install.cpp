@@ -31,4 +31,5 @@ void reset_platform() {
     reset_random_state();
     reset_screen_texts();
     close_record_file();
+    reset_announcer();
 }

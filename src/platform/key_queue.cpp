@@ -22,6 +22,8 @@ void push_key(uint8_t code) {
     key_queue& keys = pc().keys;
     // A full queue drops the key, as the BIOS does when its buffer is full.
     if (keys.key_count >= queue_keys || keys.count >= key_queue::capacity) return;
+    // The read key of announcements never reaches the program during play.
+    if (announcer_takes_key(code)) return;
     queue_code(keys, code, false);
     ++keys.key_count;
 }

@@ -44,6 +44,7 @@ void present_if_changed() {
 }
 
 uint8_t take_key_code() {
+    announcer_look();
     host& front_end = current_host();
     while (!key_waiting()) {
         present_if_changed();
@@ -64,10 +65,16 @@ uint8_t read_key_echo() {
     // Control codes echo as a blank cell; the cursor moves on either way.
     bool printable = code >= 32 && code != 127;
     console_put_character(printable ? code : ' ', pc().text_attribute);
+    // The echo is the whole answer: what is printed next is said apart.
+    if (printable) {
+        announcer_console_character(code);
+        announcer_console_character('\n');
+    }
     return code;
 }
 
 int16_t key_available() {
+    announcer_look();
     if (key_waiting()) return 1;
     present_if_changed();
     host& front_end = current_host();

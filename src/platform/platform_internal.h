@@ -28,3 +28,13 @@ void console_back_space();
 // Back to start-up for the services' own state outside the model.
 void reset_keyboard_state();
 void reset_random_state();
+
+// The announcer (announcer.h), fed by the services: a look at the screen
+// before the program waits, the console's text as written, and the keys
+// as they arrive (true: the read key, taken by the announcer).
+void announcer_look();
+void announcer_console_text(const char* text);
+void announcer_console_character(uint8_t code);
+void announcer_console_erase();
+bool announcer_takes_key(uint8_t code);
+void reset_announcer();

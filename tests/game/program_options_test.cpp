@@ -68,4 +68,16 @@ TEST(program_options, refuses_unknown_options_and_values_for_flags) {
     }
 }
 
+// Announcements: a flag like the others, wherever it stands.
+TEST(program_options, announce_is_a_flag_anywhere) {
+    EXPECT_EQ(parse({"--announce"}).options.announce, 1);
+    parsed late = parse({"s", "--announce"});
+    EXPECT_EQ(late.options.announce, 1);
+    EXPECT_EQ(late.options.word_game, 1);
+    EXPECT_EQ(parse({"s"}).options.announce, 0);
+    parsed valued = parse({"--announce=yes"});
+    EXPECT_FALSE(valued.accepted);
+    EXPECT_NE(valued.message.find("--announce takes no value"), std::string::npos);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@ const char sim_usage_text[] =
     "  --script FILE         the script from FILE ('-' for standard input)\n"
     "  --log FILE            write the event log (\"MS graphics BG\", \"MS tone HZ\", \"MS key CODE\", ...,\n"
     "                        and \"MS screen X,BASELINE,COLOUR \\\"TEXT\\\" ...\": what the screen says, when it changes)\n"
+    "                        and, with '-- --announce', \"MS say \\\"TEXT\\\"\": each announcement as it is made\n"
     "  --shots DIR           folder for shot:NAME pictures and texts (default: the current one)\n"
     "  --wav FILE            record the speaker: 44.1 kHz 16-bit mono\n"
     "  --limit SECONDS       end a run reaching this virtual time with code 124 (default 360000)\n"

@@ -282,6 +282,13 @@ void sim_host::mode_changed(video_mode mode, uint8_t background) {
 
 void sim_host::key_taken(uint8_t code) { log("key " + std::to_string(code)); }
 
+// Announcements are made only with --announce: without it no line.
+void sim_host::announce(const char* text) {
+    std::string line = "say ";
+    append_quoted(line, text);
+    log(line);
+}
+
 void sim_host::end_program(int exit_code) { finish(exit_code); }
 
 void sim_host::finish(int exit_code) {

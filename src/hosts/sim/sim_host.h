@@ -42,6 +42,7 @@ public:
     bool stdout_on_screen() override { return true; }
     void mode_changed(video_mode mode, uint8_t background) override;
     void key_taken(uint8_t code) override;
+    void announce(const char* text) override;
     [[noreturn]] void end_program(int exit_code) override;
 
     int64_t virtual_ms() const { return now_ms_; }
