@@ -7,6 +7,7 @@
 #include "game/entry.h"
 #include "game/program_options.h"
 #include "hosts/host_drivers.h"
+#include "platform/announcer.h"
 #include "platform/host.h"
 #include "platform/services.h"
 
@@ -28,12 +29,15 @@ const char usage_text[] =
     "Options:\n";
 
 const char usage_rest[] =
-    "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends the game.\n"
+    "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends the game;\n"
+    "with --announce, c or C reads both clocks and the move without ending the turn.\n"
     "Environment:\n"
     "  KALVENDROME_HOST=window|terminal   the front end (default: the window when a\n"
     "                                     display is there, else the terminal)\n"
     "  KALVENDROME_MUTE=1                 no sound\n"
-    "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols   how the terminal draws pictures\n"
+    "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols|lines   how the terminal draws pictures\n"
+    "                                     (lines: announcements as plain lines and both\n"
+    "                                     clocks on the last, the default with --announce)\n"
     "  KALVENDROME_FRAME_LOG=FILE         the window logs key and frame times to FILE\n"
     "Exit codes:\n"
     "  1    a flag fell in the normal clock, or an overtime reached --overtime-limit\n"
@@ -54,6 +58,8 @@ int answered_by_the_front_door(int argc, char** argv) {
         std::fprintf(stderr, "kalvendrome: %s\n", message);
         return exit_bad_command_line;
     }
+    // Front ends choose how to announce as they start.
+    if (options.announce != 0) enable_announcements();
     if (options.show_help) {
         std::fputs(usage_text, stdout);
         std::fputs(program_options_help, stdout);

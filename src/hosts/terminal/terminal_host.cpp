@@ -16,11 +16,13 @@
 #include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/lines_view.h"
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/terminal_device.h"
 #include "hosts/terminal/text_view.h"
 #include "hosts/terminal/texts_over_picture.h"
+#include "platform/announcer.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"
 #include "platform/screen_render.h"
@@ -61,6 +63,7 @@ public:
     // on, or the next one when the shell left something on it.
     void start() {
         set_restore_sequence(plain_modes);
+        if (lines_) return;  // lines go on from wherever the shell left off
         int row = -1, column = -1;
         if (ask_cursor_position(row, column)) {
             anchor_at(row, column);
@@ -99,7 +102,19 @@ public:
     }
 
     void present(const pc_model& model) override {
-        draw(model);
+        if (lines_)
+            lines_->update(out_);
+        else
+            draw(model);
+        flush();
+    }
+
+    // The lines instead of the picture and the text screen.
+    void use_lines() { lines_ = std::make_unique<lines_view>(); }
+
+    void announce(const char* text) override {
+        if (!lines_) return;
+        lines_->say(text, out_);
         flush();
     }
 
@@ -111,15 +126,19 @@ public:
         if (!stdout_is_terminal_) write_all(STDOUT_FILENO, text, length);
     }
 
-    bool stdout_on_screen() override { return stdout_is_terminal_; }
+    bool stdout_on_screen() override { return stdout_is_terminal_ && !lines_; }
 
     void mode_changed(video_mode mode, uint8_t) override {
+        if (lines_) return;
         switch_mode(pc(), mode);
         flush();
     }
 
     [[noreturn]] void end_program(int exit_code) override {
-        draw(pc());
+        if (lines_)
+            lines_->finish(out_);
+        else
+            draw(pc());
         flush();
         speaker_audio_close();
         restore_terminal();
@@ -317,6 +336,11 @@ private:
         last_redraw_ms_ = now_ms;
         const bool resumed = std::exchange(resume_waits_, false);
         resize_waits_ = false;
+        if (lines_) {
+            lines_->update(out_, true);
+            flush();
+            return;
+        }
         read_size();
         const pc_model& model = pc();
         writer_.forget();
@@ -396,6 +420,7 @@ private:
     text_view text_;
     std::unique_ptr<picture_output> picture_;
     texts_over_picture texts_;
+    std::unique_ptr<lines_view> lines_;
     bool texts_shown_ = false;
     uint32_t console_clears_ = 0;
     bool resume_waits_ = false;  // a continue or a resize not yet redrawn
@@ -433,6 +458,10 @@ host* start_terminal_host(std::string& why_not) {
     terminal::enter_raw_mode();
     static terminal::terminal_host* the_host = nullptr;
     the_host = new terminal::terminal_host(fd, choice);
+    if (terminal::lines_chosen(std::getenv("KALVENDROME_GRAPHICS"), announcements_enabled())) {
+        enable_announcements();
+        the_host->use_lines();
+    }
     the_host->start();
     return the_host;
 }
