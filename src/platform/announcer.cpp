@@ -344,6 +344,13 @@ bool announcer_takes_key(uint8_t code) {
     return true;
 }
 
+const char* announced_clock_time(int side) {
+    const shown_clock& clock = state.play.clocks[side == side_black ? side_black : side_white];
+    return clock.shown ? clock.time : "";
+}
+
+int announced_mover() { return state.play.is_play ? state.play.mover : no_side; }
+
 bool clock_status_line(char* line, size_t size) {
     if (size == 0) return false;
     line[0] = '\0';

@@ -18,7 +18,7 @@ fi
 next=$site.new
 rm -rf "$next"
 mkdir -p "$next/icons"
-cp "$page/index.html" "$page/page.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
+cp "$page/index.html" "$page/page.js" "$page/announce.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
 cp "$program_dir/kalvendrome.js" "$program_dir/kalvendrome.wasm" "$next/"
 
 icons=$(mktemp -d)

@@ -13,6 +13,7 @@
 #include "game/program_options.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
+#include "platform/announcer.h"
 #include "platform/text_blink.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
@@ -44,6 +45,11 @@ public:
     void present(const pc_model& model) override {
         model_ = &model;
         draw_if_stale(monotonic_ms());
+        if (announcements_enabled()) show_clocks();
+    }
+    void announce(const char* text) override {
+        log(std::string("say \"") + text + "\"");
+        kv_announce(text, static_cast<int>(std::strlen(text)));
     }
     void speaker(bool on, uint16_t frequency_hz) override;
     void write_stdout(const char* text, size_t length) override;
@@ -59,11 +65,13 @@ private:
     void offer_tone(uint16_t frequency_hz);
     void send_line();
     void log(const std::string& what);
+    void show_clocks();
 
     int64_t started_ms_ = 0;
     int64_t last_yield_ms_ = 0;
     bool log_wanted_ = false;
     std::string line_;
+    std::string shown_clocks_;  // what the page's clocks were last given
 
     const pc_model* model_ = nullptr;
     // The picture as the canvas has it, and what changed since.
@@ -77,6 +85,16 @@ void web_host::log(const std::string& what) {
     if (!log_wanted_) return;
     const std::string text = std::to_string(monotonic_ms() - started_ms_) + " " + what;
     kv_log_line(text.data(), static_cast<int>(text.size()));
+}
+
+void web_host::show_clocks() {
+    const char* white = announced_clock_time(0);
+    const char* black = announced_clock_time(1);
+    const int mover = announced_mover();
+    const std::string now = std::string(white) + "/" + black + "/" + std::to_string(mover);
+    if (now == shown_clocks_) return;
+    shown_clocks_ = now;
+    kv_clocks(white, black, mover);
 }
 
 void web_host::draw_if_stale(int64_t now_ms) {
@@ -230,6 +248,7 @@ int main(int argc, char** argv) {
         for (;;) kv_halt();
     }
     reset_platform();
+    if (options.announce != 0) enable_announcements();
     the_host.start();
     install_host(&the_host);
     program_main(argc, argv);

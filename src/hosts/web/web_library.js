@@ -38,6 +38,12 @@ mergeInto(LibraryManager.library, {
   kv_log_line: function (text, length) {
     console.log(UTF8ToString(text, length));
   },
+  kv_announce: function (text, length) {
+    Module.page.announce(UTF8ToString(text, length));
+  },
+  kv_clocks: function (white, black, mover) {
+    Module.page.clocks(UTF8ToString(white), UTF8ToString(black), mover);
+  },
   kv_ended: function (exit_code) {
     Module.page.ended(exit_code);
   },

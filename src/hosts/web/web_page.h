@@ -31,5 +31,10 @@ void kv_stdout_line(const char* text, int length);
 int kv_log_wanted();
 void kv_log_line(const char* text, int length);
 
+// Announcements (--announce): the latest one, and both clocks' time texts
+// with whose clock runs (0 White, 1 Black, -1 none) when they change.
+void kv_announce(const char* text, int length);
+void kv_clocks(const char* white, const char* black, int mover);
+
 void kv_ended(int exit_code);
 }

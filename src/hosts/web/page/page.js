@@ -279,6 +279,7 @@
     wake();
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  const announcer = window.KalvendromeAnnounce.start(programArguments, document.getElementById('bar'));
   againButton.addEventListener('click', newGame);
   layout();
 
@@ -321,6 +322,8 @@
       toneSamples,
       logWanted: flagSet('log'),
       stdoutLine: (line) => console.log(line),
+      announce: (text) => announcer.announce(text),
+      clocks: (white, black, mover) => announcer.clocks(white, black, mover),
     },
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),

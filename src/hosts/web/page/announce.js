@@ -1,0 +1,90 @@
+// Announcements on the page (args=--announce): the latest one in a polite
+// live region, which a screen reader reads when it is idle; each clock as
+// an element with role "timer" named by its player, which a reader does
+// not read at every second but finds when asked; and, with the Speech
+// control on, the browser's own speech, where a newer announcement drops
+// one not yet spoken. The Announce control starts a game with or without
+// announcements.
+'use strict';
+window.KalvendromeAnnounce = (function () {
+  const option = '--announce';
+  const speechKey = 'kalvendrome-speech';
+
+  function element(tag, attributes, text) {
+    const made = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, value);
+    if (text !== undefined) made.textContent = text;
+    return made;
+  }
+
+  // The same address with --announce added to args or taken out of it.
+  function addressWith(programArguments, announcing) {
+    const params = new URLSearchParams(location.search);
+    const others = programArguments.filter((argument) => argument !== option);
+    const args = announcing ? [...others, option] : others;
+    if (args.length > 0) params.set('args', args.join(' '));
+    else params.delete('args');
+    const query = params.toString();
+    return location.pathname + (query ? '?' + query : '');
+  }
+
+  function start(programArguments, bar) {
+    const announcing = programArguments.includes(option);
+    const toggle = element('button', {id: 'announce', 'aria-pressed': String(announcing)},
+      announcing ? 'Announce on' : 'Announce off');
+    toggle.addEventListener('click', () => location.assign(addressWith(programArguments, !announcing)));
+    bar.insertBefore(toggle, document.getElementById('mute'));
+    if (!announcing) return {announce() {}, clocks() {}};
+
+    const region = element('section', {id: 'announcements', 'aria-label': 'Announcements'});
+    const latest = element('p', {id: 'announcement', 'aria-live': 'polite'});
+    const timers = [0, 1].map((side) => {
+      const name = side === 0 ? 'White' : 'Black';
+      return element('p', {id: `${name.toLowerCase()}-clock`, role: 'timer', 'aria-label': `${name}'s time`});
+    });
+    const speechButton = element('button', {id: 'speech', 'aria-pressed': 'false'});
+    let speaking = false;
+    const speech = window.speechSynthesis;
+    function showSpeech() {
+      speechButton.textContent = speaking ? 'Speech on' : 'Speech off';
+      speechButton.setAttribute('aria-pressed', String(speaking));
+    }
+    speechButton.addEventListener('click', () => {
+      speaking = !speaking && speech !== undefined;
+      if (!speaking && speech !== undefined) speech.cancel();
+      try {
+        localStorage.setItem(speechKey, speaking ? '1' : '0');
+      } catch (error) {
+        // no storage: the choice lasts for this page
+      }
+      showSpeech();
+    });
+    try {
+      speaking = speech !== undefined && localStorage.getItem(speechKey) === '1';
+    } catch (error) {
+      speaking = false;
+    }
+    showSpeech();
+    region.append(latest, ...timers);
+    bar.insertBefore(speechButton, document.getElementById('mute'));
+    bar.parentNode.insertBefore(region, bar);
+
+    return {
+      announce(text) {
+        latest.textContent = text;
+        if (!speaking) return;
+        // A time said late misleads: what is still queued goes.
+        speech.cancel();
+        speech.speak(new SpeechSynthesisUtterance(text));
+      },
+      clocks(white, black, mover) {
+        [white, black].forEach((time, side) => {
+          timers[side].textContent = time === '' ? '' : `${side === 0 ? 'White' : 'Black'} ${time}` +
+            (side === mover ? ', running' : '');
+        });
+      },
+    };
+  }
+
+  return {start};
+})();
