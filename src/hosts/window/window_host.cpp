@@ -24,11 +24,13 @@
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/picture_scaling.h"
 #include "hosts/window/signal_watch.h"
+#include "hosts/window/speech_service.h"
 #include "hosts/window/viewport.h"
 #include "hosts/window/window_image.h"
 #include "hosts/window/x_areas.h"
 #include "hosts/window/x_errors.h"
 #include "hosts/window/x_presents.h"
+#include "platform/announcer.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"
 #include "platform/screen_render.h"
@@ -68,6 +70,7 @@ constexpr int64_t presents_resend_after_ms = 100;
 // the click is let go during it, and its release, like anything else the
 // display sends, can wait in the connection until the tone has ended.
 constexpr int64_t display_quiet_wait_ms = 250;
+constexpr int64_t speech_hand_over_ms = 500;
 
 // The blink phases in the order of their pictures for x_presents.
 constexpr blink_phase presented_phases[x_present_phases] = {
@@ -100,8 +103,10 @@ public:
     bool stdout_on_screen() override { return true; }
     void mode_changed(video_mode mode, uint8_t background) override;
     [[noreturn]] void end_program(int exit_code) override;
+    void announce(const char* text) override { speech_.say(text); }
 
 private:
+    void open_speech();
     void handle_event(const SDL_Event& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
     void toggle_fullscreen();
@@ -130,6 +135,7 @@ private:
     void trace(const char* what);
 
     SDL_Window* window_ = nullptr;
+    speech_service speech_;
     // SDL's image of the window: a frame writes the changed areas into it
     // (or into the shared image that stands in for it), scaled, and sends
     // the server those areas alone. Fetched again after the window changes
@@ -292,6 +298,7 @@ bool window_host::start(std::string& why_not) {
     if (frame_log_path != nullptr && *frame_log_path != '\0') frame_log_ = std::fopen(frame_log_path, "w");
 
     speaker_audio_open();
+    if (announcements_enabled()) open_speech();
 
     // A first black frame, so the window is never left undrawn.
     draw_frame();
@@ -857,11 +864,30 @@ void window_host::wait_for_closing_key() {
     }
 }
 
+// Without the service the window runs on, silent, having said so once.
+void window_host::open_speech() {
+    std::string why_not;
+    bool opened = false;
+    {
+        // The client library's own complaints are not ours to show.
+        quiet_stderr quiet;
+        opened = speech_.open(window_title, why_not);
+    }
+    if (opened) return;
+    for (char& c : why_not)
+        if (c == '\n' || c == '\r') c = ' ';
+    while (!why_not.empty() && why_not.back() == ' ') why_not.pop_back();
+    std::fprintf(stderr, "kalvendrome: cannot speak the announcements: %s\n", why_not.c_str());
+}
+
 void window_host::end_program(int exit_code) {
     // The report stays readable in the window until the players have seen
     // it; any other ending closes at once.
     if (mode_ == video_mode::text && printed_in_text_mode_ && !input_closed_ && !pc().input_ended)
         wait_for_closing_key();
+    // The last announcement (a flag fall, the report) still reaches the
+    // speech service.
+    speech_.finish(speech_hand_over_ms);
     speaker_audio_close();
     stop_signal_events();
     // Through a lost connection SDL's shutdown would only meet new errors.

@@ -1,0 +1,96 @@
+// A stand-in for speech-dispatcher, for the window's tests: listens on a
+// unix socket, answers the SSIP lines a client sends as the service does,
+// and writes each text it is asked to speak to a file, a line each, with
+// "(cancel)" for every cancel. It serves one client after another until
+// it is killed.
+// Usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool send_text(int fd, const std::string& text) {
+    return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+void note(std::FILE* spoken, const std::string& text) {
+    std::fprintf(spoken, "%s\n", text.c_str());
+    std::fflush(spoken);
+}
+
+void serve(int fd, std::FILE* spoken) {
+    std::string pending;
+    bool receiving = false;
+    std::string message;
+    int next_id = 1;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) return;
+        pending.append(buffer, static_cast<size_t>(got));
+        for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 2);
+            if (receiving) {
+                if (line == ".") {
+                    receiving = false;
+                    note(spoken, message);
+                    send_text(fd, "225-" + std::to_string(next_id++) + "\r\n225 OK MESSAGE QUEUED\r\n");
+                } else {
+                    // A line that begins with a dot has it doubled.
+                    if (line.rfind("..", 0) == 0) line.erase(0, 1);
+                    message += (message.empty() ? "" : " ") + line;
+                }
+                continue;
+            }
+            std::string command = line;
+            for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (command.rfind("SPEAK", 0) == 0) {
+                receiving = true;
+                message.clear();
+                send_text(fd, "230 OK RECEIVING DATA\r\n");
+            } else if (command.find("CLIENT_NAME") != std::string::npos) {
+                send_text(fd, "208 OK CLIENT NAME SET\r\n");
+            } else if (command.rfind("CANCEL", 0) == 0) {
+                note(spoken, "(cancel)");
+                send_text(fd, "210 OK CANCELED\r\n");
+            } else if (command.rfind("QUIT", 0) == 0) {
+                send_text(fd, "231 HAPPY HACKING\r\n");
+                return;
+            } else {
+                send_text(fd, "200 OK\r\n");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE\n");
+        return 64;
+    }
+    std::FILE* spoken = std::fopen(argv[2], "w");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", argv[1]);
+    unlink(argv[1]);
+    if (spoken == nullptr || listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 4) != 0) {
+        std::perror("ssip_stand_in");
+        return 1;
+    }
+    for (;;) {
+        const int client = accept(listener, nullptr, nullptr);
+        if (client < 0) continue;
+        serve(client, spoken);
+        close(client);
+    }
+}

@@ -1,0 +1,71 @@
+#!/bin/bash
+# The window's announcements through speech-dispatcher: against a stand-in
+# service on a unix socket (SPEECHD_ADDRESS), it hears what the clock says,
+# each after a cancel of what was not yet spoken; without --announce it
+# hears nothing; and with no service the window says once on standard
+# error that it cannot speak, and runs on. Headless (SDL's dummy driver):
+# the title speaks without a key, and SIGTERM ends the game as Esc does.
+# Usage: window_speech_test.sh PROGRAM STAND_IN
+set -u
+program=$1
+stand_in=$2
+ldconfig -p | grep -q 'libspeechd\.so\.2 ' || { echo "SKIP: libspeechd2 is not installed"; exit 77; }
+
+work=$(mktemp -d)
+stand_in_pid=
+cleanup() {
+    [ -n "$stand_in_pid" ] && kill "$stand_in_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+"$stand_in" "$work/socket" "$work/spoken" &
+stand_in_pid=$!
+for _ in $(seq 100); do [ -S "$work/socket" ] && break; sleep 0.05; done
+
+# Runs the clock headless until LINE has been spoken (at most SECONDS),
+# then ends it with SIGTERM; sets status.
+run_until_spoken() {  # line seconds socket arguments...
+    local line=$1 tries=$(($2 * 20)) socket=$3
+    shift 3
+    SPEECHD_ADDRESS=unix_socket:$socket SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+        KALVENDROME_HOST=window "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
+    local pid=$!
+    for _ in $(seq "$tries"); do grep -qxF -- "$line" "$work/spoken" 2>/dev/null && break; sleep 0.05; done
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+}
+
+run_until_spoken "PRESS A KEY" 10 "$work/socket" --announce
+[ "$status" = 2 ] || fail "exit status $status after SIGTERM, expected 2"
+grep -qxF "Kalvendrome. by. the Kalvendrome authors. Project home, licence and help: see the README" "$work/spoken" ||
+    fail "the title was not spoken: $(cat "$work/spoken")"
+grep -qxF "PRESS A KEY" "$work/spoken" || fail "PRESS A KEY was not spoken: $(cat "$work/spoken")"
+# The end came as Esc: the game went through to White's first turn, whose
+# announcement was handed over before the program ended.
+[ "$(tail -1 "$work/spoken")" = "Move 1. White, 2 hours" ] || fail "the last announcement: $(tail -1 "$work/spoken")"
+[ "$(grep -vc '^(cancel)$' "$work/spoken")" = "$(grep -c '^(cancel)$' "$work/spoken")" ] ||
+    fail "not every announcement came after a cancel: $(cat "$work/spoken")"
+[ -s "$work/stderr" ] && fail "standard error with a service: $(cat "$work/stderr")"
+
+: >"$work/spoken"
+# Long enough for the title to have been spoken.
+run_until_spoken "never" 2 "$work/socket"
+[ -s "$work/spoken" ] && fail "spoken without --announce: $(cat "$work/spoken")"
+[ -s "$work/stderr" ] && fail "standard error without --announce: $(cat "$work/stderr")"
+
+run_until_spoken "never" 2 "$work/no-service" --announce s
+[ "$status" = 2 ] || fail "exit status $status without a service, expected 2"
+[ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^kalvendrome: cannot speak the announcements: ' "$work/stderr" ||
+    fail "not one line on standard error without a service: $(cat "$work/stderr")"
+grep -q '^Penalty points for White = 0\.' "$work/stdout" || fail "the game did not run on: $(cat "$work/stdout")"
+
+[ $failures -eq 0 ] && { echo "all checks passed"; exit 0; }
+echo "$failures checks failed"
+exit 1
