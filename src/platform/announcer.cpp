@@ -52,11 +52,14 @@ struct announcement {
     size_t length;
 };
 
-void add(announcement& out, const char* part) {
+// flowing: a part that begins in lower case goes on the sentence before it,
+// as the title's lines do ("Kalvendrome", "by", "the Kalvendrome authors").
+void add(announcement& out, const char* part, bool flowing = false) {
     if (part[0] == '\0' || out.length + 1 >= sizeof out.text) return;
     if (out.length > 0) {
         const char last = out.text[out.length - 1];
-        const bool ended = last == '.' || last == '?' || last == '!' || last == ':';
+        const bool goes_on = flowing && part[0] >= 'a' && part[0] <= 'z';
+        const bool ended = goes_on || last == '.' || last == '?' || last == '!' || last == ':';
         const int written = std::snprintf(out.text + out.length, sizeof out.text - out.length, "%s", ended ? " " : ". ");
         if (written > 0) out.length += static_cast<size_t>(written);
     }
@@ -82,7 +85,7 @@ void add_line(announcement& out, const char* begin, const char* end) {
         if (length + 1 < sizeof line) line[length++] = static_cast<char>(code);
     }
     line[length] = '\0';
-    add(out, line);
+    add(out, line, true);
 }
 
 void row_text(int row, char* text, size_t size) {
@@ -212,7 +215,7 @@ void say_play(announcement& out, const play_screen_reading& now) {
         add(out, now.flag_message);
         if (now.press_a_key) add(out, "PRESS A KEY");
     }
-    if (now.paused && !before.paused) add(out, "paused");
+    if (now.paused && !before.paused) add(out, "Paused");
 }
 
 bool was_said(const char* text) {

@@ -27,7 +27,7 @@ std::string unsaid(const std::string& log) {
 }
 
 const said_lines title_and_dialog(const std::vector<std::string>& answers) {
-    said_lines lines = {{0, "\"Kalvendrome. by. the Kalvendrome authors. Project home, licence and help: see the README\""},
+    said_lines lines = {{0, "\"Kalvendrome by the Kalvendrome authors. Project home, licence and help: see the README\""},
                         {1000, "\"PRESS A KEY\""}};
     for (const std::string& answer : answers) lines.emplace_back(2000, "\"" + answer + "\"");
     return lines;
@@ -107,7 +107,7 @@ TEST(announce_log, says_a_whole_word_game) {
             {195000, "\"Move 1. White 5 minutes 54 seconds. Black 5 seconds of overtime, running.\""},
             {250000, "\"1 minute of overtime\""},
             {260250, "\"Move 2. White, 5 minutes 54 seconds\""},
-            {270350, "\"paused\""},
+            {270350, "\"Paused\""},
             {275100, "\"Black, 1 minute 9 seconds of overtime\""},
             {300000, "\"White has 0 minute(s) and 0 second(s) of overtime. Penalty points for White = 0. "
                      "Black has 1 minute(s) and 33 second(s) of overtime. Penalty points for Black = 15.\""},

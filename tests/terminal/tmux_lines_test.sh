@@ -19,7 +19,7 @@ start_pane 80 24
 run_program --announce
 wait_for '^PRESS A KEY$' 5 || fail "no title line"
 check_equal "no picture of the title" 0 "$(pane_state '#{alternate_on}')"
-wait_for '^Kalvendrome\. by\. the Kalvendrome authors' 1 || fail "no title's texts"
+wait_for '^Kalvendrome by the Kalvendrome authors\. Project' 1 || fail "no title's texts"
 answer_dialog 0 1 0 2 n n
 for line in 'WHITE hours:' 'WHITE minutes:' '1' 'BLACK minutes:' '2' 'Enable flashing clock ticks?' \
     'n. Enable time warning?' 'n. PRESS A KEY TO BEGIN'; do

@@ -44,7 +44,7 @@ run_until_spoken() {  # line seconds socket arguments...
 
 run_until_spoken "PRESS A KEY" 10 "$work/socket" --announce
 [ "$status" = 2 ] || fail "exit status $status after SIGTERM, expected 2"
-grep -qxF "Kalvendrome. by. the Kalvendrome authors. Project home, licence and help: see the README" "$work/spoken" ||
+grep -qxF "Kalvendrome by the Kalvendrome authors. Project home, licence and help: see the README" "$work/spoken" ||
     fail "the title was not spoken: $(cat "$work/spoken")"
 grep -qxF "PRESS A KEY" "$work/spoken" || fail "PRESS A KEY was not spoken: $(cat "$work/spoken")"
 # The end came as Esc: the game went through to White's first turn, whose
