@@ -50,6 +50,20 @@ int main() {
                 ratios.back());
     std::printf("peak resident memory: %.1f MB (target < 20 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 
+    // The same game with announcements: what watching the screen costs,
+    // next to the plain game in this run.
+    sim_options announced = options;
+    announced.program_arguments = {"--announce"};
+    std::vector<double> announced_ratios;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const sim_result announced_result = run_simulation(announced);
+        announced_ratios.push_back(static_cast<double>(announced_result.end_ms) / 1000.0 / seconds_since(start));
+    }
+    std::sort(announced_ratios.begin(), announced_ratios.end());
+    std::printf("the same game with --announce: %.0f times real time, %.2f of the plain game's speed\n",
+                announced_ratios[runs / 2], announced_ratios[runs / 2] / ratios[runs / 2]);
+
     drawing_only_host drawing_host;
     install_host(&drawing_host);
     reset_platform();
