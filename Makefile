@@ -82,8 +82,7 @@ serve-web: web
 
 # The site in headless Chromium, driven by playwright-core.
 test-web: web
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
-	cd tests/web && KALVENDROME_SITE=$(abspath $(WEB_BUILD))/site KALVENDROME_SIM=$(abspath $(BUILD))/src/hosts/sim/kalvendrome-sim node --test --test-concurrency=1 .
+	@scripts/run_web_tests.sh $(WEB_BUILD)/site $(BUILD)/src/hosts/sim/kalvendrome-sim
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz $(WEB_BUILD)
