@@ -12,8 +12,9 @@ declare -A groups
 groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-dev libx11-xcb-dev libxcb-present-dev libchafa-dev"
 # make test: GoogleTest; the window under Xvfb (xdotool, xwd, ImageMagick's
 # compare); the terminal in tmux; speech-dispatcher's client library for
-# the window's announcements.
-groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux libspeechd2"
+# the window's announcements; the checkers of the metainfo and the desktop
+# entry.
+groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux libspeechd2 appstream desktop-file-utils"
 # make fuzz-smoke: clang with libFuzzer.
 groups[fuzz]="clang libclang-rt-dev"
 # make bench: Python for its drivers, the same X and tmux sessions, and the
@@ -62,18 +63,55 @@ if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
 fi
 
-log=${SETUP_LOG:-${TMPDIR:-/tmp}/kalvendrome-setup.log}
-: >"$log"
+# Each run writes a log of its own: a fixed name left behind by root
+# would refuse the next user's run. It stays only when a step fails.
+log=${SETUP_LOG:-$(mktemp "${TMPDIR:-/tmp}/kalvendrome-setup.XXXXXX")}
+failed() {  # what
+    echo "setup: failed: $1; the package manager said (all of it in $log):" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+}
+# One line per step. A fresh machine's own updates may hold the package
+# manager's lock for minutes: the step then waits, saying so once, and
+# tries again until the lock is free, for up to ten minutes.
+# (apt-get's DPkg::Lock::Timeout covers install but not update.)
+lock_wait_seconds=600
 step() {  # what it does, then the command
-    local what=$1
+    local what=$1 attempt_start said=no deadline=$((SECONDS + lock_wait_seconds))
     shift
     echo "setup: $what"
-    if ! "$@" >>"$log" 2>&1 </dev/null; then
-        echo "setup: failed: $what; the package manager said (all of it in $log):" >&2
-        tail -n 40 "$log" >&2
-        exit 1
-    fi
+    while :; do
+        attempt_start=$(($(stat -c %s "$log") + 1))
+        if "$@" >>"$log" 2>&1 </dev/null; then return 0; fi
+        if [ $SECONDS -ge $deadline ] || ! tail -c +"$attempt_start" "$log" | grep -q "Could not get lock"; then
+            failed "$what"
+        fi
+        if [ $said = no ]; then
+            echo "setup: waiting for another package manager to finish (up to ten minutes)"
+            said=yes
+        fi
+        sleep 3
+    done
 }
+
+# How many packages the install brings, and how large they are, as the
+# package manager works it out: "N packages, X MB to download, Y MB on disk".
+install_size() {
+    local plan count download disk upgraded installed
+    plan=$(LC_ALL=C apt-get install --print-uris -q --no-install-recommends "$@" 2>/dev/null </dev/null) || return 0
+    count=$(sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\1 \2/p' <<<"$plan")
+    download=$(sed -n 's/^Need to get \([^/]*\).* of archives\./\1/p' <<<"$plan")
+    disk=$(sed -n 's/^After this operation, \(.*\) of additional disk space will be used\./\1/p' <<<"$plan")
+    [ -n "$count" ] || return 0
+    read -r upgraded installed <<<"$count"
+    echo -n "$((upgraded + installed)) packages"
+    [ -z "$download" ] || echo -n ", $download to download"
+    [ -z "$disk" ] || echo -n ", $disk on disk"
+}
+
 apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+: >"$log"
 step "updating the package lists" "${apt[@]}" update
-step "installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+size=$(install_size "${missing[@]}")
+step "installing ${missing[*]}${size:+ ($size)}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+[ -n "${SETUP_LOG:-}" ] || rm -f "$log"
