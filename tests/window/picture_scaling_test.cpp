@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,6 +121,15 @@ TEST_P(picture_scaling_test, tiles_show_what_a_plain_image_does) {
     expect_same("changed areas");
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, picture_scaling_test, testing::ValuesIn(cases));
+// Each case shows by its name ("scale_2_at_odd_places") in the test list,
+// not as a dump of its bytes.
+std::string case_name(const testing::TestParamInfo<scaling_case>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, picture_scaling_test, testing::ValuesIn(cases), case_name);
 
 }  // namespace
