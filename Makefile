@@ -1,11 +1,15 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`. `make help`
+# lists every target.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+# Compiler and test processes at once; all cores unless set (JOBS=4).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
+# The builds' own make runs say nothing of the folders they enter.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: run test build configure test-sanitize fuzz-smoke bench install pictures clean web serve-web test-web
+.PHONY: help run test build configure test-sanitize fuzz-smoke bench install uninstall pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
 # and 2 (Esc), are no failure of make's; any other code is.
@@ -22,7 +26,7 @@ run:
 # and third try. Every other test passes the first time or fails.
 test:
 	@scripts/setup.sh build test
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) build
 	@scripts/run_tests.sh $(BUILD) $(JOBS)
 
 configure:
@@ -46,13 +50,20 @@ fuzz-smoke:
 # Every benchmark, printing its figures (they judge nothing).
 bench:
 	@scripts/setup.sh build bench
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) build
 	bench/run_all.sh $(BUILD)
 
+# The build runs as the owner of the tree even under sudo, so that the
+# build folder stays theirs.
 install:
+	@scripts/install.sh check $(BUILD) "$(PREFIX)"
 	@scripts/setup.sh build install
-	@$(MAKE) --no-print-directory build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+	@scripts/install.sh as-owner $(MAKE) build BUILD=$(BUILD) JOBS=$(JOBS)
+	@scripts/install.sh install $(BUILD) "$(PREFIX)"
+
+# Removes what the last make install from this build put in place.
+uninstall:
+	@scripts/install.sh uninstall $(BUILD)/install_manifest.txt
 
 # The README's pictures, made again by the simulator.
 pictures:
@@ -86,3 +97,20 @@ test-web: web
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz $(WEB_BUILD)
+
+# What each target does (make alone is make run).
+help:
+	@echo "make run        install what is missing, build the clock and start it (ARGS=s: Word Game Mode)"
+	@echo "make test       install what is missing, build everything and run the tests"
+	@echo "make install    install the clock, its man page, desktop entry, icon and metainfo"
+	@echo "                under /usr/local (sudo make install) or PREFIX=... (PREFIX=~/.local)"
+	@echo "make uninstall  remove what the last make install put there"
+	@echo "make web        build the browser version into $(WEB_BUILD)/site/"
+	@echo "make serve-web  serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=... to change)"
+	@echo "make test-web   test it in headless Chromium (fetches playwright-core from npm)"
+	@echo "make test-sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+	@echo "make fuzz-smoke a short fuzzing run of every fuzz target (clang)"
+	@echo "make bench      every benchmark, printing its figures"
+	@echo "make pictures   the README's pictures, made again by the simulator"
+	@echo "make clean      remove the build folders"
+	@echo "JOBS=N sets how many compilers and tests run at once (default: all $(shell nproc 2>/dev/null || echo 2) cores)."
