@@ -100,17 +100,18 @@ clean:
 
 # What each target does (make alone is make run).
 help:
-	@echo "make run        install what is missing, build the clock and start it (ARGS=s: Word Game Mode)"
-	@echo "make test       install what is missing, build everything and run the tests"
-	@echo "make install    install the clock, its man page, desktop entry, icon and metainfo"
-	@echo "                under /usr/local (sudo make install) or PREFIX=... (PREFIX=~/.local)"
-	@echo "make uninstall  remove what the last make install put there"
-	@echo "make web        build the browser version into $(WEB_BUILD)/site/"
-	@echo "make serve-web  serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=... to change)"
-	@echo "make test-web   test it in headless Chromium (fetches playwright-core from npm)"
-	@echo "make test-sanitize  the tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-	@echo "make fuzz-smoke a short fuzzing run of every fuzz target (clang)"
-	@echo "make bench      every benchmark, printing its figures"
-	@echo "make pictures   the README's pictures, made again by the simulator"
-	@echo "make clean      remove the build folders"
-	@echo "JOBS=N sets how many compilers and tests run at once (default: all $(shell nproc 2>/dev/null || echo 2) cores)."
+	@printf '  %-19s %s\n' \
+	    "make run" "build the clock and start it (ARGS=s: Word Game Mode)" \
+	    "make test" "build everything and run the tests" \
+	    "make install" "install the clock under /usr/local (sudo) or PREFIX (PREFIX=~/.local)" \
+	    "make uninstall" "remove what the last make install put in place" \
+	    "make web" "build the browser version into $(WEB_BUILD)/site/" \
+	    "make serve-web" "serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=... to change)" \
+	    "make test-web" "test it in headless Chromium (fetches playwright-core from npm once)" \
+	    "make test-sanitize" "the tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+	    "make fuzz-smoke" "a short fuzzing run of every fuzz target (clang)" \
+	    "make bench" "every benchmark, printing its figures" \
+	    "make pictures" "the README's pictures, made again by the simulator" \
+	    "make clean" "remove the build folders" \
+	    "JOBS=N" "compilers and tests run at once (default: all $(shell nproc 2>/dev/null || echo 2) cores)"
+	@echo "The targets that build first install the Debian packages they lack; the README lists them."
