@@ -109,7 +109,8 @@ install_size() {
     [ -z "$disk" ] || echo -n ", $disk on disk"
 }
 
-apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+# In English whatever the locale: the lock is recognised by its message.
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get)
 : >"$log"
 step "updating the package lists" "${apt[@]}" update
 size=$(install_size "${missing[@]}")
