@@ -83,8 +83,9 @@ step() {  # what it does, then the command
     while :; do
         attempt_start=$(($(stat -c %s "$log") + 1))
         if "$@" >>"$log" 2>&1 </dev/null; then return 0; fi
-        if [ $SECONDS -ge $deadline ] || ! tail -c +"$attempt_start" "$log" | grep -q "Could not get lock"; then
-            failed "$what"
+        if ! tail -c +"$attempt_start" "$log" | grep -q "Could not get lock"; then failed "$what"; fi
+        if [ $SECONDS -ge $deadline ]; then
+            failed "$what (another package manager held the lock for ten minutes; try again once it has finished)"
         fi
         if [ $said = no ]; then
             echo "setup: waiting for another package manager to finish (up to ten minutes)"
@@ -104,7 +105,8 @@ install_size() {
     disk=$(sed -n 's/^After this operation, \(.*\) of additional disk space will be used\./\1/p' <<<"$plan")
     [ -n "$count" ] || return 0
     read -r upgraded installed <<<"$count"
-    echo -n "$((upgraded + installed)) packages"
+    count=$((upgraded + installed))
+    if [ "$count" -eq 1 ]; then echo -n "1 package"; else echo -n "$count packages"; fi
     [ -z "$download" ] || echo -n ", $download to download"
     [ -z "$disk" ] || echo -n ", $disk on disk"
 }
