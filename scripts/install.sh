@@ -67,7 +67,8 @@ install() {  # BUILD_DIR [PREFIX]
     bin_dir=$prefix/bin
     case ":$PATH:" in
         *":$bin_dir:"*) echo "Installed: kalvendrome --help tells the rest." ;;
-        *) echo "Installed in $bin_dir, which is not on your PATH: run $bin_dir/kalvendrome, or add $bin_dir to PATH (Debian's ~/.profile adds ~/.local/bin when it exists at login)." ;;
+        *) echo -n "Installed in $bin_dir, which is not on your PATH: run $bin_dir/kalvendrome, or add $bin_dir to PATH"
+           if [ "$bin_dir" = "$HOME/.local/bin" ]; then echo " (Debian's ~/.profile does so at your next login)."; else echo "."; fi ;;
     esac
 }
 

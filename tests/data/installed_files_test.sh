@@ -12,10 +12,11 @@ trap 'rm -rf "$prefix"' EXIT
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-# A component of its own writes install_manifest_Unspecified.txt, not the
-# install_manifest.txt that make uninstall reads.
-manifest=$build/install_manifest_Unspecified.txt
-cmake --install "$build" --component Unspecified --prefix "$prefix" --strip >/dev/null || fail "cmake --install"
+# Installed by component, the list of files goes to
+# install_manifest_kalvendrome.txt, not to the install_manifest.txt that
+# make uninstall reads.
+manifest=$build/install_manifest_kalvendrome.txt
+cmake --install "$build" --component kalvendrome --prefix "$prefix" --strip >/dev/null || fail "cmake --install"
 
 metainfo=$(cd "$source/data" && ls -- *.metainfo.xml)
 id=${metainfo%.metainfo.xml}
