@@ -48,16 +48,12 @@ public:
     virtual cell_box box() const = 0;
 };
 
+// How the terminal draws pictures (graphics_choice.h chooses).
 struct picture_choice {
     picture_kind kind;
     colour_depth depth;  // of block symbols
+    std::string why;
 };
-
-// What the terminal can show, from the environment as chafa's terminal
-// database reads it: real pixels where the terminal has them, else block
-// symbols with the texts as text. KALVENDROME_GRAPHICS=kitty|sixel|symbols|
-// texts forces the kind.
-picture_choice choose_picture(const char* forced);
 
 // share_alike_cells: cells made from the same source pixels in one update
 // are worked out once (off only to check that this changes nothing).

@@ -6,9 +6,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "hosts/terminal/graphics_choice.h"
 #include "hosts/terminal/ink_reduce.h"
 #include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/picture_output.h"
@@ -186,26 +188,19 @@ private:
 
 std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind) { return std::make_unique<pixel_picture>(kind); }
 
-picture_choice choose_picture(const char* forced) {
+environment_graphics graphics_of_environment() {
     ChafaTermDb* database = chafa_term_db_get_default();
     ChafaTermInfo* info = chafa_term_db_detect(database, environ);
-    picture_choice choice{picture_kind::texts, colour_depth::sixteen};
+    environment_graphics found{false, false, colour_depth::sixteen, {}};
     if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
-        choice.depth = colour_depth::direct;
+        found.depth = colour_depth::direct;
     else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
-        choice.depth = colour_depth::indexed_256;
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
-        choice.kind = picture_kind::kitty;
-    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
-        choice.kind = picture_kind::sixel;
+        found.depth = colour_depth::indexed_256;
+    found.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+    found.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
     chafa_term_info_unref(info);
-    if (forced != nullptr) {
-        if (std::strcmp(forced, "kitty") == 0) choice.kind = picture_kind::kitty;
-        if (std::strcmp(forced, "sixel") == 0) choice.kind = picture_kind::sixel;
-        if (std::strcmp(forced, "symbols") == 0) choice.kind = picture_kind::symbols;
-        if (std::strcmp(forced, "texts") == 0) choice.kind = picture_kind::texts;
-    }
-    return choice;
+    if (const char* term = std::getenv("TERM"); term != nullptr) found.term = term;
+    return found;
 }
 
 }  // namespace terminal

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "hosts/posix/write_all.h"
 #include "hosts/speaker/speaker_audio.h"
 #include "hosts/host_drivers.h"
+#include "hosts/terminal/graphics_choice.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/lines_view.h"
 #include "hosts/terminal/picture_output.h"
@@ -47,9 +49,37 @@ constexpr int64_t least_redraw_gap_ms = 100;
 // opens (fstat of that descriptor names /dev/tty itself, not the device).
 bool stdout_is_console() { return isatty(STDOUT_FILENO) && tcgetpgrp(STDOUT_FILENO) >= 0; }
 
+// Asks the terminal what it can show, where it is the terminal of standard
+// input and output and nothing forces the kind (the lines show no picture).
+// late_answers: it did not answer in time, and may yet.
+picture_choice choose_picture(int fd, bool lines, answer_reader& reader, bool& late_answers) {
+    const char* forced = std::getenv("KALVENDROME_GRAPHICS");
+    graphics_query query = graphics_query::none;
+    if (!lines && !forces_kind(forced))
+        query = query_for(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO), std::getenv("TERM"),
+                          std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr);
+    ask_terminal_graphics(fd, query, graphics_answer_wait_ms, reader);
+    late_answers = query != graphics_query::none && !reader.answers().attributes;
+    picture_choice choice = decide_picture(graphics_of_environment(), forced, query, reader.answers());
+    if (const char* verbose = std::getenv("KALVENDROME_VERBOSE"); verbose != nullptr && std::strcmp(verbose, "1") == 0) {
+        // The terminal is raw already: a new line there needs its return.
+        const std::string how = lines ? std::string("plain lines, no picture: ") +
+                                            (forced != nullptr && *forced != '\0' ? "KALVENDROME_GRAPHICS=lines"
+                                                                                  : "--announce") +
+                                            " asks for them"
+                                      : describe_choice(choice);
+        const std::string line = "kalvendrome: the terminal draws with " + how + (isatty(STDERR_FILENO) ? "\r\n" : "\n");
+        write_all(STDERR_FILENO, line.data(), line.size());
+    }
+    return choice;
+}
+
 class terminal_host final : public host {
 public:
-    terminal_host(int fd, picture_choice choice) : fd_(fd), choice_(choice), writer_(out_, colour_depth::sixteen) {
+    // early_input: what the terminal sent while it was asked, keys typed
+    // meanwhile among it.
+    terminal_host(int fd, picture_choice choice, const std::string& early_input, bool late_answers)
+        : fd_(fd), choice_(std::move(choice)), writer_(out_, colour_depth::sixteen), late_answers_(late_answers) {
         stdout_is_terminal_ = stdout_is_console();
         if (choice_.kind == picture_kind::symbols || choice_.kind == picture_kind::texts)
             picture_ = make_symbol_picture(choice_.depth);
@@ -57,6 +87,12 @@ public:
             picture_ = make_pixel_picture(choice_.kind);
         changes_.resize(screen_height);
         read_size();
+        const int64_t now_ms = boot_clock_ms();
+        for (const char byte : early_input) {
+            decoded_keys keys;
+            decoder_.take_byte(static_cast<uint8_t>(byte), now_ms, keys);
+            deliver(keys);
+        }
     }
 
     // Finds where the program's text screen starts: the line the cursor is
@@ -212,8 +248,9 @@ private:
                 if (end_when_gone) end_input();
                 return;
             }
+            const size_t kept = drop_late_answers(bytes, static_cast<size_t>(got), late_answers_);
             const int64_t now_ms = boot_clock_ms();
-            for (ssize_t index = 0; index < got; ++index) {
+            for (size_t index = 0; index < kept; ++index) {
                 decoded_keys keys;
                 decoder_.take_byte(bytes[index], now_ms, keys);
                 deliver(keys);
@@ -438,6 +475,7 @@ private:
     std::vector<decoded_key> early_keys_;
     int position_row_ = -1;
     int position_column_ = -1;
+    bool late_answers_;  // the graphics query's answers may yet come
 };
 
 }  // namespace
@@ -451,14 +489,17 @@ host* start_terminal_host(std::string& why_not) {
     }
     int fd = -1;
     if (!terminal::open_terminal_device(fd, why_not)) return nullptr;
-    const terminal::picture_choice choice = terminal::choose_picture(std::getenv("KALVENDROME_GRAPHICS"));
     // Sound first: the handlers below are then the last word on signals.
     speaker_audio_open();
     terminal::install_signal_handlers();
     terminal::enter_raw_mode();
+    const bool lines = terminal::lines_chosen(std::getenv("KALVENDROME_GRAPHICS"), announcements_enabled());
+    terminal::answer_reader answers;
+    bool late_answers = false;
+    const terminal::picture_choice choice = terminal::choose_picture(fd, lines, answers, late_answers);
     static terminal::terminal_host* the_host = nullptr;
-    the_host = new terminal::terminal_host(fd, choice);
-    if (terminal::lines_chosen(std::getenv("KALVENDROME_GRAPHICS"), announcements_enabled())) {
+    the_host = new terminal::terminal_host(fd, choice, answers.other_bytes(), late_answers);
+    if (lines) {
         enable_announcements();
         the_host->use_lines();
     }

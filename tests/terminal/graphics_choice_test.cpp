@@ -1,0 +1,179 @@
+// The choice of pictures: the terminal's answers read from its bytes, the
+// choice made from them and the environment, and the asking itself on a
+// pseudo-terminal whose other end answers as a scripted terminal.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "hosts/terminal/graphics_choice.h"
+
+namespace {
+
+using namespace terminal;
+
+answer_reader read_all(const std::string& bytes) {
+    answer_reader reader;
+    for (char byte : bytes) reader.take(static_cast<uint8_t>(byte));
+    reader.finish();
+    return reader;
+}
+
+TEST(graphics_answers, answers_are_read_and_other_bytes_kept) {
+    struct answer_case {
+        const char* name;
+        std::string bytes;
+        bool attributes, sixel, kitty;
+        std::string other;
+    };
+    const answer_case cases[] = {
+        {"vt340", "\x1b[?63;1;2;4;6;9;15;22c", true, true, false, ""},
+        {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, false, false, ""},
+        {"class 4 is no sixel", "\x1b[?4;6c", true, false, false, ""},
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, ""},
+        {"kitty's error", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4c", true, true, false, ""},
+        {"an APC ended by BEL", "\x1b_Gi=31;OK\a\x1b[?1;2c", true, false, true, ""},
+        {"no answer", "", false, false, false, ""},
+        {"keys typed around them", "a\x1b[A\x1b[?62;4cb", true, true, false, "a\x1b[Ab"},
+        {"a lone Esc left at the end", "\x1b[?62c\x1b", true, false, false, "\x1b"},
+        {"Esc twice, then an answer", "\x1b\x1b[?62;4c", true, true, false, "\x1b"},
+        {"Alt+x", "\x1bx", false, false, false, "\x1bx"},
+        {"a key cut short", "\x1b[1", false, false, false, "\x1b[1"},
+    };
+    for (const answer_case& test : cases) {
+        const answer_reader reader = read_all(test.bytes);
+        EXPECT_EQ(reader.answers().attributes, test.attributes) << test.name;
+        EXPECT_EQ(reader.answers().sixel, test.sixel) << test.name;
+        EXPECT_EQ(reader.answers().kitty, test.kitty) << test.name;
+        EXPECT_EQ(reader.other_bytes(), test.other) << test.name;
+    }
+}
+
+TEST(graphics_answers, late_answers_are_taken_out_of_the_keys) {
+    std::string chunk = "x\x1b_Gi=31;OK\x1b\\y\x1b[?62;4cz\x1b_Gi=31;OK\x1b\\";
+    bool waiting = true;
+    size_t kept = drop_late_answers(reinterpret_cast<uint8_t*>(chunk.data()), chunk.size(), waiting);
+    // After DA1 every answer is in: what follows is the keys' own.
+    EXPECT_EQ(chunk.substr(0, kept), "xyz");
+    EXPECT_FALSE(waiting);
+    std::string keys = "\x1b_Gi=31;OK\x1b\\";
+    kept = drop_late_answers(reinterpret_cast<uint8_t*>(keys.data()), keys.size(), waiting);
+    EXPECT_EQ(kept, keys.size()) << "once the answers are in, nothing is taken";
+}
+
+TEST(graphics_choice, the_answer_wins_the_environment_hints_and_the_variable_forces) {
+    const environment_graphics plain{false, false, colour_depth::indexed_256, "xterm-256color"};
+    const environment_graphics kitty_term{true, false, colour_depth::direct, "xterm-kitty"};
+    const graphics_answers none{}, neither{true, false, false}, sixel{true, true, false}, kitty{true, false, true},
+        both{true, true, true};
+    struct choice_case {
+        const char* name;
+        environment_graphics environment;
+        const char* forced;
+        graphics_query asked;
+        graphics_answers answers;
+        picture_kind kind;
+        const char* why_part;
+    };
+    const auto ask = graphics_query::kitty_and_attributes;
+    const choice_case cases[] = {
+        {"sixel answered", plain, nullptr, ask, sixel, picture_kind::sixel, "sixel among its device attributes"},
+        {"kitty answered", plain, nullptr, ask, kitty, picture_kind::kitty, "answered the kitty graphics query"},
+        {"kitty before sixel", plain, nullptr, ask, both, picture_kind::kitty, "kitty"},
+        {"neither", plain, nullptr, ask, neither, picture_kind::texts, "neither sixel nor kitty"},
+        {"TERM says kitty, the terminal not", kitty_term, nullptr, ask, neither, picture_kind::texts, "neither"},
+        {"in tmux, its answer", kitty_term, nullptr, graphics_query::attributes, neither, picture_kind::texts,
+         "tmux or screen answered"},
+        {"no answer: the environment", kitty_term, nullptr, ask, none, picture_kind::kitty,
+         "did not answer within 100 ms; the environment (TERM=xterm-kitty) has kitty graphics"},
+        {"no answer, no hint", plain, nullptr, ask, none, picture_kind::texts, "has no pixel graphics"},
+        {"not asked over a pipe", kitty_term, nullptr, graphics_query::none, none, picture_kind::kitty,
+         "not a terminal"},
+        {"forced sixel", plain, "sixel", ask, none, picture_kind::sixel, "KALVENDROME_GRAPHICS=sixel forces it"},
+        {"forced symbols", kitty_term, "symbols", ask, kitty, picture_kind::symbols, "forces"},
+        {"an unknown kind is no force", plain, "pixels", ask, sixel, picture_kind::sixel, "is not a kind"},
+    };
+    for (const choice_case& test : cases) {
+        const picture_choice choice = decide_picture(test.environment, test.forced, test.asked, test.answers);
+        EXPECT_EQ(choice.kind, test.kind) << test.name;
+        EXPECT_EQ(choice.depth, test.environment.depth) << test.name;
+        EXPECT_NE(choice.why.find(test.why_part), std::string::npos) << test.name << ": " << choice.why;
+    }
+    EXPECT_FALSE(forces_kind(nullptr));
+    EXPECT_FALSE(forces_kind("pixels"));
+    EXPECT_TRUE(forces_kind("texts"));
+}
+
+TEST(graphics_choice, only_a_terminal_is_asked_and_multiplexers_without_apc) {
+    EXPECT_EQ(query_for(false, "xterm", false), graphics_query::none);
+    EXPECT_EQ(query_for(true, "xterm", false), graphics_query::kitty_and_attributes);
+    EXPECT_EQ(query_for(true, nullptr, false), graphics_query::kitty_and_attributes);
+    EXPECT_EQ(query_for(true, "xterm-256color", true), graphics_query::attributes);
+    EXPECT_EQ(query_for(true, "screen.xterm-256color", false), graphics_query::attributes);
+    EXPECT_EQ(query_for(true, "tmux-256color", false), graphics_query::attributes);
+}
+
+// A pseudo-terminal whose other end reads the query and answers it.
+struct scripted_terminal {
+    int program_side = -1;
+    int terminal_side = -1;
+    scripted_terminal() {
+        EXPECT_EQ(openpty(&terminal_side, &program_side, nullptr, nullptr, nullptr), 0);
+        termios settings{};
+        tcgetattr(program_side, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(program_side, TCSANOW, &settings);
+    }
+    ~scripted_terminal() {
+        close(program_side);
+        close(terminal_side);
+    }
+    // Reads the query; answers with answer once it has all of it (nothing
+    // when answer is null). Gives the query read.
+    std::string answer_query(const char* answer, size_t query_length) const {
+        std::string query;
+        char bytes[256];
+        while (query.size() < query_length) {
+            const ssize_t got = read(terminal_side, bytes, sizeof bytes);
+            if (got <= 0) break;
+            query.append(bytes, static_cast<size_t>(got));
+        }
+        if (answer != nullptr) {
+            EXPECT_EQ(write(terminal_side, answer, std::strlen(answer)), ssize_t(std::strlen(answer)));
+        }
+        return query;
+    }
+};
+
+TEST(graphics_choice, a_scripted_terminal_is_asked_and_answers) {
+    struct terminal_case {
+        const char* name;
+        const char* answer;  // null: no answer at all
+        bool attributes, sixel, kitty;
+    };
+    const terminal_case cases[] = {
+        {"sixel", "\x1b[?63;1;2;4;6;9;15;22c", true, true, false},
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false, true},
+        {"neither", "\x1b[?64;1;2;6;9;15;22c", true, false, false},
+        {"no answer", nullptr, false, false, false},
+    };
+    for (const terminal_case& test : cases) {
+        scripted_terminal terminal;
+        std::string query;
+        std::thread answering([&] { query = terminal.answer_query(test.answer, sizeof kitty_and_attributes_query - 1); });
+        answer_reader reader;
+        ask_terminal_graphics(terminal.program_side, graphics_query::kitty_and_attributes, graphics_answer_wait_ms,
+                              reader);
+        answering.join();
+        EXPECT_EQ(query, kitty_and_attributes_query) << test.name;
+        EXPECT_EQ(reader.answers().attributes, test.attributes) << test.name;
+        EXPECT_EQ(reader.answers().sixel, test.sixel) << test.name;
+        EXPECT_EQ(reader.answers().kitty, test.kitty) << test.name;
+    }
+}
+
+}  // namespace
