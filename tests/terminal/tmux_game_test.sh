@@ -32,13 +32,13 @@ check_equal "rows 1, 4, 7, 8 and 10 empty" "" \
     "$(all_lines | sed -n "${top}p;$((top + 3))p;$((top + 6)),$((top + 7))p;$((top + 9))p" | tr -d ' \n')"
 
 # Colours by number: 11 light cyan, 4 red, 14 yellow, blinking 2 green; the
-# numeric answers in the console's own colours, the yes/no keys in yellow.
+# numeric answers in the console's own light grey, the yes/no keys in yellow.
 coloured=$(pane -e -N -S -)
 has_colour() {  # what sequence
     if printf '%s' "$coloured" | grep -qF -- "$(printf "$2")"; then echo "ok: $1"; else fail "$1"; fi
 }
-has_colour "White's questions light cyan" '\033[96mWHITE hours: \033[39m1'
-has_colour "Black's questions red" '\033[31mBLACK hours: \033[39m0'
+has_colour "White's questions light cyan" '\033[96mWHITE hours: \033[37m1'
+has_colour "Black's questions red" '\033[31mBLACK hours: \033[37m0'
 has_colour "option questions yellow, the key too" '\033[93mEnable flashing clock ticks? y'
 has_colour "start prompt blinking green" '\033[5m\033[32mPRESS A KEY TO BEGIN'
 

@@ -2,6 +2,7 @@
 # The screen in less usual terminals: fewer than 25 rows, standard output
 # redirected, a resize during play.
 . "$(dirname "$0")/tmux_support.sh" "$1"
+reader=${2:?the pane reader}
 
 # 24 rows: the view follows the cursor, so the start prompt on row 25 is
 # on the bottom row.
@@ -34,9 +35,9 @@ check_terminal_restored "redirected"
 # A resize during play draws the picture again at the new size.
 start_pane 80 25
 start_game
-# The lowest row with something drawn on it (the move number, near the
-# picture's bottom).
-lowest() { pane | grep -n '[^ ]' | tail -1 | cut -d: -f1; }
+# The lowest row a text reaches (the move number, near the picture's
+# bottom), 1-based; block letters are read by their colours.
+lowest() { pane -e -N | "$reader" | awk '$2 + $5 > low { low = $2 + $5 } END { print low + 0 }'; }
 small=$(lowest)
 tm resize-window -t test -x 160 -y 50
 sleep 1.5

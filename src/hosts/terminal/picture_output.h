@@ -58,6 +58,7 @@ struct picture_choice {
 // share_alike_cells: cells made from the same source pixels in one update
 // are worked out once (off only to check that this changes nothing).
 std::unique_ptr<picture_output> make_symbol_picture(colour_depth depth, bool share_alike_cells = true);
-std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind);
+// depth: of the cells around the picture.
+std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind, colour_depth depth);
 
 }  // namespace terminal

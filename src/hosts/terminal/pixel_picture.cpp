@@ -61,7 +61,7 @@ void append_base64(std::string& out, const uint8_t* data, size_t length) {
 
 class pixel_picture final : public picture_output {
 public:
-    explicit pixel_picture(picture_kind kind) : kind_(kind) {
+    pixel_picture(picture_kind kind, colour_depth depth) : kind_(kind), depth_(depth) {
         ChafaTermDb* database = chafa_term_db_get_default();
         term_info_ = chafa_term_db_detect(database, environ);
         ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(database);
@@ -87,6 +87,7 @@ public:
         width_ = box_.columns * cell_width_;
         height_ = box_.rows * cell_height_;
         fresh_ = true;
+        writer.set_depth(depth_);
         writer.set_pen(default_pen);
         if (kind_ == picture_kind::kitty) writer.put_raw("\x1b_Ga=d,d=A,q=2\x1b\\");
         writer.put_raw("\x1b[2J");
@@ -99,6 +100,7 @@ public:
         bool changed = fresh_;
         for (int y = 0; y < screen_height && !changed; ++y) changed = changes[y].left < changes[y].right;
         if (!changed) return;
+        if (fresh_ || paper != margin_paper_) paint_margin(paper, writer);
         fresh_ = false;
 
         std::vector<uint8_t> numbers(static_cast<size_t>(width_ * height_));
@@ -113,6 +115,23 @@ public:
     }
 
 private:
+    // The cells around the picture in the screen's paper, each written: the
+    // terminal's own background (or its erase) may be another colour.
+    void paint_margin(uint8_t paper, screen_writer& writer) {
+        margin_paper_ = paper;
+        const int8_t colour = static_cast<int8_t>(paper & 0x0F);
+        writer.set_pen({colour, colour, false});
+        for (int row = 0; row < size_.rows; ++row) {
+            const bool beside = row >= box_.top && row < box_.top + box_.rows;
+            for (int column = 0; column < size_.columns; ++column) {
+                if (beside && column == box_.left) column = box_.left + box_.columns;
+                if (column >= size_.columns) break;
+                writer.move_to(row, column);
+                writer.put(U' ');
+            }
+        }
+    }
+
     std::vector<uint8_t> rgb_bytes(const std::vector<uint8_t>& numbers, int channels) const {
         std::vector<uint8_t> bytes(numbers.size() * static_cast<size_t>(channels));
         for (size_t index = 0; index < numbers.size(); ++index) {
@@ -174,6 +193,8 @@ private:
     }
 
     picture_kind kind_;
+    colour_depth depth_;  // of the margin's colour
+    uint8_t margin_paper_ = 0;
     ChafaTermInfo* term_info_ = nullptr;
     terminal_size size_{80, 24, 8, 16};
     cell_box box_{0, 0, 1, 1};
@@ -186,7 +207,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind) { return std::make_unique<pixel_picture>(kind); }
+std::unique_ptr<picture_output> make_pixel_picture(picture_kind kind, colour_depth depth) {
+    return std::make_unique<pixel_picture>(kind, depth);
+}
 
 environment_graphics graphics_of_environment() {
     ChafaTermDb* database = chafa_term_db_get_default();

@@ -232,8 +232,9 @@ public:
         const size_t cells = static_cast<size_t>(columns_ * rows_);
         // Texts that do not fit this terminal are not shown.
         overlay_ = overlay != nullptr && overlay->cells.size() == cells ? overlay : nullptr;
-        if (overlay != nullptr && (everything_changed_ || paper_changed || !had_overlay_)) {
-            // Around the picture the terminal shows the screen's paper.
+        if (everything_changed_ || paper_changed || (overlay != nullptr && !had_overlay_)) {
+            // Around the picture the terminal shows the screen's paper, not
+            // its own background.
             for (int row = 0; row < rows_; ++row)
                 for (int column = 0; column < columns_; ++column)
                     if (!inside_box(row, column)) mark_worked(row, column);
@@ -634,15 +635,12 @@ private:
     symbol_cell composed(int row, int column, bool with_overlay) const {
         if (with_overlay && overlay_ != nullptr) {
             const overlay_cell& text = overlay_->cells[static_cast<size_t>(row * columns_ + column)];
-            // Block letters keep their full blocks: they read as text when
-            // the terminal's contents are copied or captured.
             if (text.set) return text.character == U' ' ? normalised(U' ', text.paper, text.paper)
                                                          : symbol_cell{text.character, text.ink, text.paper, true};
         }
         if (inside_box(row, column))
             return picture_[static_cast<size_t>((row - box_.top) * box_.columns + column - box_.left)];
-        if (with_overlay) return {U' ', static_cast<int8_t>(paper_), static_cast<int8_t>(paper_), true};
-        return {U' ', default_colour, default_colour, true};
+        return {U' ', static_cast<int8_t>(paper_), static_cast<int8_t>(paper_), true};
     }
 
     void send_changed_cells(screen_writer& writer, bool with_overlay) {
@@ -663,8 +661,9 @@ private:
                 const symbol_cell cell = composed(row, column, with_overlay);
                 if (!cell.known || cell == shown_[index]) continue;
                 writer.move_to(row, column);
-                // Block letters keep their form, ink in the text's colour, so
-                // that a capture of the terminal still reads as text.
+                // Block letters keep their form, ink in the text's colour
+                // (the top or bottom half) and the rest in its paper, so that
+                // a capture of the terminal reads as text by its colours.
                 const bool letter = with_overlay && overlay_ != nullptr && overlay_->cells[index].set;
                 const symbol_cell form = letter ? cell : form_for_pen(cell, writer.current_pen());
                 pen wanted{static_cast<int8_t>(form.ink), static_cast<int8_t>(form.paper), false};

@@ -84,7 +84,7 @@ public:
         if (choice_.kind == picture_kind::symbols || choice_.kind == picture_kind::texts)
             picture_ = make_symbol_picture(choice_.depth);
         else
-            picture_ = make_pixel_picture(choice_.kind);
+            picture_ = make_pixel_picture(choice_.kind, choice_.depth);
         changes_.resize(screen_height);
         read_size();
         const int64_t now_ms = boot_clock_ms();

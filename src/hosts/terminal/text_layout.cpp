@@ -75,6 +75,11 @@ private:
     std::vector<int> sums_;
 };
 
+bool clipped_overlap(const cell_box& one, const cell_box& other) {
+    return one.left < other.left + other.columns && other.left < one.left + one.columns &&
+           one.top < other.top + other.rows && other.top < one.top + one.rows;
+}
+
 // The cells texts have taken so far: a few boxes.
 class taken_cells {
 public:
@@ -169,9 +174,14 @@ void draw_into(const placed_text& text, text_placement placement, uint8_t paper,
             const int column = placement.cells.left + index;
             if (column < 0 || column >= overlay.columns) continue;
             const char32_t character = lines[size_t(line)][size_t(index)];
-            overlay.cells[size_t(row * overlay.columns + column)] = {
-                character, static_cast<int8_t>(character == U' ' ? paper : text.colour), static_cast<int8_t>(paper),
-                true};
+            overlay_cell& cell = overlay.cells[size_t(row * overlay.columns + column)];
+            // A whole cell of ink is a space on the text's colour: a full
+            // block leaves seams where a font does not fill its cells.
+            if (character == U'█')
+                cell = {U' ', static_cast<int8_t>(text.colour), static_cast<int8_t>(text.colour), true};
+            else
+                cell = {character, static_cast<int8_t>(character == U' ' ? paper : text.colour),
+                        static_cast<int8_t>(paper), true};
         }
     }
 }
@@ -234,26 +244,61 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
     static const std::vector<text_rendition> renditions = block_renditions();
     const marked_cells pictured(columns, rows, blocked);
     taken_cells taken(columns, rows);
+    std::vector<bool> placed(texts.size(), false);
+    std::vector<size_t> role;
+    std::vector<cell_box> cells_of_role;
     for (size_t index : order) {
-        const placed_text& text = texts[index];
-        if (text.text.empty()) continue;
-        const natural_cells natural = natural_place(text, box);
-        const double widest = (natural.right - natural.left) * widest_growth + 2;
-        const double tallest = (natural.bottom - natural.top) * tallest_growth;
-        text_placement chosen{{0, 0}, anchored(text, natural, {0, 0}, columns, rows)};
-        const int block_width = block_text_width(text.text);
+        if (placed[index]) continue;
+        const placed_text& first = texts[index];
+        // The texts of first's role still to be placed, first among them.
+        role.assign(1, index);
+        for (size_t other : order)
+            if (other != index && !placed[other] && !texts[other].text.empty() && texts[other].font == first.font &&
+                texts[other].size == first.size && texts[other].baseline == first.baseline)
+                role.push_back(other);
+        text_rendition chosen{0, 0};
         for (text_rendition rendition : renditions) {
-            if (columns_of(text.text, rendition, block_width) > std::min<double>(widest, columns) ||
-                rows_of(rendition) > std::min<double>(tallest, rows))
-                continue;
-            const cell_box cells = anchored(text, natural, rendition, columns, rows, block_width);
-            if (pictured.any(cells) || taken.any(widened(cells))) continue;
-            chosen = {rendition, cells};
-            break;
+            // Each takes its cells; they keep clear of the picture, of the
+            // texts placed before and of each other.
+            cells_of_role.clear();
+            bool fits = true;
+            for (size_t member : role) {
+                const placed_text& text = texts[member];
+                if (text.text.empty()) continue;
+                const natural_cells natural = natural_place(text, box);
+                const double widest = (natural.right - natural.left) * widest_growth + 2;
+                const double tallest = (natural.bottom - natural.top) * tallest_growth;
+                const int block_width = block_text_width(text.text);
+                if (columns_of(text.text, rendition, block_width) > std::min<double>(widest, columns) ||
+                    rows_of(rendition) > std::min<double>(tallest, rows)) {
+                    fits = false;
+                    break;
+                }
+                const cell_box cells = anchored(text, natural, rendition, columns, rows, block_width);
+                const cell_box apart = widened(cells);
+                if (pictured.any(cells) || taken.any(apart) ||
+                    std::any_of(cells_of_role.begin(), cells_of_role.end(),
+                                [&](const cell_box& other) { return clipped_overlap(apart, other); })) {
+                    fits = false;
+                    break;
+                }
+                cells_of_role.push_back(cells);
+            }
+            if (fits) {
+                chosen = rendition;
+                break;
+            }
         }
-        placements[index] = chosen;
-        taken.mark(chosen.cells);
-        draw_into(text, chosen, paper, overlay);
+        for (size_t member : role) {
+            placed[member] = true;
+            const placed_text& text = texts[member];
+            if (text.text.empty()) continue;
+            const natural_cells natural = natural_place(text, box);
+            const text_placement placement{chosen, anchored(text, natural, chosen, columns, rows)};
+            placements[member] = placement;
+            taken.mark(placement.cells);
+            draw_into(text, placement, paper, overlay);
+        }
     }
     return placements;
 }

@@ -37,6 +37,10 @@ struct placed_text {
     uint8_t colour;
     uint8_t size;      // the font size: larger texts choose first
     int left, top, right, bottom;  // pixels, right and bottom exclusive
+    // Texts of one font, size and baseline have one role (the two clocks'
+    // times, the two labels) and are drawn at one size.
+    uint8_t font;
+    int baseline;
 };
 
 // How a text is drawn: block letters with each font pixel pixel_columns
@@ -55,7 +59,8 @@ struct text_placement {
 // Places the texts on a terminal of columns x rows in which the picture
 // fills box; blocked (columns x rows, row after row) marks the cells where
 // the picture has something other than text, which block letters keep
-// clear of. Texts keep clear of each other. Fills overlay with the texts
+// clear of. Texts keep clear of each other; texts of one role take the
+// largest rendition all of them have room for. Fills overlay with the texts
 // in their colours on paper; gives where each text went.
 std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts, int columns, int rows,
                                           const cell_box& box, const std::vector<bool>& blocked, uint8_t paper,

@@ -23,10 +23,8 @@ int last_content_row(const pc_model& model) {
 }  // namespace
 
 pen text_attribute_pen(uint8_t attribute) {
-    const int ink = attribute & 0x0F;
-    const int paper = (attribute >> 4) & 0x07;
-    return {static_cast<int8_t>(ink == 7 ? default_colour : ink),
-            static_cast<int8_t>(paper == 0 ? default_colour : paper), (attribute & blink_bit) != 0};
+    return {static_cast<int8_t>(attribute & 0x0F), static_cast<int8_t>((attribute >> 4) & 0x07),
+            (attribute & blink_bit) != 0};
 }
 
 void text_view::begin(int anchor_row, int terminal_rows, int terminal_columns) {
@@ -34,8 +32,8 @@ void text_view::begin(int anchor_row, int terminal_rows, int terminal_columns) {
     rows_ = std::max(terminal_rows, 1);
     columns_ = std::max(terminal_columns, 1);
     content_rows_ = 0;
-    for (shown_cell& cell : shown_) cell = {' ', default_text_attribute, true};
-    cursor_state_known_ = false;
+    // The terminal's cells are its own colours until the view paints them.
+    forget_shown();
 }
 
 void text_view::resize(int terminal_rows, int terminal_columns) {
@@ -80,8 +78,11 @@ void text_view::update(const pc_model& model, screen_writer& writer) {
         forget_shown();
     }
 
+    // The rows in use are painted whole, blanks too, in the screen's own
+    // colours: the terminal's may be anything (black on white is common).
     const int visible_columns = std::min(columns_, text_columns);
-    for (int row = std::max(0, -anchor_); row < text_rows && anchor_ + row < rows_; ++row) {
+    // Below them, where the shell goes on, the terminal keeps its own.
+    for (int row = std::max(0, -anchor_); row < content_rows_ && anchor_ + row < rows_; ++row) {
         for (int column = 0; column < visible_columns; ++column) {
             const text_cell& cell = model.cells[row * text_columns + column];
             shown_cell& shown = shown_[row * text_columns + column];

@@ -57,8 +57,9 @@ private:
     bool cursor_state_known_ = false;
 };
 
-// How an attribute is drawn: light grey on black is the terminal's own
-// default colours; other colours by number; blink as blink.
+// How an attribute is drawn: its colours by number, light grey on black
+// too (never the terminal's own, which may be dark on light); blink as
+// blink.
 pen text_attribute_pen(uint8_t attribute);
 
 }  // namespace terminal

@@ -51,7 +51,7 @@ void texts_over_picture::take_texts() {
     for (int index = 0; index < count; ++index) {
         const screen_text_run& run = runs[index];
         texts_.push_back({std::string(run.text, run.length), run.colour, run.size, run.box.left, run.box.top,
-                          run.box.right, run.box.bottom});
+                          run.box.right, run.box.bottom, run.font, run.baseline});
     }
     masks_.clear();
     tallest_mask_ = 0;
@@ -134,7 +134,8 @@ namespace {
 // Whether the layout sees two texts alike: it reads their place, size and
 // the width of their letters, never which letters they are.
 bool laid_out_alike(const placed_text& one, const placed_text& other) {
-    return one.size == other.size && one.left == other.left && one.top == other.top && one.right == other.right &&
+    return one.size == other.size && one.font == other.font && one.baseline == other.baseline &&
+           one.left == other.left && one.top == other.top && one.right == other.right &&
            one.bottom == other.bottom && one.text.size() == other.text.size() &&
            (one.text == other.text || block_text_width(one.text) == block_text_width(other.text));
 }

@@ -2,15 +2,18 @@
 // standard input, and prints the texts found there, one a line:
 //   plain ROW COLUMN COLUMNS ROWS COLOUR TEXT   characters, one a cell
 //   block ROW COLUMN COLUMNS ROWS COLOUR TEXT   letters of block characters
+// or, with --papers, each row's backgrounds.
 // ROW and COLUMN are 0-based, of the text's top-left cell, COLUMNS and ROWS
 // the cells it covers ("?" for block letters that do not read); COLOUR is the
 // colour number (0..15) the ink's 256-colour index stands for, -1 for the
 // terminal's own. Block letters are read back by their shapes alone, at
 // whatever size they were drawn: each font pixel a rectangle of cells or
-// half cells.
+// half cells, the ink a half block's or a space's background in the
+// text's colour (the screen's paper, the commonest background, is no ink).
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +25,8 @@ namespace {
 
 struct cell {
     char32_t character = U' ';
-    int colour = -1;
+    int colour = -1;  // of the ink
+    int paper = -1;
 };
 
 int colour_of_256(int index) {
@@ -31,8 +35,14 @@ int colour_of_256(int index) {
     return -2;
 }
 
+int colour_of_ansi(int ansi, bool bright) {
+    for (int number = 0; number < 8; ++number)
+        if (terminal::ansi_number(static_cast<uint8_t>(number)) == ansi) return number + (bright ? 8 : 0);
+    return -2;
+}
+
 // One line of the capture: SGR colour changes and UTF-8 characters.
-std::vector<cell> parse_line(const std::string& line, int& ink) {
+std::vector<cell> parse_line(const std::string& line, int& ink, int& paper) {
     std::vector<cell> cells;
     for (size_t at = 0; at < line.size();) {
         const unsigned char byte = static_cast<unsigned char>(line[at]);
@@ -48,9 +58,13 @@ std::vector<cell> parse_line(const std::string& line, int& ink) {
                 for (size_t index = 0; index < numbers.size(); ++index) {
                     const int number = numbers[index];
                     if (number == 0 || number == 39) ink = -1;
-                    if (number >= 30 && number <= 37) ink = -3;  // not a colour this program sends here
+                    if (number == 0 || number == 49) paper = -1;
+                    if ((number >= 30 && number <= 37) || (number >= 90 && number <= 97))
+                        ink = colour_of_ansi(number % 10, number >= 90);
+                    if ((number >= 40 && number <= 47) || (number >= 100 && number <= 107))
+                        paper = colour_of_ansi(number % 10, number >= 100);
                     if ((number == 38 || number == 48) && index + 2 < numbers.size() && numbers[index + 1] == 5) {
-                        if (number == 38) ink = colour_of_256(numbers[index + 2]);
+                        (number == 38 ? ink : paper) = colour_of_256(numbers[index + 2]);
                         index += 2;
                     } else if ((number == 38 || number == 48) && index + 4 < numbers.size() && numbers[index + 1] == 2) {
                         index += 4;
@@ -75,7 +89,7 @@ std::vector<cell> parse_line(const std::string& line, int& ink) {
         for (int more = 1; more < length && at + static_cast<size_t>(more) < line.size(); ++more)
             code_point = (code_point << 6) | (static_cast<unsigned char>(line[at + static_cast<size_t>(more)]) & 0x3f);
         at += static_cast<size_t>(length);
-        cells.push_back({code_point, ink});
+        cells.push_back({code_point, ink, paper});
     }
     return cells;
 }
@@ -83,6 +97,7 @@ std::vector<cell> parse_line(const std::string& line, int& ink) {
 struct screen {
     std::vector<std::vector<cell>> rows;
     int columns = 0;
+    int paper = -1;  // the commonest background
     const cell& at(int row, int column) const {
         static const cell blank;
         if (row < 0 || row >= int(rows.size()) || column < 0 || column >= int(rows[size_t(row)].size())) return blank;
@@ -91,13 +106,13 @@ struct screen {
     // Ink of half cells: half row 2r is the top of row r.
     bool ink(int half_row, int column, int colour) const {
         const cell& c = at(half_row / 2, column);
-        if (c.colour != colour) return false;
-        if (c.character == U'█') return true;
-        return half_row % 2 == 0 ? c.character == U'▀' : c.character == U'▄';
+        const bool top = half_row % 2 == 0;
+        if (c.colour == colour && (c.character == U'█' || c.character == (top ? U'▀' : U'▄'))) return true;
+        if (colour == paper || c.paper != colour) return false;
+        return c.character == U' ' || c.character == (top ? U'▄' : U'▀');
     }
+    bool block(int row, int column, int colour) const { return ink(2 * row, column, colour) || ink(2 * row + 1, column, colour); }
 };
-
-bool is_block(char32_t character) { return character == U'█' || character == U'▀' || character == U'▄'; }
 
 // The glyphs' columns of pixels, bit r for row r.
 std::vector<std::pair<char, std::vector<int>>> glyph_columns() {
@@ -146,8 +161,7 @@ void read_blocks(const screen& shown, int colour, std::vector<std::vector<bool>>
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < shown.columns; ++column) {
             if (seen[size_t(row)][size_t(column)]) continue;
-            const cell& start = shown.at(row, column);
-            if (start.colour != colour || !is_block(start.character)) continue;
+            if (!shown.block(row, column, colour)) continue;
             // The cells of one text: block cells of its colour, joined
             // across gaps of up to six cells and from row to row.
             int top = row, bottom = row, left = column, right = column;
@@ -165,8 +179,7 @@ void read_blocks(const screen& shown, int colour, std::vector<std::vector<bool>>
                         const int nr = r + dr, nc = c + dc;
                         if (nr < 0 || nr >= rows || nc < 0 || nc >= shown.columns) continue;
                         if (seen[size_t(nr)][size_t(nc)]) continue;
-                        const cell& next = shown.at(nr, nc);
-                        if (next.colour != colour || !is_block(next.character)) continue;
+                        if (!shown.block(nr, nc, colour)) continue;
                         seen[size_t(nr)][size_t(nc)] = true;
                         todo.emplace_back(nr, nc);
                     }
@@ -203,13 +216,29 @@ void read_blocks(const screen& shown, int colour, std::vector<std::vector<bool>>
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --papers: each row's backgrounds instead, a character a cell: the
+    // colour number in hex, - for the terminal's own, ? for another.
+    const bool papers_only = argc > 1 && std::string(argv[1]) == "--papers";
     screen shown;
     std::string line;
-    int ink = -1;
+    int ink = -1, paper = -1;
+    std::map<int, int> papers;
     while (std::getline(std::cin, line)) {
-        shown.rows.push_back(parse_line(line, ink));
+        shown.rows.push_back(parse_line(line, ink, paper));
         shown.columns = std::max(shown.columns, int(shown.rows.back().size()));
+        for (const cell& one : shown.rows.back()) ++papers[one.paper];
+    }
+    for (const auto& [colour, count] : papers)
+        if (count > papers[shown.paper]) shown.paper = colour;
+    if (papers_only) {
+        for (const std::vector<cell>& row : shown.rows) {
+            std::string backgrounds;
+            for (const cell& one : row)
+                backgrounds += one.paper >= 0 ? "0123456789abcdef"[one.paper] : one.paper == -1 ? '-' : '?';
+            std::puts(backgrounds.c_str());
+        }
+        return 0;
     }
     // Plain texts: printable characters of one colour, words apart by at
     // most one space.
