@@ -1,5 +1,7 @@
-// Pens by reverse video: ink and paper exchanged cost a few bytes, and no
-// reverse video outlasts the pen it stood for.
+// Pens go by colours alone: some terminals (zutty) reverse their own
+// default colours under reverse video and keep them after it, so a pen
+// with ink and paper exchanged is given as its two colours, and only
+// what changed is sent.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,29 +12,23 @@ namespace {
 
 using namespace terminal;
 
-TEST(screen_writer, exchanged_colours_go_by_reverse_video_and_it_ends_with_them) {
+TEST(screen_writer, exchanged_colours_are_sent_as_colours_and_only_what_changed) {
     std::string out;
     screen_writer writer(out, colour_depth::sixteen);
     const pen cyan_on_white{3, 15, false}, white_on_cyan{15, 3, false};
     writer.set_pen(cyan_on_white);
-    out.clear();
-    writer.set_pen(white_on_cyan, true);
-    EXPECT_EQ(out, "\x1b[7m");
-    out.clear();
-    writer.set_pen(cyan_on_white, true);
-    EXPECT_EQ(out, "\x1b[27m");
-    writer.set_pen(white_on_cyan, true);
-    out.clear();
-    // Any other pen turns reverse video off first: the terminal's own
-    // colours must not come out exchanged.
-    writer.set_pen(default_pen);
-    EXPECT_EQ(out, "\x1b[27;39;49m");
-    out.clear();
-    // Texts read by their colours are never reversed.
-    writer.set_pen(cyan_on_white);
+    EXPECT_EQ(out, "\x1b[0;36;107;25m") << "from an unknown state everything is set";
     out.clear();
     writer.set_pen(white_on_cyan);
     EXPECT_EQ(out, "\x1b[97;46m");
+    out.clear();
+    writer.set_pen({3, 3, false});
+    EXPECT_EQ(out, "\x1b[36m");
+    out.clear();
+    writer.set_pen({3, 3, false});
+    EXPECT_EQ(out, "");
+    writer.set_pen(default_pen);
+    EXPECT_EQ(out, "\x1b[39;49m");
 }
 
 }  // namespace

@@ -110,16 +110,10 @@ void screen_writer::move_to(int row, int column) {
     column_ = column;
 }
 
-void screen_writer::set_pen(pen wanted, bool may_reverse) {
+// Always by colours, never by reverse video: some terminals reverse
+// their own default colours, not the ones set, and keep them after it.
+void screen_writer::set_pen(pen wanted) {
     if (pen_known_ && wanted == pen_) return;
-    const bool own_colours = wanted.ink != default_colour && wanted.paper != default_colour;
-    if (pen_known_ && may_reverse && own_colours && wanted.blink == pen_.blink && wanted.ink == pen_.paper &&
-        wanted.paper == pen_.ink) {
-        out_ += reversed_ ? "\x1b[27m" : "\x1b[7m";
-        reversed_ = !reversed_;
-        pen_ = wanted;
-        return;
-    }
     // Written straight into the output: a flashing square changes pen a
     // few hundred times a second.
     out_ += "\x1b[";
@@ -128,33 +122,27 @@ void screen_writer::set_pen(pen wanted, bool may_reverse) {
         if (!first) out_ += ';';
         first = false;
     };
-    // The colours as set, beneath any reverse video.
-    const pen set = reversed_ ? pen{pen_.paper, pen_.ink, pen_.blink} : pen_;
     // From an unknown state, everything else (bold, underline, reverse ...)
     // off too.
     if (!pen_known_) {
         separate();
         out_ += '0';
-    } else if (reversed_) {
-        separate();
-        out_ += "27";
     }
-    if (!pen_known_ || wanted.ink != set.ink) {
+    if (!pen_known_ || wanted.ink != pen_.ink) {
         separate();
         append_ink(out_, wanted.ink, depth_);
     }
-    if (!pen_known_ || wanted.paper != set.paper) {
+    if (!pen_known_ || wanted.paper != pen_.paper) {
         separate();
         append_paper(out_, wanted.paper, depth_);
     }
-    if (!pen_known_ || wanted.blink != set.blink) {
+    if (!pen_known_ || wanted.blink != pen_.blink) {
         separate();
         out_ += wanted.blink ? "5" : "25";
     }
     out_ += 'm';
     pen_ = wanted;
     pen_known_ = true;
-    reversed_ = false;
 }
 
 void screen_writer::put(char32_t character) {

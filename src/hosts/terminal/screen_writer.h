@@ -40,10 +40,7 @@ public:
     }
     // 0-based row and column.
     void move_to(int row, int column);
-    // may_reverse: the pen with ink and paper exchanged may be had by
-    // reverse video (four bytes rather than some twenty), where a cell's
-    // look allows it (not for texts that captures read by their colours).
-    void set_pen(pen wanted, bool may_reverse = false);
+    void set_pen(pen wanted);
     // One character of width 1 at the cursor, which then moves right.
     void put(char32_t character);
     void put_raw(const std::string& bytes) { out_ += bytes; }
@@ -63,12 +60,8 @@ public:
 private:
     std::string& out_;
     colour_depth depth_;
-    pen pen_ = default_pen;  // as the cells show it, reverse video included
+    pen pen_ = default_pen;
     bool pen_known_ = false;
-    // Reverse video on: the colours set are pen_'s exchanged. Only ever
-    // with two colours of our own, so the terminal's defaults keep their
-    // meaning.
-    bool reversed_ = false;
     int row_ = -1;
     int column_ = 0;
 };

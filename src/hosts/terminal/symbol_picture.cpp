@@ -668,7 +668,7 @@ private:
                 const symbol_cell form = letter ? cell : form_for_pen(cell, writer.current_pen());
                 pen wanted{static_cast<int8_t>(form.ink), static_cast<int8_t>(form.paper), false};
                 if (form.character == U' ') wanted.ink = writer.current_pen().ink;
-                writer.set_pen(wanted, !letter);
+                writer.set_pen(wanted);
                 writer.put(form.character);
                 shown_[index] = cell;
             }

@@ -246,6 +246,21 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
     taken_cells taken(columns, rows);
     std::vector<bool> placed(texts.size(), false);
     std::vector<size_t> role;
+    // Each text's place at its smallest, one character a cell: block
+    // letters of others keep clear of it, so that no text runs into one
+    // that can only be plain.
+    std::vector<cell_box> plain_cells(texts.size());
+    for (size_t index = 0; index < texts.size(); ++index)
+        plain_cells[index] = clipped(anchored(texts[index], natural_place(texts[index], box), {0, 0}, columns, rows),
+                                     columns, rows);
+    const auto in_role = [&](size_t index) { return std::find(role.begin(), role.end(), index) != role.end(); };
+    const auto on_a_plain_text = [&](const cell_box& apart) {
+        for (size_t other = 0; other < texts.size(); ++other)
+            if (!placed[other] && !in_role(other) && !texts[other].text.empty() &&
+                clipped_overlap(apart, plain_cells[other]))
+                return true;
+        return false;
+    };
     std::vector<cell_box> cells_of_role;
     for (size_t index : order) {
         if (placed[index]) continue;
@@ -276,7 +291,7 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
                 }
                 const cell_box cells = anchored(text, natural, rendition, columns, rows, block_width);
                 const cell_box apart = widened(cells);
-                if (pictured.any(cells) || taken.any(apart) ||
+                if (pictured.any(cells) || taken.any(apart) || on_a_plain_text(apart) ||
                     std::any_of(cells_of_role.begin(), cells_of_role.end(),
                                 [&](const cell_box& other) { return clipped_overlap(apart, other); })) {
                     fits = false;
