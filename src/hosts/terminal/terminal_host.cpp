@@ -21,6 +21,7 @@
 #include "hosts/terminal/lines_view.h"
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/size_notice.h"
 #include "hosts/terminal/terminal_device.h"
 #include "hosts/terminal/text_view.h"
 #include "hosts/terminal/texts_over_picture.h"
@@ -109,6 +110,7 @@ public:
             text_.begin(size_.rows - 1, size_.rows, size_.columns);
         }
         writer_.forget();
+        if (too_small_for_a_screen(size_.columns, size_.rows)) show_size_notice();
         flush();
         update_restore_sequence();
     }
@@ -171,6 +173,9 @@ public:
     }
 
     [[noreturn]] void end_program(int exit_code) override {
+        // What the program last said (a report) stays on the screen, as
+        // much of it as fits.
+        if (size_notice_shown_) leave_size_notice();
         if (lines_)
             lines_->finish(out_);
         else
@@ -291,6 +296,13 @@ private:
 
     void switch_mode(const pc_model& model, video_mode mode) {
         if (mode == shown_mode_) return;
+        if (size_notice_shown_) {
+            // Drawn afresh once the terminal is large enough.
+            shown_mode_ = mode;
+            shown_version_ = 0;
+            update_restore_sequence();
+            return;
+        }
         if (mode == video_mode::graphics) {
             // What the text screen shows stays on the normal screen, with
             // the cursor parked below it for when graphics end.
@@ -321,6 +333,7 @@ private:
 
     void draw(const pc_model& model) {
         if (model.mode != shown_mode_) switch_mode(model, model.mode);
+        if (size_notice_shown_) return;
         if (model.screen_version == shown_version_) return;
         if (model.mode == video_mode::text) {
             if (shown_texts().console_clears != console_clears_) {
@@ -381,6 +394,17 @@ private:
         read_size();
         const pc_model& model = pc();
         writer_.forget();
+        if (too_small_for_a_screen(size_.columns, size_.rows)) {
+            show_size_notice();
+            flush();
+            update_restore_sequence();
+            return;
+        }
+        // Large enough again: the screen is drawn afresh below.
+        if (std::exchange(size_notice_shown_, false) && shown_mode_ == video_mode::text) {
+            out_ += leave_alternate;
+            writer_.set_depth(colour_depth::sixteen);
+        }
         if (shown_mode_ == video_mode::graphics) {
             if (resumed) out_ += enter_alternate;
             begin_picture();
@@ -399,6 +423,34 @@ private:
         shown_version_ = 0;
         draw(model);
         flush();
+    }
+
+    // One line on the alternate screen in place of the screen; the program
+    // goes on underneath. (Again after a stop, which left that screen.)
+    void show_size_notice() {
+        size_notice_shown_ = true;
+        writer_.set_pen(default_pen);
+        out_ += enter_alternate;
+        out_ += "\x1b[2J\x1b[1;1H" + size_notice(size_.columns, size_.rows);
+        writer_.forget();
+    }
+
+    // Back to the screen however small, at the end: the picture is begun
+    // again; the text screen stands where it stood, on a cleared normal
+    // screen.
+    void leave_size_notice() {
+        size_notice_shown_ = false;
+        if (shown_mode_ == video_mode::graphics) {
+            begin_picture();
+        } else {
+            out_ += leave_alternate;
+            writer_.forget();
+            writer_.set_depth(colour_depth::sixteen);
+            text_.resize(size_.rows, size_.columns);
+            erase_screen();
+        }
+        shown_version_ = 0;
+        update_restore_sequence();
     }
 
     // The program cleared its text screen: what the shell showed above goes
@@ -437,10 +489,8 @@ private:
 
     void update_restore_sequence() {
         std::string sequence = plain_modes;
-        if (shown_mode_ == video_mode::graphics)
-            sequence += leave_alternate;
-        else
-            text_.park_sequence(sequence);
+        if (shown_mode_ == video_mode::graphics || size_notice_shown_) sequence += leave_alternate;
+        if (shown_mode_ == video_mode::text) text_.park_sequence(sequence);
         set_restore_sequence(sequence);
     }
 
@@ -476,6 +526,7 @@ private:
     int position_row_ = -1;
     int position_column_ = -1;
     bool late_answers_;  // the graphics query's answers may yet come
+    bool size_notice_shown_ = false;  // the terminal is too small
 };
 
 }  // namespace
