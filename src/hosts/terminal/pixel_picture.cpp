@@ -115,20 +115,19 @@ public:
     }
 
 private:
-    // The cells around the picture in the screen's paper, each written: the
-    // terminal's own background (or its erase) may be another colour.
+    // Every cell in the screen's paper, each written: around the picture
+    // and where its last pixel row falls short of the cells the terminal's
+    // own background (or its erase) may be another colour.
     void paint_margin(uint8_t paper, screen_writer& writer) {
         margin_paper_ = paper;
         const int8_t colour = static_cast<int8_t>(paper & 0x0F);
         writer.set_pen({colour, colour, false});
+        const std::string blank_row(static_cast<size_t>(std::max(size_.columns, 0)), ' ');
         for (int row = 0; row < size_.rows; ++row) {
-            const bool beside = row >= box_.top && row < box_.top + box_.rows;
-            for (int column = 0; column < size_.columns; ++column) {
-                if (beside && column == box_.left) column = box_.left + box_.columns;
-                if (column >= size_.columns) break;
-                writer.move_to(row, column);
-                writer.put(U' ');
-            }
+            writer.move_to(row, 0);
+            writer.put_raw(blank_row);
+            // At the right edge the terminal may hold the cursor back.
+            writer.cursor_now_at(-1, 0);
         }
     }
 
