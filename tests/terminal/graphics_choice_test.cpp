@@ -106,6 +106,7 @@ TEST(graphics_choice, the_answer_wins_the_environment_hints_and_the_variable_for
     EXPECT_FALSE(forces_kind(nullptr));
     EXPECT_FALSE(forces_kind("pixels"));
     EXPECT_TRUE(forces_kind("texts"));
+    EXPECT_TRUE(forces_kind("lines")) << "the lines show no picture: nothing to ask";
 }
 
 TEST(graphics_choice, only_a_terminal_is_asked_and_multiplexers_without_apc) {
