@@ -75,7 +75,7 @@ private:
     std::vector<int> sums_;
 };
 
-bool clipped_overlap(const cell_box& one, const cell_box& other) {
+bool boxes_overlap(const cell_box& one, const cell_box& other) {
     return one.left < other.left + other.columns && other.left < one.left + one.columns &&
            one.top < other.top + other.rows && other.top < one.top + one.rows;
 }
@@ -257,7 +257,7 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
     const auto on_a_plain_text = [&](const cell_box& apart) {
         for (size_t other = 0; other < texts.size(); ++other)
             if (!placed[other] && !in_role(other) && !texts[other].text.empty() &&
-                clipped_overlap(apart, plain_cells[other]))
+                boxes_overlap(apart, plain_cells[other]))
                 return true;
         return false;
     };
@@ -293,7 +293,7 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
                 const cell_box apart = widened(cells);
                 if (pictured.any(cells) || taken.any(apart) || on_a_plain_text(apart) ||
                     std::any_of(cells_of_role.begin(), cells_of_role.end(),
-                                [&](const cell_box& other) { return clipped_overlap(apart, other); })) {
+                                [&](const cell_box& other) { return boxes_overlap(apart, other); })) {
                     fits = false;
                     break;
                 }
