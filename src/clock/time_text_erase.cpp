@@ -1,5 +1,5 @@
-// Removing the characters of the old time text that the new second
-// changes, by drawing them again in the background colour.
+// Removing the characters of the old time text that the new time changes,
+// by drawing them again in the background colour.
 #include <cstring>
 
 #include "clock/turn_runner.h"
@@ -15,8 +15,12 @@ constexpr int16_t time_y = 300;
 constexpr int16_t tens_offset = 130;
 constexpr int16_t units_offset = 158;
 
-enum class erase_extent { whole, last_two, last_one };
+// The character an extent erases from, counted from 0; a wider extent has
+// a smaller one.
+enum class erase_extent { whole = 0, last_two = 6, last_one = 7 };
 
+// What a step of one second changes, counting down or (in Word Game Mode)
+// up.
 erase_extent extent_for_seconds(int32_t seconds) {
     if (seconds == 59 || (seconds == 0 && word_game_mode == 1)) return erase_extent::whole;
     if (seconds == 9 || seconds == 19 || seconds == 29 || seconds == 39 || seconds == 49) return erase_extent::last_two;
@@ -25,16 +29,28 @@ erase_extent extent_for_seconds(int32_t seconds) {
     return erase_extent::last_one;
 }
 
-// The partial erase assumes an eight-character hh:mm:ss text whose seconds
-// moved by at most one step. Anything else (100 hours or more, a negative
-// time, a second skipped because a pass was held up) is erased whole so no
-// stale digit stays on the screen.
-bool partial_erase_is_safe(const char* old_text, int32_t new_seconds) {
-    if (std::strlen(old_text) != 8 || std::strchr(old_text, '-') != nullptr) return false;
-    if (old_text[6] < '0' || old_text[6] > '9' || old_text[7] < '0' || old_text[7] > '9') return false;
-    int32_t old_seconds = (old_text[6] - '0') * 10 + (old_text[7] - '0');
-    int32_t step = ((new_seconds - old_seconds) % 60 + 60) % 60;
-    return step == 0 || step == 1 || step == 59;
+// The offsets above hold only for hh:mm:ss in digits.
+bool has_digit_layout(const char* text) {
+    if (std::strlen(text) != 8) return false;
+    for (int index = 0; index < 8; ++index) {
+        const bool colon_place = index == 2 || index == 5;
+        if (colon_place ? text[index] != ':' : (text[index] < '0' || text[index] > '9')) return false;
+    }
+    return true;
+}
+
+// The extent that takes away every character of the old text the new one
+// changes. A time that jumped by more than a step (a pass held up for
+// seconds or minutes) can change characters that the step's own extent
+// leaves, and 100 hours or a negative time put the characters elsewhere:
+// those are erased whole, so no stale digit stays on the screen.
+erase_extent extent_for_change(const char* old_text, const char* new_text, erase_extent step_extent) {
+    if (!has_digit_layout(old_text) || !has_digit_layout(new_text)) return erase_extent::whole;
+    int first_changed = 0;
+    while (first_changed < 8 && old_text[first_changed] == new_text[first_changed]) ++first_changed;
+    if (first_changed >= static_cast<int>(step_extent)) return step_extent;
+    if (first_changed >= static_cast<int>(erase_extent::last_two)) return erase_extent::last_two;
+    return erase_extent::whole;
 }
 
 }  // namespace
@@ -42,9 +58,9 @@ bool partial_erase_is_safe(const char* old_text, int32_t new_seconds) {
 void erase_changed_digits(const player_clock& clock) {
     setcolor(background_colour);
     int16_t x = static_cast<int16_t>(clock.side * 460);
-    erase_extent extent = extent_for_seconds(clock.seconds);
-    if (!partial_erase_is_safe(clock.shown_text, clock.seconds)) extent = erase_extent::whole;
-    switch (extent) {
+    char new_text[shown_text_size];
+    format_time_text(clock, new_text);
+    switch (extent_for_change(clock.shown_text, new_text, extent_for_seconds(clock.seconds))) {
         case erase_extent::whole:
             outtextxy(x, time_y, clock.shown_text);
             break;

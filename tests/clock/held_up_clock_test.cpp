@@ -64,4 +64,43 @@ TEST(held_up_clock, the_flag_signal_sounds_on_waking) {
     EXPECT_EQ(signals, std::vector<long>{71500});
 }
 
+// A hold that moves the shown minutes (or hours) but the seconds by at most
+// a step left the old minutes digit drawn through the new one.
+TEST(held_up_clock, a_hold_of_whole_minutes_leaves_the_picture_as_if_it_had_kept_running) {
+    struct hold_case {
+        std::vector<std::string> arguments;
+        const char* before;  // the keys after the quick start, up to the hold
+        int hold_seconds;
+    };
+    const hold_case cases[] = {
+        {{}, " @4.6", 59},
+        {{}, " @4.6", 60},
+        {{}, " @4.6", 61},
+        {{}, " @4.6", 120},
+        {{}, " @4.6", 3600},
+        // Counting up: White's one minute ran out at 61 s; overtime 00:00:09
+        // when the PC stops.
+        {{"s"}, " @70.6", 60},
+        {{"s"}, " @70.6", 3600},
+    };
+    for (const hold_case& c : cases) {
+        const bool word_game = !c.arguments.empty();
+        SCOPED_TRACE((word_game ? "overtime, hold " : "hold ") + std::to_string(c.hold_seconds));
+        const std::string start = quick_start(word_game ? "0" : "2", word_game ? "1" : "0") + c.before;
+        const std::string seconds = std::to_string(c.hold_seconds);
+        const std::string after = " +2 shot:after.png +1 Esc";
+        // stall:S moves the script clock on by S, as +S does.
+        scenario_outcome held = run_scenario(start + " stall:" + seconds + after, c.arguments);
+        scenario_outcome running = run_scenario(start + " +" + seconds + after, c.arguments);
+        const pc_model& held_picture = held.shot("after.png");
+        const pc_model& running_picture = running.shot("after.png");
+        int differing = 0;
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x)
+                if (shown_colour(held_picture, x, y) != shown_colour(running_picture, x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(held.result.stdout_text, running.result.stdout_text);
+    }
+}
+
 }  // namespace
