@@ -59,6 +59,8 @@ void run_game(player_clock& white, player_clock& black) {
     start_graphics(play_background);
     // Drawn with the settings right after start-up: the 8x8 bitmap font.
     if (word_game_mode == 1) draw_text_in_colour(260, 30, "Word Game Mode", banner_colour);
+    // The report at the end is the game's result: a signal must not lose it.
+    if (word_game_mode == 1) signals_end_the_game();
 
     prepare_first_turn(white);
     advance_move_number(white);

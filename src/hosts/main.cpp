@@ -49,7 +49,8 @@ const char usage_rest[] =
     "  69   no front end can run here\n"
     "  73   the --record file cannot be written (nothing has started)\n"
     "  255  a graphics call before graphics started (a program fault)\n"
-    "  128+N  in the terminal, signal N ended the program\n"
+    "  128+N  signal N ended the program (SIGHUP 129, SIGINT 130, SIGTERM 143); in a\n"
+    "         game in Word Game Mode the report is printed first, as Esc prints it\n"
     "See kalvendrome(6); kalvendrome-sim runs the clock on a simulated PC.\n";
 
 // --help, --version and a command line that cannot run are answered here,

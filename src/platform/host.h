@@ -45,6 +45,9 @@ public:
     // An announcement to say now, in place of any not yet spoken (only
     // with announcements on, announcer.h).
     virtual void announce(const char* /*text*/) {}
+    // The program asks that an ending signal end the input (reads give
+    // Esc) rather than the program; a front end without signals ignores it.
+    virtual void signals_end_the_game() {}
 
     // The program ends with exit_code; never returns.
     [[noreturn]] virtual void end_program(int exit_code) = 0;

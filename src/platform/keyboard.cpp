@@ -60,6 +60,8 @@ uint8_t take_key_code() {
 
 uint8_t read_key() { return take_key_code(); }
 
+void signals_end_the_game() { current_host().signals_end_the_game(); }
+
 uint8_t read_key_echo() {
     uint8_t code = take_key_code();
     // Control codes echo as a blank cell; the cursor moves on either way.

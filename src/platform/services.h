@@ -50,3 +50,8 @@ void close_record_file();
 bool record_file_can_be_written(const char* path, char* message, size_t message_size);
 
 [[noreturn]] void exit_program(int16_t exit_code);
+
+// From here on a signal that would end the program (SIGINT, SIGTERM,
+// SIGHUP) ends the game as Esc would instead, so that what the program
+// prints at its end is not lost.
+void signals_end_the_game();

@@ -341,8 +341,32 @@ case_report() {
     expect_no_noise
 }
 
+# A signal in a game in Word Game Mode: the report first, in standard
+# output as Esc at that moment would print it, then the signal's status.
+case_signal_report() {
+    simulate '+1.5 " " +0.5 "0\r1\r\r\rnn" +0.5 " " +0.5 Esc' -- s
+    local ending asked
+    for ending in TERM:143 INT:130 HUP:129; do
+        start_in_window "$program" s
+        sleep 1.3
+        keys space
+        sleep 0.3
+        keys 0 Return 1 Return Return Return n n
+        sleep 0.3
+        keys space
+        sleep 0.4
+        asked=$(now_ms)
+        kill "-${ending%%:*}" "$program_pid"
+        wait_for_end "$asked"
+        [ "$exit_code" = "${ending##*:}" ] || fail "SIG${ending%%:*} ended with $exit_code, not ${ending##*:}"
+        cmp -s "$work/stdout" "$work/sim_stdout" || fail "SIG${ending%%:*}: standard output differs from Esc's"
+        grep -q "Penalty points for Black = 0." "$work/stdout" || fail "SIG${ending%%:*}: no report"
+        expect_no_noise
+    done
+}
+
 # The close button and the signals end the input: the program reads Esc
-# from then on and ends through its own paths.
+# from then on and ends through its own paths, a signal with its own status.
 case_endings() {
     local how moment expected sound
     # how | moment | exit code | sound (probe: whatever device SDL finds)
@@ -375,9 +399,9 @@ case_endings() {
         close | title  | 2 | probe
         close | dialog | 2 | disk
         close | pause  | 2 | disk
-        TERM  | play   | 2 | probe
-        INT   | dialog | 2 | disk
-        HUP   | play   | 2 | disk
+        TERM  | play   | 143 | probe
+        INT   | dialog | 130 | disk
+        HUP   | play   | 129 | disk
     "
 
     # No display at all: one line saying why, code 69, nothing else.
@@ -476,8 +500,8 @@ case_scaled() {
 
 # No display server at all, with SDL's dummy video driver: SIGTERM ends
 # the input, the program goes its own way to the end (through the dialog
-# and the click before play, recorded by the disk audio driver) and exits
-# with 2.
+# and the click before play, recorded by the disk audio driver) and ends
+# with SIGTERM's status.
 case_headless() {
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" KALVENDROME_HOST=window \
         env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$work/stdout" 2>"$work/stderr" &
@@ -488,7 +512,7 @@ case_headless() {
     kill -TERM "$program_pid"
     wait_for_end "$asked"
     echo "TERM with the dummy video driver: exit $exit_code after $ended_after_ms ms"
-    [ "$exit_code" = 2 ] || fail "the program ended with $exit_code, not 2"
+    [ "$exit_code" = 143 ] || fail "the program ended with $exit_code, not 143"
     expect_no_noise
     # Once input has ended the waits are cut short, so the start click on
     # the way out is not heard; the tones' timing is the audio tests' business.

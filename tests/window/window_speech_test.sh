@@ -4,7 +4,8 @@
 # each after a cancel of what was not yet spoken; without --announce it
 # hears nothing; and with no service the window says once on standard
 # error that it cannot speak, and runs on. Headless (SDL's dummy driver):
-# the title speaks without a key, and SIGTERM ends the game as Esc does.
+# the title speaks without a key, and SIGTERM ends the game as Esc does
+# (with SIGTERM's own status, 143).
 # Usage: window_speech_test.sh PROGRAM STAND_IN
 set -u
 program=$1
@@ -43,7 +44,7 @@ run_until_spoken() {  # line seconds socket arguments...
 }
 
 run_until_spoken "PRESS A KEY" 10 "$work/socket" --announce
-[ "$status" = 2 ] || fail "exit status $status after SIGTERM, expected 2"
+[ "$status" = 143 ] || fail "exit status $status after SIGTERM, expected 143"
 grep -qxF "Kalvendrome by the Kalvendrome authors. Project home, licence and help: see the README" "$work/spoken" ||
     fail "the title was not spoken: $(cat "$work/spoken")"
 grep -qxF "PRESS A KEY" "$work/spoken" || fail "PRESS A KEY was not spoken: $(cat "$work/spoken")"
@@ -61,7 +62,7 @@ run_until_spoken "never" 2 "$work/socket"
 [ -s "$work/stderr" ] && fail "standard error without --announce: $(cat "$work/stderr")"
 
 run_until_spoken "never" 2 "$work/no-service" --announce s
-[ "$status" = 2 ] || fail "exit status $status without a service, expected 2"
+[ "$status" = 143 ] || fail "exit status $status without a service, expected 143"
 [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^kalvendrome: cannot speak the announcements: ' "$work/stderr" ||
     fail "not one line on standard error without a service: $(cat "$work/stderr")"
 grep -q '^Penalty points for White = 0\.' "$work/stdout" || fail "the game did not run on: $(cat "$work/stdout")"

@@ -29,6 +29,12 @@ volatile sig_atomic_t resized = 0;
 // Set once the terminal is being put back for good: no handler makes it
 // raw again after that.
 volatile sig_atomic_t ending = 0;
+// Once a game is on whose end the program reports, the first INT, TERM or
+// HUP ends the game through the program (game_ending_signal); the handler
+// only notes it and wakes the main loop through the pipe.
+volatile sig_atomic_t signals_end_game = 0;
+volatile sig_atomic_t game_ending_signal = 0;
+int wake_pipe[2] = {-1, -1};
 
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -89,12 +95,36 @@ void raw_again_from_handler() {
     if (device_fd >= 0 && ending == 0) tcsetattr(device_fd, TCSANOW, &raw_settings);
 }
 
+// The terminal no longer holds the program up: what it cannot take at
+// once is dropped, so a stalled terminal cannot keep the game from ending.
+void stop_waiting_for_terminal() {
+    if (device_fd >= 0) fcntl(device_fd, F_SETFL, fcntl(device_fd, F_GETFL) | O_NONBLOCK);
+}
+
+void end_by_signal(int signal_number) {
+    struct sigaction default_action{};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    // Held back while a handler runs, and then the signal's own ending.
+    raise(signal_number);
+}
+
 void on_ending_signal(int signal_number) {
+    const int saved_errno = errno;
+    if (signals_end_game != 0 && game_ending_signal == 0 && ending == 0 && signal_number != SIGQUIT) {
+        game_ending_signal = signal_number;
+        stop_waiting_for_terminal();
+        const char byte = 1;
+        ssize_t written = write(wake_pipe[1], &byte, 1);
+        (void)written;  // a full pipe is already readable
+        errno = saved_errno;
+        return;
+    }
     ending = 1;
     restore_from_handler();
-    // Installed with SA_RESETHAND | SA_NODEFER: this ends the process as the
-    // signal would have.
-    raise(signal_number);
+    end_by_signal(signal_number);
+    errno = saved_errno;
 }
 
 void on_crash_signal(int signal_number) {
@@ -190,6 +220,12 @@ void restore_terminal() {
     // that ends the program while the last output waits still restores it.
     ending = 1;
     if (device_fd < 0) return;
+    if (game_ending_signal != 0) {
+        // As the handler would have: without waiting for the terminal.
+        signals_held held;
+        restore_from_handler();
+        return;
+    }
     char bytes[restore_capacity];
     size_t length = 0;
     {
@@ -202,7 +238,8 @@ void restore_terminal() {
 }
 
 void install_signal_handlers() {
-    for (int signal_number : ending_signals) install(signal_number, on_ending_signal, SA_RESETHAND | SA_NODEFER);
+    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    for (int signal_number : ending_signals) install(signal_number, on_ending_signal, SA_NODEFER);
     for (size_t index = 0; index < sizeof crash_signals / sizeof crash_signals[0]; ++index)
         install(crash_signals[index], on_crash_signal, SA_RESETHAND | SA_NODEFER, &crash_previous[index]);
     install(SIGTSTP, on_stop_signal, 0);
@@ -224,11 +261,51 @@ bool take_resized() {
     return value;
 }
 
+void signals_end_the_game() {
+    // Without the pipe the main loop could sleep through the signal.
+    if (wake_pipe[1] >= 0) signals_end_game = 1;
+}
+
+int game_ending_signal_number() { return game_ending_signal; }
+
+int signal_wake_fd() { return wake_pipe[0]; }
+
+void drain_signal_wakes() {
+    char bytes[16];
+    while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void end_by_game_ending_signal() {
+    if (game_ending_signal == 0) return;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, game_ending_signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    end_by_signal(game_ending_signal);
+}
+
 // The signals stay open while this waits for the terminal: a stalled link
-// must not hold back a SIGTERM.
+// must not hold back a SIGTERM. Once a signal is ending the game the
+// terminal is no longer waited for (it is then non-blocking).
 void write_terminal(const std::string& bytes) {
     if (bytes.empty() || device_fd < 0) return;
-    write_all(device_fd, bytes.data(), bytes.size());
+    const char* rest = bytes.data();
+    size_t length = bytes.size();
+    while (length > 0) {
+        const ssize_t written = write(device_fd, rest, length);
+        if (written > 0) {
+            rest += written;
+            length -= static_cast<size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN && game_ending_signal == 0) {
+            pollfd writable{device_fd, POLLOUT, 0};
+            poll(&writable, 1, -1);
+        } else {
+            return;
+        }
+    }
 }
 
 

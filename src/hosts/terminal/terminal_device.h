@@ -27,6 +27,18 @@ void restore_terminal();
 // a redraw asked for at the new size.
 void install_signal_handlers();
 
+// From now on the first INT, TERM or HUP is only noted, for the program to
+// end the game through its own paths (its report first); a second one, or
+// QUIT, still ends the program at once.
+void signals_end_the_game();
+// The signal noted so, or 0.
+int game_ending_signal_number();
+// Readable once such a signal has come; drain_signal_wakes empties it.
+int signal_wake_fd();
+void drain_signal_wakes();
+// After restore_terminal: the noted signal's own ending, if one came.
+void end_by_game_ending_signal();
+
 // Whether the terminal came back after a stop, or changed size, since the
 // last call.
 bool take_resumed();

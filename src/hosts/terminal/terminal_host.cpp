@@ -133,9 +133,9 @@ public:
             int64_t wake_ms = std::min(deadline_ms, decoder_.deadline_ms());
             if (resume_waits_ || resize_waits_) wake_ms = std::min(wake_ms, last_redraw_ms_ + least_redraw_gap_ms);
             const int timeout_ms = static_cast<int>(std::clamp<int64_t>(wake_ms - now_ms, 0, 60 * 60 * 1000));
-            pollfd watched{fd_, POLLIN, 0};
-            const int ready = poll(&watched, input_gone_ ? 0 : 1, timeout_ms);
-            if (ready > 0) read_input(true);
+            pollfd watched[2] = {{input_gone_ ? -1 : fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
+            const int ready = poll(watched, 2, timeout_ms);
+            if (ready > 0 && (watched[0].revents & POLLIN) != 0) read_input(true);
         }
     }
 
@@ -172,6 +172,8 @@ public:
         flush();
     }
 
+    void signals_end_the_game() override { terminal::signals_end_the_game(); }
+
     [[noreturn]] void end_program(int exit_code) override {
         // What the program last said (a report) stays on the screen, as
         // much of it as fits.
@@ -183,6 +185,9 @@ public:
         flush();
         speaker_audio_close();
         restore_terminal();
+        // The game ended as Esc would, its report printed; the status is
+        // still the signal's, as everywhere a signal ends the program.
+        end_by_game_ending_signal();
         std::exit(exit_code);
     }
 
@@ -378,6 +383,10 @@ private:
     // Redraws after a continue or a resize, at most one each
     // least_redraw_gap_ms: a storm of signals must not starve the keys.
     void take_signal_news() {
+        drain_signal_wakes();
+        // A signal in a game: reads give Esc from now on, and the program
+        // ends the game through its own paths.
+        if (game_ending_signal_number() != 0 && !pc().input_ended) end_input();
         resume_waits_ = take_resumed() || resume_waits_;
         resize_waits_ = take_resized() || resize_waits_;
         if (!resume_waits_ && !resize_waits_) return;

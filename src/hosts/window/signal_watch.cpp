@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "hosts/sdl/sdl_library.h"
@@ -17,6 +18,7 @@ bool blocked = false;
 int wake_pipe[2] = {-1, -1};
 std::mutex events_lock;  // guards events_open
 bool events_open = true;
+std::atomic<int> first_signal{0};
 
 sigset_t make_end_signals() {
     sigset_t set;
@@ -31,6 +33,8 @@ void* watch_signals(void*) {
     for (;;) {
         int signal_number = 0;
         if (sigwait(&end_signals, &signal_number) != 0) continue;
+        int none = 0;
+        first_signal.compare_exchange_strong(none, signal_number);
         {
             // The event first: a sleeper woken by the pipe finds it queued.
             std::lock_guard<std::mutex> guard(events_lock);
@@ -72,6 +76,17 @@ bool start_signal_watch() {
 }
 
 int signal_wake_fd() { return wake_pipe[0]; }
+
+void end_by_signal_taken() {
+    const int signal_number = first_signal.load();
+    if (signal_number == 0) return;
+    signal(signal_number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal_number);
+}
 
 void stop_signal_events() {
     std::lock_guard<std::mutex> guard(events_lock);

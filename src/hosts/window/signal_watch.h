@@ -16,6 +16,10 @@ bool start_signal_watch();
 // Readable once a signal has come; -1 before start_signal_watch.
 int signal_wake_fd();
 
+// If a signal came: the program ends as that signal ends a program
+// (128 + its number to the shell). Returns only when none came.
+void end_by_signal_taken();
+
 // From now on a signal only makes the fd readable: SDL is about to shut
 // down and its event queue must not be touched.
 void stop_signal_events();

@@ -897,6 +897,9 @@ void window_host::end_program(int exit_code) {
     }
     if (frame_log_ != nullptr) std::fclose(frame_log_);
     std::fflush(nullptr);
+    // A signal ended the game as Esc would; the status is still the
+    // signal's, as everywhere a signal ends the program.
+    end_by_signal_taken();
     // _exit: the program's work is done and flushed; nothing of SDL's or
     // the X libraries' teardown may change the exit code.
     _exit(exit_code);
