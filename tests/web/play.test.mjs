@@ -15,8 +15,10 @@ after(async () => {
   await site?.close();
 });
 
-// The log's lines without their times: "key 13", "tone 900", ...
-const events = (lines) => lines.filter((line) => /^\d+ [a-z]/.test(line)).map((line) => line.replace(/^\d+ /, ''));
+// The log's lines without their times: "key 13", "tone 900", ... (what
+// the screen says, its screen lines, is log.test.mjs's business).
+const events = (lines) => lines.filter((line) => /^\d+ [a-z]/.test(line) && !/^\d+ screen( |$)/.test(line))
+  .map((line) => line.replace(/^\d+ /, ''));
 
 async function untilLogged(lines, wanted, timeout = 10_000) {
   const start = Date.now();

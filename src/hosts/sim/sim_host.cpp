@@ -31,27 +31,6 @@ bool write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-// A text as the script language writes it: in double quotes, with
-// backslash escapes for the quote, the backslash and what is not printable.
-void append_quoted(std::string& out, const char* text) {
-    out += '"';
-    for (const char* at = text; *at != '\0'; ++at) {
-        const unsigned char code = static_cast<unsigned char>(*at);
-        if (code == '"' || code == '\\') {
-            out += '\\';
-            out += static_cast<char>(code);
-        } else if (code < 32 || code > 126) {
-            static constexpr char digits[] = "0123456789abcdef";
-            out += "\\x";
-            out += digits[code >> 4];
-            out += digits[code & 15];
-        } else {
-            out += static_cast<char>(code);
-        }
-    }
-    out += '"';
-}
-
 }  // namespace
 
 sim_host::sim_host(parsed_script script, const sim_options& options, sim_result& result)
@@ -242,23 +221,13 @@ void sim_host::present(const pc_model& model) {
     if (model.mode == video_mode::graphics) log_screen_texts();
 }
 
-// "screen" and then each text as X,BASELINE,COLOUR "TEXT", whenever what
-// the graphics screen says is not what the last such line said.
+// Whenever what the graphics screen says is not what the last such line
+// said.
 void sim_host::log_screen_texts() {
     // Working out the texts costs more than a second of play: only for a log.
     if (!options_.keep_log && log_file_ == nullptr) return;
-    static screen_text_run runs[screen_texts::capacity];
-    const int count = screen_text_runs(shown_texts(), runs, screen_texts::capacity);
-    std::string texts;
-    for (int index = 0; index < count; ++index) {
-        const screen_text_run& run = runs[index];
-        texts += ' ' + std::to_string(run.origin_x) + ',' + std::to_string(run.baseline) + ',' +
-                 std::to_string(run.colour) + ' ';
-        append_quoted(texts, run.text);
-    }
-    if (texts == logged_texts_) return;
-    logged_texts_ = texts;
-    log("screen" + texts);
+    std::string line;
+    if (screen_log_.take_line(line)) log(line);
 }
 
 void sim_host::speaker(bool on, uint16_t frequency_hz) {
@@ -276,7 +245,7 @@ void sim_host::write_stdout(const char* text, size_t length) {
 }
 
 void sim_host::mode_changed(video_mode mode, uint8_t background) {
-    logged_texts_.clear();
+    screen_log_.forget();
     log(mode == video_mode::graphics ? "graphics " + std::to_string(background) : std::string("text"));
 }
 

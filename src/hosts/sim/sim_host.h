@@ -12,6 +12,7 @@
 #include "hosts/sim/simulation.h"
 #include "hosts/sim/wav_writer.h"
 #include "platform/host.h"
+#include "platform/screen_log.h"
 
 // Thrown by end_program and caught by run_simulation: the program's own
 // code never catches, so this unwinds it whole.
@@ -80,7 +81,7 @@ private:
     bool input_ended_ = false;
     bool stdout_lost_ = false;
     bool write_failed_ = false;
-    std::string logged_texts_;  // the last screen line's texts
+    screen_log screen_log_;
     std::FILE* log_file_ = nullptr;
     std::unique_ptr<wav_file> wav_;
     std::unique_ptr<speaker_track> track_;

@@ -18,6 +18,7 @@
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"
+#include "platform/screen_log.h"
 #include "platform/speaker_sound.h"
 
 namespace {
@@ -46,6 +47,7 @@ public:
         model_ = &model;
         draw_if_stale(monotonic_ms());
         if (announcements_enabled()) show_clocks();
+        log_screen_texts(model);
     }
     void announce(const char* text) override {
         log(std::string("say \"") + text + "\"");
@@ -66,10 +68,12 @@ private:
     void send_line();
     void log(const std::string& what);
     void show_clocks();
+    void log_screen_texts(const pc_model& model);
 
     int64_t started_ms_ = 0;
     int64_t last_yield_ms_ = 0;
     bool log_wanted_ = false;
+    screen_log screen_log_;
     std::string line_;
     std::string shown_clocks_;  // what the page's clocks were last given
 
@@ -95,6 +99,14 @@ void web_host::show_clocks() {
     if (now == shown_clocks_) return;
     shown_clocks_ = now;
     kv_clocks(white, black, mover);
+}
+
+// As the simulator logs it: only for a log, since working the texts out
+// costs more than the drawing.
+void web_host::log_screen_texts(const pc_model& model) {
+    if (!log_wanted_ || model.mode != video_mode::graphics) return;
+    std::string line;
+    if (screen_log_.take_line(line)) log(line);
 }
 
 void web_host::draw_if_stale(int64_t now_ms) {
@@ -185,6 +197,7 @@ void web_host::write_stdout(const char* text, size_t length) {
 }
 
 void web_host::mode_changed(video_mode mode, uint8_t background) {
+    screen_log_.forget();
     log(mode == video_mode::graphics ? "graphics " + std::to_string(background) : std::string("text"));
 }
 
