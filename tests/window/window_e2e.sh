@@ -311,11 +311,10 @@ case_typing() {
     expect_no_noise
 }
 
-# Word Game Mode's report: kept on the window's text screen until a key,
-# and in the redirected standard output.
-case_report() {
-    local start='+1.5 " " +0.5 "0\r1\r\r\rnn" +0.5 " " +0.5 Esc +0 shot:report.png'
-    simulate "$start" -- s
+# Word Game Mode in the window, to White's turn: a minute for White, two
+# hours for Black, no options; the simulator's script of the same keys.
+word_game_start='+1.5 " " +0.5 "0\r1\r\r\rnn" +0.5 " " +0.5'
+start_word_game() {
     start_in_window "$program" s
     sleep 1.3
     keys space
@@ -324,6 +323,13 @@ case_report() {
     sleep 0.3
     keys space
     sleep 0.4
+}
+
+# Word Game Mode's report: kept on the window's text screen until a key,
+# and in the redirected standard output.
+case_report() {
+    simulate "$word_game_start"' Esc +0 shot:report.png' -- s
+    start_word_game
     keys Escape
     sleep 0.5
     kill -0 "$program_pid" 2>/dev/null || fail "the window closed before the report was read"
@@ -344,17 +350,10 @@ case_report() {
 # A signal in a game in Word Game Mode: the report first, in standard
 # output as Esc at that moment would print it, then the signal's status.
 case_signal_report() {
-    simulate '+1.5 " " +0.5 "0\r1\r\r\rnn" +0.5 " " +0.5 Esc' -- s
+    simulate "$word_game_start Esc" -- s
     local ending asked
     for ending in TERM:143 INT:130 HUP:129; do
-        start_in_window "$program" s
-        sleep 1.3
-        keys space
-        sleep 0.3
-        keys 0 Return 1 Return Return Return n n
-        sleep 0.3
-        keys space
-        sleep 0.4
+        start_word_game
         asked=$(now_ms)
         kill "-${ending%%:*}" "$program_pid"
         wait_for_end "$asked"
