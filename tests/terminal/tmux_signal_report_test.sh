@@ -47,14 +47,18 @@ for ending in INT:130:play HUP:129:play TERM:143:the\ pause; do
     check_equal "$label: the report" "$(report_of 0 0)" "$(printed)"
 done
 
-# Closing the pane: the report is in the file all the same.
-start_pane 80 25
-start_game s "> $work/out"
-pid=$(program_pid)
-tm kill-pane -t test
-for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2> /dev/null && fail "closing the pane: the program still runs"
-check_equal "closing the pane: the report" "$(report_of 0 0)" "$(printed)"
+# Closing the pane: the report is in the file all the same. The hang-up
+# comes twice (the terminal's and the shell's), the second at a moment of
+# its own: a few tries.
+for try in 1 2 3; do
+    start_pane 80 25
+    start_game s "> $work/out"
+    pid=$(program_pid)
+    tm kill-pane -t test
+    for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2> /dev/null && fail "closing the pane ($try): the program still runs"
+    check_equal "closing the pane ($try): the report" "$(report_of 0 0)" "$(printed)"
+done
 
 # In the dialog no game has begun: Ctrl-C ends the program at once.
 start_pane 80 25

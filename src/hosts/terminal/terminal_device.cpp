@@ -29,9 +29,9 @@ volatile sig_atomic_t resized = 0;
 // Set once the terminal is being put back for good: no handler makes it
 // raw again after that.
 volatile sig_atomic_t ending = 0;
-// Once a game is on whose end the program reports, the first INT, TERM or
-// HUP ends the game through the program (game_ending_signal); the handler
-// only notes it and wakes the main loop through the pipe.
+// Once a game is on whose end the program reports, INT, TERM and HUP end
+// the game through the program (game_ending_signal, the first of them);
+// the handler only notes it and wakes the main loop through the pipe.
 volatile sig_atomic_t signals_end_game = 0;
 volatile sig_atomic_t game_ending_signal = 0;
 int wake_pipe[2] = {-1, -1};
@@ -112,7 +112,12 @@ void end_by_signal(int signal_number) {
 
 void on_ending_signal(int signal_number) {
     const int saved_errno = errno;
-    if (signals_end_game != 0 && game_ending_signal == 0 && ending == 0 && signal_number != SIGQUIT) {
+    if (signals_end_game != 0 && ending == 0 && signal_number != SIGQUIT) {
+        // A closed pane sends a hang-up twice (the terminal's and the
+        // shell's): the ones after the first are the same ending, and must
+        // not cut the report short. Nothing on the way waits for long, and
+        // QUIT still ends the program at once.
+        if (game_ending_signal != 0) return;
         game_ending_signal = signal_number;
         stop_waiting_for_terminal();
         const char byte = 1;

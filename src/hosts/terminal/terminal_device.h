@@ -27,9 +27,9 @@ void restore_terminal();
 // a redraw asked for at the new size.
 void install_signal_handlers();
 
-// From now on the first INT, TERM or HUP is only noted, for the program to
-// end the game through its own paths (its report first); a second one, or
-// QUIT, still ends the program at once.
+// From now on INT, TERM and HUP are only noted, for the program to end the
+// game through its own paths (its report first); QUIT still ends the
+// program at once.
 void signals_end_the_game();
 // The signal noted so, or 0.
 int game_ending_signal_number();
