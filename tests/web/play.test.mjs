@@ -39,16 +39,26 @@ async function tapToWhitesTurn(page, lines, tap) {
   await untilLogged(lines, 'graphics 15');
 }
 
-test('eight taps reach White\'s turn, a ninth passes it with a click', {timeout: 60_000}, async () => {
+// A touch at a fraction of an element's width and height.
+async function tapAt(page, selector, across = 0.5, down = 0.5) {
+  const box = await page.locator(selector).boundingBox();
+  await page.touchscreen.tap(box.x + box.width * across, box.y + box.height * down);
+}
+
+test('eight taps on the picture reach White\'s turn, a ninth on White\'s side passes it with a click', {timeout: 60_000}, async () => {
   const context = await browser.newContext({hasTouch: true});
-  const {page, lines} = await openPage(context, site.url + '?log=1');
+  const {page, lines} = await openPage(context, site.url + '?log=1&view=picture');
   // Title, four time questions (two hours each), two questions answered
-  // no, and the start.
-  await tapToWhitesTurn(page, lines, () => page.tap('#screen'));
+  // no, and the start: outside play a tap anywhere counts.
+  await tapToWhitesTurn(page, lines, () => tapAt(page, '#screen', 0.75));
   assert.deepEqual(events(lines).filter((line) => line.startsWith('key')),
     ['key 32', ...Array(7).fill('key 13')]);
+  // Black's side of the picture does not end White's turn; White's does.
+  await tapAt(page, '#screen', 0.75);
+  await page.waitForTimeout(300);
+  assert.equal(events(lines).filter((line) => line.startsWith('key')).length, 8);
   const before = events(lines).length;
-  await page.tap('#screen');
+  await tapAt(page, '#screen', 0.25);
   // The turn's click: the key, then the tone and its end.
   const start = Date.now();
   while (events(lines).slice(before).length < 3 && Date.now() - start < 5000) await page.waitForTimeout(20);
@@ -59,19 +69,27 @@ test('eight taps reach White\'s turn, a ninth passes it with a click', {timeout:
   await context.close();
 });
 
-test('the P and Esc buttons pause and end the game; Enter starts another (odd address parameters ignored)', {timeout: 60_000}, async () => {
+test('the P button pauses, Enter ends the pause, Esc tapped twice ends the game; Enter starts another (odd address parameters ignored)', {timeout: 60_000}, async () => {
   const context = await browser.newContext();
   const {page, lines} = await openPage(context, site.url + '?log=1&keys=1&bogus=%zz&args=s' + 'x'.repeat(5000) + '%20more');
   await tapToWhitesTurn(page, lines, () => page.click('#screen'));
   const button = (label) => page.click(`#keys button:text-is("${label}")`);
   await button('P');
   await untilLogged(lines, 'key 80');
-  // Esc in a pause only ends the pause; the next Esc ends the game.
+  // A pause offers Enter alone: any key ends it.
+  await page.waitForSelector('#keys button:text-is("P")', {state: 'hidden'});
+  assert.deepEqual(await page.locator('#keys button:visible').allTextContents(), ['Enter']);
+  await button('Enter');
+  await untilLogged(lines, 'key 13');
+  // Back in play, Esc arms on the first tap and ends the game on the second.
+  await page.waitForSelector('#keys button:text-is("Esc")');
   await button('Esc');
-  await untilLogged(lines, 'key 27');
-  await button('Esc');
+  assert.match(await page.textContent('#esc'), /again/);
+  await page.waitForTimeout(300);
+  assert.ok(!events(lines).includes('key 27'));
+  await page.click('#esc');
   await untilLogged(lines, 'exit 2');
-  assert.equal(events(lines).filter((line) => line === 'key 27').length, 2);
+  assert.equal(events(lines).filter((line) => line === 'key 27').length, 1);
   // Word Game Mode's report stays on the page and went to the console.
   assert.ok(lines.some((line) => line.startsWith('Penalty points for White = ')), lines.join('\n'));
   assert.match(await page.textContent('#status'), /ended with Esc/);

@@ -18,13 +18,20 @@ fi
 next=$site.new
 rm -rf "$next"
 mkdir -p "$next/icons"
-cp "$page/index.html" "$page/page.js" "$page/announce.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
+cp "$page/index.html" "$page/page.js" "$page/announce.js" "$page/table.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
 cp "$program_dir/kalvendrome.js" "$program_dir/kalvendrome.wasm" "$next/"
 
 icons=$(mktemp -d)
 trap 'rm -rf "$icons"' EXIT
 sh "$root/data/make_icon.sh" "$simulator" "$imagemagick" "$icons" 32 192 512
 for size in 32 192 512; do cp "$icons/$size/kalvendrome.png" "$next/icons/$size.png"; done
+# A home screen may cut any shape from a maskable icon: the clock keeps to
+# the middle four fifths, on the title's cyan.
+"$imagemagick" "$icons/512/kalvendrome.png" -resize 410x410 -background '#00AAAA' -gravity center \
+    -extent 512x512 -flatten "PNG24:$next/icons/maskable-512.png"
+# What an install dialog shows: the README's pictures of play.
+mkdir -p "$next/screenshots"
+cp "$root/docs/pictures/play.png" "$root/docs/pictures/word-game.png" "$next/screenshots/"
 
 # Every file but the worker itself, and "./" for the page's own address.
 files=$(cd "$next" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)

@@ -13,6 +13,7 @@
 #include "game/program_options.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
+#include "hosts/web/web_table.h"
 #include "platform/announcer.h"
 #include "platform/text_blink.h"
 #include "platform/cp437_unicode.h"
@@ -46,6 +47,7 @@ public:
     void present(const pc_model& model) override {
         model_ = &model;
         draw_if_stale(monotonic_ms());
+        table_screen_shown(model);
         if (announcements_enabled()) show_clocks();
         log_screen_texts(model);
     }
@@ -56,7 +58,10 @@ public:
     void speaker(bool on, uint16_t frequency_hz) override;
     void write_stdout(const char* text, size_t length) override;
     void mode_changed(video_mode mode, uint8_t background) override;
-    void key_taken(uint8_t code) override { log("key " + std::to_string(code)); }
+    void key_taken(uint8_t code) override {
+        log("key " + std::to_string(code));
+        table_key_taken();
+    }
     [[noreturn]] void end_program(int exit_code) override;
 
 private:
@@ -144,6 +149,7 @@ void web_host::hand_back(int64_t timeout_ms) {
 }
 
 void web_host::wait_until(int64_t deadline_ms, bool until_key) {
+    table_program_waits(until_key, deadline_ms - monotonic_ms());
     for (;;) {
         // Keys arrive while the page has the thread, straight into the
         // model's queue.
@@ -236,8 +242,14 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(uint32_t modifiers, uint32_t typed) {
     return 0;
 }
 
-// A tap on the picture: Space while graphics are shown, Enter in text mode.
-EMSCRIPTEN_KEEPALIVE void web_tap() { push_key(pc().mode == video_mode::graphics ? 32 : 13); }
+// A tap on White's half (0), Black's (1) or between them (-1): Space while
+// graphics are shown, Enter in text mode, when it counts (web_table.h).
+// Gives whether it reached the program.
+EMSCRIPTEN_KEEPALIVE int web_tap(int half) {
+    if (!table_tap_counts(half)) return 0;
+    push_key(pc().mode == video_mode::graphics ? 32 : 13);
+    return 1;
+}
 
 // One of the page's key buttons.
 EMSCRIPTEN_KEEPALIVE void web_push_key(int code) { push_key(static_cast<uint8_t>(code)); }

@@ -44,6 +44,12 @@ mergeInto(LibraryManager.library, {
   kv_clocks: function (white, black, mover) {
     Module.page.clocks(UTF8ToString(white), UTF8ToString(black), mover);
   },
+  kv_table_screen: function (record, length) {
+    Module.page.tableScreen(UTF8ToString(record, length));
+  },
+  kv_table_state: function (program_state, turn_side, turn_passed) {
+    Module.page.tableState(program_state, turn_side, turn_passed !== 0);
+  },
   kv_ended: function (exit_code) {
     Module.page.ended(exit_code);
   },

@@ -36,5 +36,11 @@ void kv_log_line(const char* text, int length);
 void kv_announce(const char* text, int length);
 void kv_clocks(const char* white, const char* black, int mover);
 
+// For the table view: what the screen says (web_table.cpp gives the
+// record's lines), and whether the program reads a key (0) or runs (1),
+// whose turn the play screen marks (-1: none) and whether it has passed.
+void kv_table_screen(const char* record, int length);
+void kv_table_state(int program_state, int turn_side, int turn_passed);
+
 void kv_ended(int exit_code);
 }

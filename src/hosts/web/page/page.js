@@ -1,6 +1,7 @@
 // The clock's page: starts the program (kalvendrome.js and .wasm), shows its
-// screen on the canvas, gives it keys, taps and the key buttons, plays its
-// speaker, keeps the screen awake, and makes the site work offline.
+// screen on the canvas or as the table view (table.js), gives it keys, taps
+// and the key buttons, plays its speaker, keeps the screen awake, and makes
+// the site work offline.
 'use strict';
 (function () {
   // The PC's command tail holds 126 characters; a longer args is cut.
@@ -11,6 +12,15 @@
   // A pause longer than this between the wall clock and the page's clock
   // is the machine's sleep, which the page's clock does not count.
   const sleepGapMs = 1000;
+  // The picture's digits are this many pixels high; below this many
+  // millimetres they cannot be read across a board, and the table view is
+  // the default.
+  const digitPixels = 33;
+  const readableDigitMm = 8;
+  // A second tap on Esc within this long ends the game.
+  const escConfirmMs = 3000;
+  // A tap this soon after the end is the end's own gesture, not a new game.
+  const endSettleMs = 1000;
 
   const params = new URLSearchParams(location.search);
   const flagSet = (name) => params.get(name) === '1';
@@ -26,12 +36,21 @@
   const againButton = document.getElementById('again');
   const muteButton = document.getElementById('mute');
   const keyRow = document.getElementById('keys');
+  const picture = document.getElementById('picture');
+  const tableElement = document.getElementById('table');
+  const viewButton = document.getElementById('view');
+  const facingButton = document.getElementById('facing');
+  const escButton = document.getElementById('esc');
+  const ending = document.getElementById('ending');
+  const endingText = document.getElementById('ending-text');
+  const report = document.getElementById('report');
+  const table = window.KalvendromeTable.create(tableElement);
 
   let ready = false;
   let ended = false;
 
   // What the page tells tests and the benchmark.
-  const state = {firstPictureMs: null, exitCode: null};
+  const state = {firstPictureMs: null, exitCode: null, phase: 'starting', view: null, tableDefault: null};
   window.kalvendrome = state;
 
   // --- Time: a clock that counts on while the tab is hidden and while the
@@ -69,27 +88,137 @@
   // fits. On a dense screen (a phone) a whole number below one CSS pixel
   // per picture pixel would leave the picture needlessly small, and there
   // an uneven device pixel cannot be seen: the picture fills the room.
-  function layout() {
+  // The scale is the graphics screen's in every mode, and the canvas's
+  // box keeps its size: the text screen's picture, less high, sits in it
+  // at the same scale, and nothing on the page moves.
+  function pictureScale() {
     const ratio = window.devicePixelRatio || 1;
-    const roomWidth = stage.clientWidth * ratio;
-    const roomHeight = stage.clientHeight * ratio;
-    const fit = Math.min(roomWidth / canvas.width, roomHeight / canvas.height);
+    const fit = Math.min(stage.clientWidth * ratio / 640, stage.clientHeight * ratio / 480);
     const scale = fit >= 1 && Math.floor(fit) >= ratio ? Math.floor(fit) : fit;
-    canvas.style.width = (canvas.width * scale) / ratio + 'px';
-    canvas.style.height = (canvas.height * scale) / ratio + 'px';
+    return scale / ratio;  // CSS pixels per picture pixel
+  }
+  // Millimetres of a CSS pixel, roughly: a desktop's are 1/96 inch, a
+  // touch screen's smaller, a large tablet's in between.
+  function cssPixelMm() {
+    const coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    if (!coarse) return 25.4 / 96;
+    return Math.min(screen.width, screen.height) >= 900 ? 0.19 : 0.16;
+  }
+  function layout() {
+    const scale = pictureScale();
+    canvas.style.width = 640 * scale + 'px';
+    canvas.style.height = 480 * scale + 'px';
+    state.tableDefault = digitPixels * scale * cssPixelMm() < readableDigitMm;
+    if (chosenView() === null) showView(state.tableDefault ? 'table' : 'picture');
+    sizeKeyRow();
   }
   function draw(pixels, x, y, width, height, pictureWidth, pictureHeight) {
     if (canvas.width !== pictureWidth || canvas.height !== pictureHeight) {
       canvas.width = pictureWidth;
       canvas.height = pictureHeight;
-      layout();
     }
     context.putImageData(new ImageData(pixels, width, height), x, y);
     if (state.firstPictureMs === null) state.firstPictureMs = performance.now();
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
-  layout();
+
+  // --- The two views: the picture, or the table view; the player's choice
+  // is remembered, the address's view= overrides it for one visit.
+  const stored = (name) => {
+    try {
+      return localStorage.getItem('kalvendrome.' + name);
+    } catch (error) {
+      return null;  // storage refused: nothing is remembered
+    }
+  };
+  const store = (name, value) => {
+    try {
+      localStorage.setItem('kalvendrome.' + name, value);
+    } catch (error) {
+      // not remembered
+    }
+  };
+  function chosenView() {
+    const asked = params.get('view') || stored('view');
+    return asked === 'table' || asked === 'picture' ? asked : null;
+  }
+  function showView(view) {
+    if (state.view === view) return;
+    state.view = view;
+    picture.hidden = view !== 'picture';
+    tableElement.hidden = view !== 'table';
+    facingButton.hidden = view !== 'table';
+    viewButton.setAttribute('aria-pressed', view === 'table' ? 'true' : 'false');
+  }
+  viewButton.addEventListener('click', () => {
+    const view = state.view === 'table' ? 'picture' : 'table';
+    store('view', view);
+    showView(view);
+  });
+  function showFacing(facing) {
+    tableElement.classList.toggle('facing', facing);
+    facingButton.setAttribute('aria-pressed', facing ? 'true' : 'false');
+  }
+  facingButton.addEventListener('click', () => {
+    const facing = !tableElement.classList.contains('facing');
+    store('facing', facing ? '1' : '0');
+    showFacing(facing);
+  });
+  showFacing(stored('facing') !== '0');
+
+  // --- What the program is doing, from the table's record: the key row
+  // offers only the keys that do something now.
+  let programRuns = false;
+  let turnSide = -1;
+  const phaseKeys = {
+    starting: [],
+    title: [13],
+    dialog: [48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 8, 13, 89, 78],
+    play: [80, 27],
+    waiting: [13],
+    ended: [13],
+  };
+  function phaseNow() {
+    if (ended) return 'ended';
+    if (table.mode === null) return 'starting';
+    if (table.mode === 'text') return 'dialog';
+    if (table.background !== 15) return 'title';
+    return programRuns ? 'play' : 'waiting';
+  }
+  function showPhase() {
+    const phase = phaseNow();
+    if (phase === state.phase) return;
+    state.phase = phase;
+    disarmEsc();
+    const wanted = phaseKeys[phase];
+    for (const button of keyRow.querySelectorAll('button')) {
+      button.hidden = !wanted.includes(Number(button.dataset.code));
+    }
+  }
+  // The row keeps the height of all its keys, so that offering fewer moves
+  // nothing on the page.
+  function sizeKeyRow() {
+    if (keyRow.hidden) return;
+    const hidden = [];
+    for (const button of keyRow.querySelectorAll('button[hidden]')) {
+      hidden.push(button);
+      button.hidden = false;
+    }
+    keyRow.style.height = '';
+    keyRow.style.height = keyRow.offsetHeight + 'px';
+    for (const button of hidden) button.hidden = true;
+  }
+  function tableScreen(record) {
+    table.screen(record);
+    showPhase();
+  }
+  function tableState(programState, side) {
+    programRuns = programState === 1;
+    turnSide = side;
+    table.state(programRuns, side);
+    showPhase();
+  }
 
   // --- Sound: the speaker's tones, each a looping second rendered by the
   // program, started and stopped at the times of its switches.
@@ -120,7 +249,8 @@
       }
       output = audio.createGain();
       output.connect(audio.destination);
-      audio.resume().catch(() => {});
+      audio.resume().then(showMute, () => {});
+      audio.addEventListener('statechange', showMute);
     } catch (error) {
       audio = null;  // no audio: the clock runs silent
     }
@@ -173,7 +303,10 @@
     sounding.start(when);
   }
   function showMute() {
-    muteButton.textContent = muted ? 'Sound off' : 'Sound on';
+    // Browsers let a page sound only after a gesture: until then the
+    // control says so.
+    const waiting = !muted && (audio === null || audio.state !== 'running');
+    muteButton.textContent = muted ? 'Sound off' : waiting ? 'Sound starts with the first tap' : 'Sound on';
     muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
   }
   muteButton.addEventListener('click', () => {
@@ -227,8 +360,17 @@
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
   }
 
+  // A page control with the focus works its own Enter, Space and Tab.
+  function controlFocused(event) {
+    const target = event.target;
+    return target instanceof Element && target.closest('button, a, input, select, textarea') !== null &&
+      (event.key === 'Enter' || event.key === ' ' || event.key === 'Tab');
+  }
+
   window.addEventListener('keydown', (event) => {
     if (event.isComposing) return;
+    if (controlFocused(event)) return;
+    disarmEsc();
     if (ended) {
       if (event.key === 'Enter' && !event.repeat) {
         event.preventDefault();
@@ -248,13 +390,26 @@
     wake();
   }, true);
 
+  // The half a tap falls on: White's (0), Black's (1), or neither (-1).
+  function tappedHalf(event) {
+    if (state.view === 'table') {
+      const half = event.target instanceof Element ? event.target.closest('.half') : null;
+      return half === null ? -1 : half.id === 'white-half' ? 0 : 1;
+    }
+    const box = canvas.getBoundingClientRect();
+    return event.clientX < box.left + box.width / 2 ? 0 : 1;
+  }
   stage.addEventListener('pointerdown', (event) => {
-    if (event.button !== 0) return;
+    if (event.button !== 0 || !event.isPrimary) return;
     event.preventDefault();
     userGesture();
-    if (!ready || ended) return;
-    Module._web_tap();
-    wake();
+    disarmEsc();
+    if (ended) {
+      if (performance.now() - endedAtMs >= endSettleMs) newGame();
+      return;
+    }
+    if (!ready) return;
+    if (Module._web_tap(tappedHalf(event)) !== 0) wake();
   });
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
   // A touch counts as the gesture that allows sound only when it ends.
@@ -266,37 +421,85 @@
 
   if (flagSet('keys') || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)) keyRow.hidden = false;
   for (const button of document.querySelectorAll('button')) {
-    // Buttons never take the keyboard's focus: Space and Enter are the
-    // clock's keys.
+    // A pointer never leaves the keyboard's focus on a button: Space and
+    // Enter stay the clock's keys. (Tab reaches them, and a focused one
+    // takes its own.)
     button.addEventListener('pointerdown', (event) => event.preventDefault());
+  }
+
+  // Esc on screen ends the game only when tapped twice: the first tap arms it.
+  let escArmedTimer = 0;
+  function disarmEsc() {
+    if (escArmedTimer === 0) return;
+    clearTimeout(escArmedTimer);
+    escArmedTimer = 0;
+    escButton.classList.remove('armed');
+    escButton.textContent = 'Esc';
+    escButton.removeAttribute('aria-label');
+  }
+  function armEsc() {
+    escButton.classList.add('armed');
+    escButton.textContent = 'Tap Esc again to end the game';
+    escButton.setAttribute('aria-label', 'Esc: press again within three seconds to end the game');
+    escArmedTimer = setTimeout(disarmEsc, escConfirmMs);
   }
   keyRow.addEventListener('click', (event) => {
     const button = event.target.closest('button');
     if (button === null) return;
     userGesture();
-    if (!ready || ended) return;
-    Module._web_push_key(Number(button.dataset.code));
+    if (ended) {
+      newGame();
+      return;
+    }
+    if (!ready) return;
+    const code = Number(button.dataset.code);
+    if (button === escButton && state.phase === 'play' && escArmedTimer === 0) {
+      armEsc();
+      return;
+    }
+    disarmEsc();
+    Module._web_push_key(code);
     wake();
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   const announcer = window.KalvendromeAnnounce.start(programArguments, document.getElementById('bar'));
   againButton.addEventListener('click', newGame);
+  showPhase();
   layout();
 
   // --- The end: the last screen stays, with one line on how it ended.
-  const endings = {
-    1: 'A flag fell: the game is over.',
-    2: 'The game was ended with Esc.',
-  };
+  // The game's report (Word Game Mode), as the program printed it.
+  const reportLines = [];
+  function stdoutLine(line) {
+    console.log(line);
+    reportLines.push(line);
+  }
+  let endedAtMs = 0;
+  function endingSentence(exitCode) {
+    const player = ['White', 'Black'][turnSide];
+    if (exitCode === 1) return player ? `${player}'s flag fell: the game is over.` : 'A flag fell: the game is over.';
+    if (exitCode === 2) return 'The game was ended with Esc.';
+    return 'The clock stopped with code ' + exitCode + '.';
+  }
   function programEnded(exitCode) {
     ended = true;
+    endedAtMs = performance.now();
     state.exitCode = exitCode;
     silence();
+    disarmEsc();
     if (wakeLock !== null && wakeLock !== 'asking') wakeLock.release();
     window.removeEventListener('beforeunload', guardGame);
-    status.textContent = (endings[exitCode] || 'The clock stopped with code ' + exitCode + '.') +
-      ' Enter or New game starts another.';
+    const sentence = endingSentence(exitCode);
+    status.textContent = sentence + ' Tap, Enter or New game starts another.';
+    endingText.textContent = sentence;
+    report.replaceChildren(...reportLines.filter((line) => line !== '').map((line) => {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      return paragraph;
+    }));
+    ending.hidden = false;
     againButton.hidden = false;
+    showPhase();
   }
   function newGame() {
     location.reload();
@@ -311,17 +514,18 @@
     ended = true;
     message.textContent = text;
     message.hidden = false;
-    canvas.hidden = true;
+    picture.hidden = true;
+    tableElement.hidden = true;
   }
 
   window.Module = {
     arguments: programArguments,
     page: {
-      now, sleep, draw, audioRunning, speaker, ended: programEnded,
+      now, sleep, draw, audioRunning, speaker, ended: programEnded, tableScreen, tableState,
       hasTone: (frequencyHz) => tones.has(frequencyHz),
       toneSamples,
       logWanted: flagSet('log'),
-      stdoutLine: (line) => console.log(line),
+      stdoutLine,
       announce: (text) => announcer.announce(text),
       clocks: (white, black, mover) => announcer.clocks(white, black, mover),
     },

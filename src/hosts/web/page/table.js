@@ -1,0 +1,173 @@
+// The table view: the clock's screen as text of the page, for two players
+// with a phone or tablet between them. It is made from what the program
+// drew, as the platform recorded it (the texts of the graphics screen, the
+// rows of the text screen): it has no clock of its own and shows the
+// second the picture shows. On the play screen each player has a half with
+// a label and a time (an element with role "timer": white-time,
+// black-time); the texts both share (banner, pause notice, move number)
+// stand between the halves. Other screens are shown as lines of text.
+'use strict';
+window.KalvendromeTable = (function () {
+  const palette = [
+    '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+    '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
+  ];
+  // Where the picture's texts stand: its middle column, the line between
+  // the labels and the times, and the row below the times (the out-of-time
+  // message), in pixels of the 640x480 screen.
+  const middleX = 320;
+  const labelsAboveY = 240;
+  const notesFromY = 400;
+  const sharedTopBelowY = 160;
+  const sharedBottomFromY = 320;
+  const playBackground = 15;
+  // Blanks in a row of the text screen that part two texts.
+  const textGap = 3;
+
+  // "graphics BACKGROUND TURN" and "X BASELINE COLOUR SIZE LEFT RIGHT<tab>TEXT"
+  // lines, or "text ROW COLUMN CURSOR" and "INKS<tab>CHARACTERS" rows
+  // (web_table.cpp).
+  function parse(record) {
+    const lines = record.split('\n');
+    const head = lines[0].split(' ');
+    const rest = lines.slice(1).map((line) => {
+      const tab = line.indexOf('\t');
+      return {fields: line.slice(0, tab), text: line.slice(tab + 1)};
+    });
+    if (head[0] === 'graphics') {
+      return {
+        mode: 'graphics', background: Number(head[1]), turnSide: Number(head[2]),
+        texts: rest.map(({fields, text}) => {
+          const [x, baseline, colour, size, left, right] = fields.split(' ').map(Number);
+          return {x, baseline, colour, size, left, right, text};
+        }),
+      };
+    }
+    return {
+      mode: 'text', cursorRow: Number(head[1]), cursorColumn: Number(head[2]), cursorShown: head[3] === '1',
+      rows: rest.map(({fields, text}) => ({inks: fields, text})),
+    };
+  }
+
+  // The text screen as the texts it holds: its cells read as one stream
+  // (a text that runs past the last column goes on in the next row), cut
+  // where blanks part them. Each gives its first cell, its end, its colour.
+  function textScreenParts(screen) {
+    const cells = screen.rows.map((row) => row.text.padEnd(80)).join('');
+    const inks = screen.rows.map((row) => row.inks.padEnd(80, '7')).join('');
+    const parts = [];
+    const blanks = new RegExp(`\\S+(?: {1,${textGap - 1}}\\S+)*`, 'g');
+    for (const match of cells.matchAll(blanks)) {
+      // Dark inks on the page's black are lightened to be read.
+      let ink = parseInt(inks[match.index], 16);
+      if (ink > 0 && ink < 8) ink += 8;
+      parts.push({start: match.index, end: match.index + match[0].length, text: match[0], colour: ink});
+    }
+    if (screen.cursorShown) {
+      const cursor = screen.cursorRow * 80 + screen.cursorColumn;
+      let part = parts.find((candidate) => candidate.start <= cursor && cursor <= candidate.end + textGap - 1);
+      if (part === undefined) {
+        part = {start: cursor, end: cursor, text: '', colour: 7};
+        parts.push(part);
+        parts.sort((a, b) => a.start - b.start);
+      }
+      part.text = cells.slice(part.start, Math.max(part.end, cursor));
+      part.cursorAt = cursor - part.start;
+    }
+    return parts;
+  }
+
+  function create(root) {
+    const byId = (id) => root.querySelector('#' + id);
+    const halves = [byId('white-half'), byId('black-half')];
+    const slots = {
+      label: [byId('white-label'), byId('black-label')],
+      time: [byId('white-time'), byId('black-time')],
+      notes: [byId('white-notes'), byId('black-notes')],
+      shared: [byId('shared-top'), byId('shared-middle'), byId('shared-bottom')],
+    };
+    const lines = byId('lines');
+    let screen = null;
+    let turnSide = -1;
+    let running = false;
+
+    function show(element, text, colour) {
+      if (element.textContent !== text) element.textContent = text;
+      const shown = colour === undefined ? '' : palette[colour];
+      if (element.dataset.colour !== shown) {
+        element.dataset.colour = shown;
+        element.style.color = shown;
+      }
+    }
+
+    function playScreen() {
+      const found = {label: [[], []], time: [[], []], notes: [[], []], shared: [[], [], []]};
+      for (const text of screen.texts) {
+        if (text.left < middleX && text.right > middleX) {
+          const place = text.baseline < sharedTopBelowY ? 0 : text.baseline < sharedBottomFromY ? 1 : 2;
+          found.shared[place].push(text);
+          continue;
+        }
+        const side = text.right <= middleX ? 0 : 1;
+        // The out-of-time message stands below Black's time but is about
+        // the player whose clock ran: it goes to that player's half.
+        if (text.baseline >= notesFromY) found.notes[screen.turnSide >= 0 ? screen.turnSide : side].push(text);
+        else found[text.baseline < labelsAboveY ? 'label' : 'time'][side].push(text);
+      }
+      for (const [kind, elements] of Object.entries(slots)) {
+        elements.forEach((element, index) => {
+          const texts = found[kind][index];
+          show(element, texts.map((text) => text.text).join(kind === 'notes' ? '\n' : ' '), texts[0]?.colour);
+        });
+      }
+    }
+
+    function lineScreen() {
+      lines.replaceChildren();
+      const parts = screen.mode === 'text' ? textScreenParts(screen)
+        : screen.texts.map((text) => ({text: text.text, colour: text.colour}));
+      for (const part of parts) {
+        const line = document.createElement('p');
+        line.style.color = palette[part.colour];
+        if (part.cursorAt === undefined) {
+          line.textContent = part.text;
+        } else {
+          const caret = document.createElement('span');
+          caret.className = 'caret';
+          caret.textContent = part.text.slice(part.cursorAt, part.cursorAt + 1) || ' ';
+          line.append(part.text.slice(0, part.cursorAt), caret, part.text.slice(part.cursorAt + 1));
+        }
+        lines.append(line);
+      }
+    }
+
+    function markRunning() {
+      halves.forEach((half, side) => half.classList.toggle('running', running && side === turnSide));
+    }
+
+    return {
+      screen(record) {
+        screen = parse(record);
+        const play = screen.mode === 'graphics' && screen.background === playBackground;
+        const kind = play ? 'play' : 'lines';
+        if (root.dataset.screen !== kind) root.dataset.screen = kind;
+        root.style.backgroundColor = screen.mode === 'graphics' ? palette[screen.background] : '';
+        if (play) playScreen();
+        else lineScreen();
+      },
+      state(programRuns, side) {
+        running = programRuns;
+        turnSide = side;
+        markRunning();
+      },
+      get mode() {
+        return screen === null ? null : screen.mode;
+      },
+      get background() {
+        return screen === null ? null : screen.background;
+      },
+    };
+  }
+
+  return {create, parse, textScreenParts};
+})();
