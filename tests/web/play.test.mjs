@@ -2,7 +2,7 @@
 // the event log on the console, and a reload with no network.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
-import {launchChromium, openPage, serveSite} from './support.mjs';
+import {events, launchChromium, openPage, serveSite, tapAt, tapToWhitesTurn, untilLogged} from './support.mjs';
 
 let site;
 let browser;
@@ -14,36 +14,6 @@ after(async () => {
   await browser.close();
   await site?.close();
 });
-
-// The log's lines without their times: "key 13", "tone 900", ... (what
-// the screen says, its screen lines, is log.test.mjs's business).
-const events = (lines) => lines.filter((line) => /^\d+ [a-z]/.test(line) && !/^\d+ screen( |$)/.test(line))
-  .map((line) => line.replace(/^\d+ /, ''));
-
-async function untilLogged(lines, wanted, timeout = 10_000) {
-  const start = Date.now();
-  while (!events(lines).includes(wanted)) {
-    if (Date.now() - start > timeout) assert.fail(`"${wanted}" never logged; the log: ${events(lines).join(', ')}`);
-    await new Promise((done) => setTimeout(done, 20));
-  }
-}
-
-// Taps as a player gives them: the first once the title asks for a key,
-// the rest once the dialog shows (until then a tap is still Space).
-async function tapToWhitesTurn(page, lines, tap) {
-  await untilLogged(lines, 'graphics 3');
-  await page.waitForTimeout(1100);
-  await tap();
-  await untilLogged(lines, 'text');
-  for (let count = 1; count < 8; ++count) await tap();
-  await untilLogged(lines, 'graphics 15');
-}
-
-// A touch at a fraction of an element's width and height.
-async function tapAt(page, selector, across = 0.5, down = 0.5) {
-  const box = await page.locator(selector).boundingBox();
-  await page.touchscreen.tap(box.x + box.width * across, box.y + box.height * down);
-}
 
 test('eight taps on the picture reach White\'s turn, a ninth on White\'s side passes it with a click', {timeout: 60_000}, async () => {
   const context = await browser.newContext({hasTouch: true});

@@ -1,5 +1,6 @@
 // What the browser tests share: the built site served on 127.0.0.1, headless
 // Chromium, and the page's console.
+import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {existsSync, readFileSync} from 'node:fs';
 import {createServer} from 'node:http';
@@ -54,6 +55,12 @@ export async function launchChromium(extraArguments = []) {
   return chromium.launch({executablePath: findChromium(), args});
 }
 
+// The screens the tests play on: a phone held upright and across, and a
+// desktop.
+export const phonePortrait = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
+export const phoneLandscape = {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
+export const desktop = {viewport: {width: 1366, height: 768}};
+
 // A page whose console lines are kept, in order.
 export async function openPage(context, url) {
   const page = await context.newPage();
@@ -64,12 +71,42 @@ export async function openPage(context, url) {
   return {page, lines};
 }
 
+// The log's lines without their times: "key 13", "tone 900", ... (what
+// the screen says, its screen lines, is log.test.mjs's business).
+export const events = (lines) => lines.filter((line) => /^\d+ [a-z]/.test(line) && !/^\d+ screen( |$)/.test(line))
+  .map((line) => line.replace(/^\d+ /, ''));
+
+export async function untilLogged(lines, wanted, timeout = 10_000) {
+  const start = Date.now();
+  while (!events(lines).includes(wanted)) {
+    if (Date.now() - start > timeout) assert.fail(`"${wanted}" never logged; the log: ${events(lines).join(', ')}`);
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
+// A touch at a fraction of an element's width and height.
+export async function tapAt(page, selector, across = 0.5, down = 0.5) {
+  const box = await page.locator(selector).boundingBox();
+  await page.touchscreen.tap(box.x + box.width * across, box.y + box.height * down);
+}
+
+// Taps as a player gives them: the first once the title asks for a key,
+// the rest once the dialog shows (until then a tap is still Space).
+export async function tapToWhitesTurn(page, lines, tap) {
+  await untilLogged(lines, 'graphics 3');
+  await page.waitForTimeout(1100);
+  await tap();
+  await untilLogged(lines, 'text');
+  for (let count = 1; count < 8; ++count) await tap();
+  await untilLogged(lines, 'graphics 15');
+}
+
 // The simulator's log and pictures for a key script.
 // clockOriginSeconds: what the clock reads as the program starts.
-export function simulate(script, shotsDir, programArguments = [], clockOriginSeconds = 0) {
+export function simulate(script, shotsDir, programArguments = [], clockOriginSeconds = 0, logPath = null) {
   try {
     execFileSync(simulator, ['--keys', script, '--shots', shotsDir, '--clock-origin', String(clockOriginSeconds),
-      '--', ...programArguments], {stdio: 'pipe'});
+      ...(logPath ? ['--log', logPath] : []), '--', ...programArguments], {stdio: 'pipe'});
   } catch (error) {
     if (error.status === undefined || error.status === null) throw error;
   }

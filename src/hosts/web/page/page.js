@@ -109,7 +109,7 @@
     canvas.style.width = 640 * scale + 'px';
     canvas.style.height = 480 * scale + 'px';
     state.tableDefault = digitPixels * scale * cssPixelMm() < readableDigitMm;
-    if (chosenView() === null) showView(state.tableDefault ? 'table' : 'picture');
+    showView(chosenView() || (state.tableDefault ? 'table' : 'picture'));
     sizeKeyRow();
   }
   function draw(pixels, x, y, width, height, pictureWidth, pictureHeight) {
@@ -215,7 +215,8 @@
   }
   function tableState(programState, side) {
     programRuns = programState === 1;
-    turnSide = side;
+    // Kept through the end, which leaves the play screen: whose flag fell.
+    if (side >= 0) turnSide = side;
     table.state(programRuns, side);
     showPhase();
   }
