@@ -61,6 +61,18 @@ export const phonePortrait = {viewport: {width: 390, height: 844}, hasTouch: tru
 export const phoneLandscape = {viewport: {width: 844, height: 390}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
 export const desktop = {viewport: {width: 1366, height: 768}};
 
+// Every layout shift of the context's pages from their first paint on,
+// summed by layoutShift (after input too, which the browser's own measure
+// leaves out).
+export async function watchLayoutShifts(context) {
+  await context.addInitScript(() => {
+    window.layoutShifts = [];
+    new PerformanceObserver((list) => window.layoutShifts.push(...list.getEntries().map((entry) => entry.value)))
+      .observe({type: 'layout-shift', buffered: true});
+  });
+}
+export const layoutShift = (page) => page.evaluate(() => window.layoutShifts.reduce((sum, value) => sum + value, 0));
+
 // A page whose console lines are kept, in order.
 export async function openPage(context, url) {
   const page = await context.newPage();

@@ -9,8 +9,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {
-  desktop, events, launchChromium, openPage, phoneLandscape, phonePortrait, serveSite, simulate, tapAt,
-  tapToWhitesTurn, untilLogged,
+  desktop, events, launchChromium, layoutShift, openPage, phoneLandscape, phonePortrait, serveSite, simulate, tapAt,
+  tapToWhitesTurn, untilLogged, watchLayoutShifts,
 } from './support.mjs';
 
 let site;
@@ -190,6 +190,7 @@ test('upright phone: the halves face each other, a quick second tap never passes
 
 test('phone across: White on the left; Esc on screen arms and ends on a second tap; the report is text of the page, and a tap starts again', {timeout: 60_000}, async () => {
   const context = await browser.newContext(phoneLandscape);
+  await watchLayoutShifts(context);
   const {page, lines} = await openPage(context, site.url + '?log=1&args=s');
   await tapToWhitesTurn(page, lines, () => tapAt(page, '#stage'));
   const white = await page.locator('#white-half').boundingBox();
@@ -217,6 +218,8 @@ test('phone across: White on the left; Esc on screen arms and ends on a second t
     'Black has 0 minute(s) and 0 second(s) of overtime.', 'Penalty points for Black = 0.',
   ]);
   assert.deepEqual(await shownKeys(page), ['Enter']);
+  const shift = await layoutShift(page);
+  assert.ok(shift <= 0.05, `layout shift ${shift}`);
   await page.waitForTimeout(1000);
   await tapAt(page, '#stage', 0.5, 0.2);
   const start = Date.now();
@@ -229,15 +232,8 @@ test('phone across: White on the left; Esc on screen arms and ends on a second t
 
 test('desktop: the picture at one scale in every mode, nothing moves over a game, and a focused page control takes its own keys', {timeout: 60_000}, async () => {
   const context = await browser.newContext(desktop);
-  const page = await context.newPage();
-  const lines = [];
-  page.on('console', (message) => lines.push(message.text()));
-  await page.addInitScript(() => {
-    window.shifts = [];
-    new PerformanceObserver((list) => window.shifts.push(...list.getEntries().map((entry) => entry.value)))
-      .observe({type: 'layout-shift', buffered: true});
-  });
-  await page.goto(site.url + '?log=1');
+  await watchLayoutShifts(context);
+  const {page, lines} = await openPage(context, site.url + '?log=1');
   await untilLogged(lines, 'graphics 3');
   assert.equal(await page.evaluate(() => window.kalvendrome.view), 'picture');
   assert.equal(await page.locator('h1').count(), 1);
@@ -276,7 +272,7 @@ test('desktop: the picture at one scale in every mode, nothing moves over a game
   await untilLogged(lines, 'exit 2');
   await page.waitForTimeout(500);
   assert.deepEqual(await box(), titleBox);
-  const shift = await page.evaluate(() => window.shifts.reduce((sum, value) => sum + value, 0));
+  const shift = await layoutShift(page);
   assert.ok(shift <= 0.05, `layout shift ${shift}`);
 
   // What an install dialog reads.

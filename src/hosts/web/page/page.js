@@ -148,7 +148,6 @@
     state.view = view;
     picture.hidden = view !== 'picture';
     tableElement.hidden = view !== 'table';
-    facingButton.hidden = view !== 'table';
     viewButton.setAttribute('aria-pressed', view === 'table' ? 'true' : 'false');
   }
   viewButton.addEventListener('click', () => {
@@ -172,7 +171,7 @@
   let programRuns = false;
   let turnSide = -1;
   const phaseKeys = {
-    starting: [],
+    starting: [13],
     title: [13],
     dialog: [48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 8, 13, 89, 78],
     play: [80, 27],
@@ -199,7 +198,7 @@
   // The row keeps the height of all its keys, so that offering fewer moves
   // nothing on the page.
   function sizeKeyRow() {
-    if (keyRow.hidden) return;
+    if (keyRow.offsetParent === null) return;
     const hidden = [];
     for (const button of keyRow.querySelectorAll('button[hidden]')) {
       hidden.push(button);
@@ -317,6 +316,9 @@
     showMute();
   });
   showMute();
+  // The control keeps the width of its longest words, so that none of its
+  // changes moves the page.
+  muteButton.style.minWidth = muteButton.offsetWidth + 'px';
 
   // --- The screen kept awake while the clock runs.
   let wakeLock = null;
@@ -420,7 +422,8 @@
     });
   }
 
-  if (flagSet('keys') || (window.matchMedia && window.matchMedia('(pointer: coarse)').matches)) keyRow.hidden = false;
+  // A touch screen has the row from the start (page.css); keys=1 asks for it anywhere.
+  if (flagSet('keys')) keyRow.classList.add('wanted');
   for (const button of document.querySelectorAll('button')) {
     // A pointer never leaves the keyboard's focus on a button: Space and
     // Enter stay the clock's keys. (Tab reaches them, and a focused one
@@ -440,8 +443,9 @@
   }
   function armEsc() {
     escButton.classList.add('armed');
-    escButton.textContent = 'Tap Esc again to end the game';
-    escButton.setAttribute('aria-label', 'Esc: press again within three seconds to end the game');
+    // The button keeps its size: nothing else in the row moves.
+    escButton.textContent = 'Tap again';
+    escButton.setAttribute('aria-label', 'Esc: tap again within three seconds to end the game');
     escArmedTimer = setTimeout(disarmEsc, escConfirmMs);
   }
   keyRow.addEventListener('click', (event) => {
@@ -499,7 +503,7 @@
       return paragraph;
     }));
     ending.hidden = false;
-    againButton.hidden = false;
+    tableElement.classList.add('ended');
     showPhase();
   }
   function newGame() {
