@@ -1,7 +1,8 @@
 // The browser front end's figures: the site's size, the time to its first
-// picture, and the main thread's busy time during play against a page that
-// redraws a clock text once a second, both in the same browser at the same
-// time. Prints figures; judges nothing.
+// picture, and the main thread's busy time during play, in the picture and
+// in the table view, against a page that redraws a clock text once a
+// second, all in the same browser at the same time; and how often the
+// program wakes and the table view changes. Prints figures; judges nothing.
 // Usage: node bench/web_site.mjs [SITE_DIR]   (exit 77: no site or browser)
 import {readdirSync, readFileSync, statSync, existsSync} from 'node:fs';
 import {join, relative} from 'node:path';
@@ -79,13 +80,14 @@ try {
     }
     tick();
   </script>`;
-  const busy = {clock: [], flashing: [], reference: []};
+  const busy = {clock: [], flashing: [], table: [], reference: []};
+  const tableCounts = [];
   for (let run = 0; run < playRuns; ++run) {
     const context = await browser.newContext({viewport: {width: 800, height: 600}});
     const pages = {};
-    for (const [name, answers] of [['clock', 'nn'], ['flashing', 'yn']]) {
+    for (const [name, answers, view] of [['clock', 'nn', 'picture'], ['flashing', 'yn', 'picture'], ['table', 'nn', 'table']]) {
       const page = await context.newPage();
-      await page.goto(site.url);
+      await page.goto(site.url + '?view=' + view);
       await page.waitForFunction(() => window.kalvendrome && window.kalvendrome.firstPictureMs !== null);
       // Title, two hours each, the two questions, the start: White's clock runs.
       await page.keyboard.press('Space');
@@ -109,17 +111,32 @@ try {
       await sessions[name].send('Performance.enable');
       start[name] = await taskSeconds(name);
     }
+    // The table view's wake-ups and the elements it changed.
+    const tableCount = () => pages.table.evaluate(() => ({waits: window.kalvendrome.waits, changes: window.tableChanges}));
+    await pages.table.evaluate(() => {
+      window.tableChanges = 0;
+      new MutationObserver((records) => {
+        window.tableChanges += new Set(records.map((record) => record.target.nodeType === 1 ? record.target : record.target.parentNode)).size;
+      }).observe(document.getElementById('table'), {subtree: true, childList: true, characterData: true, attributes: true});
+    });
+    const tableStart = await tableCount();
     await new Promise((done) => setTimeout(done, playSeconds * 1000));
     for (const name of Object.keys(pages)) busy[name].push((await taskSeconds(name) - start[name]) * 1000);
+    const tableEnd = await tableCount();
+    tableCounts.push({waits: tableEnd.waits - tableStart.waits, changes: tableEnd.changes});
     await context.close();
   }
   console.log(`main-thread busy over ${playSeconds} s of play, ms (${playRuns} runs side by side):`);
   console.log(`   redrawing page     ${spread(busy.reference, 1)}`);
-  for (const name of ['clock', 'flashing']) {
+  const titles = {clock: 'clock             ', flashing: 'clock, flashing   ', table: 'clock, table view '};
+  for (const name of ['clock', 'flashing', 'table']) {
     const ratios = busy[name].map((value, run) => value / busy.reference[run]);
-    console.log(`   ${name === 'clock' ? 'clock             ' : 'clock, flashing   '} ${spread(busy[name], 1)}, ` +
-      `${spread(ratios, 2)} x the redrawing page (target at most 2, aim 1)`);
+    const target = name === 'table' ? 'target at most 1' : 'target at most 2, aim 1';
+    console.log(`   ${titles[name]} ${spread(busy[name], 1)}, ${spread(ratios, 2)} x the redrawing page (${target})`);
   }
+  const perSecond = (key) => spread(tableCounts.map((counts) => counts[key] / playSeconds), 2);
+  console.log(`table view in play, per second: the program woke ${perSecond('waits')} times, ` +
+    `elements changed ${perSecond('changes')} (target: one wake-up a second, only the changed time)`);
 } finally {
   await browser.close();
   await site.close();

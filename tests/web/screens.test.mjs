@@ -46,7 +46,7 @@ async function differingPixels(page, pngPath) {
   }, dataUrl);
 }
 
-test('title, dialog and play screen equal the simulator\'s pictures', {timeout: 60_000}, async () => {
+test('title, dialog and play screen equal the simulator\'s pictures, also after play in the table view', {timeout: 60_000}, async () => {
   const context = await browser.newContext({viewport: {width: 1400, height: 1100}});
   const page = await context.newPage();
   // Time stands still except when the test moves it.
@@ -67,12 +67,16 @@ test('title, dialog and play screen equal the simulator\'s pictures', {timeout: 
     {at: 2500, keys: ['1', 'Enter', '3', '0', 'Enter', 'Enter', '4', '5', 'Enter', 'y', 'n']},
     {at: dialogShotMs, shot: 'dialog'},
     {at: 5000, keys: ['Enter']},
+    // Play goes on in the table view, with the picture neither made nor
+    // drawn; shown again, it is the screen as it is now.
+    {at: 6000, click: '#view'},
     {at: 70_500, keys: ['Space']},
     {at: 95_500, keys: ['Space']},
+    {at: 100_500, click: '#view'},
     {at: 101_000, shot: 'play'},
   ];
   const scriptKey = {Enter: '"\\r"', Space: 'Space'};
-  const script = steps.map((step) => `@${step.at / 1000} ` +
+  const script = steps.filter((step) => !step.click).map((step) => `@${step.at / 1000} ` +
     (step.shot ? `shot:${step.shot}.png` : step.keys.map((key) => scriptKey[key] || `"${key}"`).join(' ')))
     .join(' ') + ' +1 Esc';
   const shots = mkdtempSync(join(tmpdir(), 'kalvendrome-web-'));
@@ -89,6 +93,7 @@ test('title, dialog and play screen equal the simulator\'s pictures', {timeout: 
         assert.deepEqual([box.width, box.height], [1280, 960]);
       }
       for (const key of step.keys || []) await page.keyboard.press(key);
+      if (step.click) await page.click(step.click);
     }
   } finally {
     rmSync(shots, {recursive: true, force: true});

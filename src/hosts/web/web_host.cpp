@@ -63,6 +63,9 @@ public:
         table_key_taken();
     }
     [[noreturn]] void end_program(int exit_code) override;
+    // The page shows the picture, or (the table view) not: a hidden picture
+    // is neither made nor drawn, and blinks wake nobody.
+    void picture_shown(bool shown);
 
 private:
     void draw_if_stale(int64_t now_ms);
@@ -79,6 +82,8 @@ private:
     int64_t last_yield_ms_ = 0;
     bool log_wanted_ = false;
     screen_log screen_log_;
+    bool picture_shown_ = true;
+    bool ended_ = false;
     std::string line_;
     std::string shown_clocks_;  // what the page's clocks were last given
 
@@ -114,8 +119,19 @@ void web_host::log_screen_texts(const pc_model& model) {
     if (screen_log_.take_line(line)) log(line);
 }
 
+void web_host::picture_shown(bool shown) {
+    if (shown == picture_shown_) return;
+    picture_shown_ = shown;
+    if (!shown) return;
+    screen_picture_forget(picture_);
+    if (ended_ && model_ != nullptr)
+        draw({true, false});
+    else
+        draw_if_stale(monotonic_ms());
+}
+
 void web_host::draw_if_stale(int64_t now_ms) {
-    if (model_ == nullptr) return;
+    if (model_ == nullptr || !picture_shown_) return;
     const blink_phase phase = blink_phase_at(now_ms);
     if (screen_picture_stale(picture_, *model_, phase.characters_lit, phase.cursor_lit)) draw(phase);
 }
@@ -138,7 +154,8 @@ void web_host::draw(blink_phase phase) {
 }
 
 int64_t web_host::next_blink_ms(int64_t now_ms) const {
-    if (model_ == nullptr || model_->mode != video_mode::text || !(picture_.text_blinks || picture_.cursor_shown))
+    if (model_ == nullptr || !picture_shown_ || model_->mode != video_mode::text ||
+        !(picture_.text_blinks || picture_.cursor_shown))
         return INT64_MAX;
     return next_blink_change_ms(now_ms);
 }
@@ -213,7 +230,8 @@ void web_host::end_program(int exit_code) {
     if (pc().speaker_sounding) kv_speaker(0, pc().speaker_frequency_hz, kv_now_ms());
     // The last screen stays on the page, every character lit and no
     // cursor, as the program left it.
-    if (model_ != nullptr) draw({true, false});
+    ended_ = true;
+    if (model_ != nullptr && picture_shown_) draw({true, false});
     kv_ended(exit_code);
     for (;;) kv_halt();
 }
@@ -250,6 +268,9 @@ EMSCRIPTEN_KEEPALIVE int web_tap(int half) {
     push_key(pc().mode == video_mode::graphics ? 32 : 13);
     return 1;
 }
+
+// Whether the page shows the picture (1) or the table view (0).
+EMSCRIPTEN_KEEPALIVE void web_picture_shown(int shown) { the_host.picture_shown(shown != 0); }
 
 // One of the page's key buttons.
 EMSCRIPTEN_KEEPALIVE void web_push_key(int code) { push_key(static_cast<uint8_t>(code)); }

@@ -50,7 +50,9 @@
   let ended = false;
 
   // What the page tells tests and the benchmark.
-  const state = {firstPictureMs: null, exitCode: null, phase: 'starting', view: null, tableDefault: null};
+  // waits: how often the program handed the thread back, that is, how
+  // often it woke.
+  const state = {firstPictureMs: null, exitCode: null, phase: 'starting', view: null, tableDefault: null, waits: 0};
   window.kalvendrome = state;
 
   // --- Time: a clock that counts on while the tab is hidden and while the
@@ -72,6 +74,7 @@
   let wakeProgram = null;
   let wakeTimer = 0;
   function sleep(timeoutMs, wakeUp) {
+    ++state.waits;
     wakeProgram = wakeUp;
     wakeTimer = setTimeout(wake, timeoutMs);
   }
@@ -149,6 +152,7 @@
     picture.hidden = view !== 'picture';
     tableElement.hidden = view !== 'table';
     viewButton.setAttribute('aria-pressed', view === 'table' ? 'true' : 'false');
+    if (ready) Module._web_picture_shown(view === 'picture' ? 1 : 0);
   }
   viewButton.addEventListener('click', () => {
     const view = state.view === 'table' ? 'picture' : 'table';
@@ -210,6 +214,7 @@
   }
   function tableScreen(record) {
     table.screen(record);
+    if (state.firstPictureMs === null && state.view === 'table') state.firstPictureMs = performance.now();
     showPhase();
   }
   function tableState(programState, side) {
@@ -538,6 +543,7 @@
     printErr: (line) => console.error(line),
     onRuntimeInitialized: () => {
       ready = true;
+      Module._web_picture_shown(state.view === 'picture' ? 1 : 0);
       keepAwake();
     },
     onAbort: (why) => {

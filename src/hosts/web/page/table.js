@@ -91,14 +91,29 @@ window.KalvendromeTable = (function () {
     let turnSide = -1;
     let running = false;
 
+    // What each slot shows, kept here: a second of play compares these and
+    // changes one text node's characters, nothing more, and reads nothing
+    // back from the page.
+    const shownSlots = new Map();
     function show(element, text, colour) {
-      if (element.textContent !== text) element.textContent = text;
-      const shown = colour === undefined ? '' : palette[colour];
-      if (element.dataset.colour !== shown) {
-        element.dataset.colour = shown;
-        element.style.color = shown;
+      let shown = shownSlots.get(element);
+      if (shown === undefined) {
+        shown = {text: '', colour: '', node: document.createTextNode('')};
+        element.replaceChildren(shown.node);
+        shownSlots.set(element, shown);
+      }
+      if (shown.text !== text) {
+        shown.text = text;
+        shown.node.data = text;
+      }
+      const colourShown = colour === undefined ? '' : palette[colour];
+      if (shown.colour !== colourShown) {
+        shown.colour = colourShown;
+        element.style.color = colourShown;
       }
     }
+    let shownKind = null;
+    let shownBackground = null;
 
     function playScreen() {
       const found = {label: [[], []], time: [[], []], notes: [[], []], shared: [[], [], []]};
@@ -150,8 +165,15 @@ window.KalvendromeTable = (function () {
         screen = parse(record);
         const play = screen.mode === 'graphics' && screen.background === playBackground;
         const kind = play ? 'play' : 'lines';
-        if (root.dataset.screen !== kind) root.dataset.screen = kind;
-        root.style.backgroundColor = screen.mode === 'graphics' ? palette[screen.background] : '';
+        if (shownKind !== kind) {
+          shownKind = kind;
+          root.dataset.screen = kind;
+        }
+        const background = screen.mode === 'graphics' ? palette[screen.background] : '';
+        if (shownBackground !== background) {
+          shownBackground = background;
+          root.style.backgroundColor = background;
+        }
         if (play) playScreen();
         else lineScreen();
       },
