@@ -50,6 +50,9 @@ mergeInto(LibraryManager.library, {
   kv_table_state: function (program_state, turn_side, turn_passed) {
     Module.page.tableState(program_state, turn_side, turn_passed !== 0);
   },
+  kv_table_place: function (place, colour, text, length) {
+    Module.page.tablePlace(place, colour, UTF8ToString(text, length));
+  },
   kv_ended: function (exit_code) {
     Module.page.ended(exit_code);
   },

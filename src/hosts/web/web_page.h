@@ -41,6 +41,9 @@ void kv_clocks(const char* white, const char* black, int mover);
 // whose turn the play screen marks (-1: none) and whether it has passed.
 void kv_table_screen(const char* record, int length);
 void kv_table_state(int program_state, int turn_side, int turn_passed);
+// One place of the play screen's table view (web_table.cpp) and what it now
+// shows: the colour of its first text (-1: nothing) and its texts.
+void kv_table_place(int place, int colour, const char* text, int length);
 
 void kv_ended(int exit_code);
 }

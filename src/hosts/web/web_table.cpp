@@ -20,6 +20,27 @@ constexpr int turn_strip_row = 40;
 constexpr int white_block_x = 26;
 constexpr int black_block_x = 607;
 constexpr int block_probe_width = 8;
+// Where the play screen's texts stand, in pixels: its middle column, the
+// line between the labels and the times, the row below the times (the
+// out-of-time message), and the thirds of the shared texts (banner, pause
+// notice, move number).
+constexpr int middle_x = 320;
+constexpr int labels_above_y = 240;
+constexpr int notes_from_y = 400;
+constexpr int shared_top_below_y = 160;
+constexpr int shared_bottom_from_y = 320;
+
+// The table view's places on the play screen, in the page's order
+// (table.js): each player's label, time and notes, then the shared texts.
+enum place : int {
+    white_label, black_label, white_time, black_time, white_notes, black_notes,
+    shared_top, shared_middle, shared_bottom, place_count
+};
+
+struct shown_place {
+    std::string text;
+    int colour = -1;  // of its first text; -1 when empty
+};
 
 enum class program_state : int { reading_key = 0, playing = 1 };
 
@@ -35,6 +56,8 @@ struct table_state {
     bool turn_passed = false;
     program_state state = program_state::reading_key;
     bool state_sent = false;
+    // What the page's places show now.
+    shown_place places[place_count];
 };
 
 table_state the_state;
@@ -58,12 +81,52 @@ void append_code(std::string& out, uint8_t code) {
     append_utf8(out, code == 0 ? U' ' : cp437_code_point(code));
 }
 
-// "graphics BACKGROUND TURN" and a line for each text:
-// "X BASELINE COLOUR SIZE LEFT RIGHT<tab>TEXT".
-std::string graphics_record(const pc_model& model, int turn_side) {
-    static screen_text_run runs[screen_texts::capacity];
+screen_text_run runs[screen_texts::capacity];
+
+// The play screen's texts in their places: a second of play gives the page
+// the one place that changed, nothing else.
+void send_places(bool fresh, int turn_side) {
     const int count = screen_text_runs(shown_texts(), runs, screen_texts::capacity);
+    shown_place now[place_count];
+    for (int index = 0; index < count; ++index) {
+        const screen_text_run& run = runs[index];
+        int where;
+        if (run.box.left < middle_x && run.box.right > middle_x) {
+            where = run.baseline < shared_top_below_y     ? shared_top
+                    : run.baseline < shared_bottom_from_y ? shared_middle
+                                                          : shared_bottom;
+        } else {
+            const int side = run.box.right <= middle_x ? 0 : 1;
+            // The out-of-time message stands below Black's time but is
+            // about the player whose clock ran: it goes to that half.
+            if (run.baseline >= notes_from_y)
+                where = white_notes + (turn_side >= 0 ? turn_side : side);
+            else
+                where = (run.baseline < labels_above_y ? white_label : white_time) + side;
+        }
+        shown_place& shown = now[where];
+        if (shown.colour < 0) {
+            shown.colour = run.colour;
+        } else {
+            shown.text += where == white_notes || where == black_notes ? '\n' : ' ';
+        }
+        for (int i = 0; i < run.length; ++i) append_code(shown.text, static_cast<uint8_t>(run.text[i]));
+    }
+    for (int where = 0; where < place_count; ++where) {
+        shown_place& shown = the_state.places[where];
+        if (!fresh && shown.text == now[where].text && shown.colour == now[where].colour) continue;
+        shown = now[where];
+        kv_table_place(where, shown.colour, shown.text.data(), static_cast<int>(shown.text.size()));
+    }
+}
+
+// "graphics BACKGROUND TURN" and a line for each text:
+// "X BASELINE COLOUR SIZE LEFT RIGHT<tab>TEXT". The play screen's record
+// is the first line alone: its texts go to their places.
+std::string graphics_record(const pc_model& model, int turn_side) {
     std::string record = "graphics " + std::to_string(model.background_colour) + ' ' + std::to_string(turn_side);
+    if (model.background_colour == play_background) return record;
+    const int count = screen_text_runs(shown_texts(), runs, screen_texts::capacity);
     for (int index = 0; index < count; ++index) {
         const screen_text_run& run = runs[index];
         record += '\n' + std::to_string(run.origin_x) + ' ' + std::to_string(run.baseline) + ' ' +
@@ -111,8 +174,11 @@ void table_screen_shown(const pc_model& model) {
     if (model.mode == video_mode::graphics) {
         if (!fresh && !turn_changed && shown_texts().version == state.texts_version) return;
         state.texts_version = shown_texts().version;
-        const std::string record = graphics_record(model, turn_side);
-        kv_table_screen(record.data(), static_cast<int>(record.size()));
+        if (fresh || model.background_colour != play_background) {
+            const std::string record = graphics_record(model, turn_side);
+            kv_table_screen(record.data(), static_cast<int>(record.size()));
+        }
+        if (model.background_colour == play_background) send_places(fresh, turn_side);
     } else {
         if (!fresh && model.screen_version == state.screen_version) return;
         const std::string record = text_record(model);

@@ -217,6 +217,9 @@
     if (state.firstPictureMs === null && state.view === 'table') state.firstPictureMs = performance.now();
     showPhase();
   }
+  function tablePlace(index, colour, text) {
+    table.place(index, colour, text);
+  }
   function tableState(programState, side) {
     programRuns = programState === 1;
     // Kept through the end, which leaves the play screen: whose flag fell.
@@ -531,7 +534,7 @@
   window.Module = {
     arguments: programArguments,
     page: {
-      now, sleep, draw, audioRunning, speaker, ended: programEnded, tableScreen, tableState,
+      now, sleep, draw, audioRunning, speaker, ended: programEnded, tableScreen, tablePlace, tableState,
       hasTone: (frequencyHz) => tones.has(frequencyHz),
       toneSamples,
       logWanted: flagSet('log'),

@@ -5,21 +5,15 @@
 // second the picture shows. On the play screen each player has a half with
 // a label and a time (an element with role "timer": white-time,
 // black-time); the texts both share (banner, pause notice, move number)
-// stand between the halves. Other screens are shown as lines of text.
+// stand between the halves. The host puts the play screen's texts in their
+// places (web_table.cpp) and hands over only those that changed. Other
+// screens are shown as lines of text.
 'use strict';
 window.KalvendromeTable = (function () {
   const palette = [
     '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
     '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
   ];
-  // Where the picture's texts stand: its middle column, the line between
-  // the labels and the times, and the row below the times (the out-of-time
-  // message), in pixels of the 640x480 screen.
-  const middleX = 320;
-  const labelsAboveY = 240;
-  const notesFromY = 400;
-  const sharedTopBelowY = 160;
-  const sharedBottomFromY = 320;
   const playBackground = 15;
   // Blanks in a row of the text screen that part two texts.
   const textGap = 3;
@@ -80,12 +74,9 @@ window.KalvendromeTable = (function () {
   function create(root) {
     const byId = (id) => root.querySelector('#' + id);
     const halves = [byId('white-half'), byId('black-half')];
-    const slots = {
-      label: [byId('white-label'), byId('black-label')],
-      time: [byId('white-time'), byId('black-time')],
-      notes: [byId('white-notes'), byId('black-notes')],
-      shared: [byId('shared-top'), byId('shared-middle'), byId('shared-bottom')],
-    };
+    // In the host's order of places.
+    const places = ['white-label', 'black-label', 'white-time', 'black-time', 'white-notes', 'black-notes',
+      'shared-top', 'shared-middle', 'shared-bottom'].map(byId);
     const lines = byId('lines');
     let screen = null;
     let turnSide = -1;
@@ -114,28 +105,6 @@ window.KalvendromeTable = (function () {
     }
     let shownKind = null;
     let shownBackground = null;
-
-    function playScreen() {
-      const found = {label: [[], []], time: [[], []], notes: [[], []], shared: [[], [], []]};
-      for (const text of screen.texts) {
-        if (text.left < middleX && text.right > middleX) {
-          const place = text.baseline < sharedTopBelowY ? 0 : text.baseline < sharedBottomFromY ? 1 : 2;
-          found.shared[place].push(text);
-          continue;
-        }
-        const side = text.right <= middleX ? 0 : 1;
-        // The out-of-time message stands below Black's time but is about
-        // the player whose clock ran: it goes to that player's half.
-        if (text.baseline >= notesFromY) found.notes[screen.turnSide >= 0 ? screen.turnSide : side].push(text);
-        else found[text.baseline < labelsAboveY ? 'label' : 'time'][side].push(text);
-      }
-      for (const [kind, elements] of Object.entries(slots)) {
-        elements.forEach((element, index) => {
-          const texts = found[kind][index];
-          show(element, texts.map((text) => text.text).join(kind === 'notes' ? '\n' : ' '), texts[0]?.colour);
-        });
-      }
-    }
 
     function lineScreen() {
       lines.replaceChildren();
@@ -174,8 +143,10 @@ window.KalvendromeTable = (function () {
           shownBackground = background;
           root.style.backgroundColor = background;
         }
-        if (play) playScreen();
-        else lineScreen();
+        if (!play) lineScreen();
+      },
+      place(index, colour, text) {
+        show(places[index], text, colour < 0 ? undefined : colour);
       },
       state(programRuns, side) {
         running = programRuns;
