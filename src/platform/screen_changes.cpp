@@ -16,7 +16,7 @@ void mark(screen_picture& picture, int y, int first, int last) {
         if (first < span.first) span.first = static_cast<int16_t>(first);
         if (last > span.last) span.last = static_cast<int16_t>(last);
     }
-    screen_area& area = picture.changed;
+    pixel_area& area = picture.changed;
     if (area.empty()) {
         area = {first, y, last - first + 1, 1};
         return;

@@ -7,14 +7,14 @@
 // Each front end sends the changes its own way:
 //   screen_picture_update(picture, model, blink_lit, cursor_drawn);
 //   if (!picture.changed.empty()) {
-//       // a window: lock the texture's rectangle picture.changed and
-//       //   write picture.colours through the 16-colour palette;
+//       // a window: write the rectangle picture.changed of
+//       //   picture.colours into its image through the 16-colour palette;
 //       // a browser: putImageData of that rectangle;
 //       // a terminal: the cells of its reduced picture that rows[y]
 //       //   covers, for y in the rectangle's rows.
 //       if (it was sent) screen_picture_sent(picture);
 //   }
-// A send that fails (a texture that would not lock) leaves the changes
+// A send that fails (a window image that would not lock) leaves the changes
 // standing: the next update adds to them and they are sent again. Blinking
 // is the front end's: it says which phase it draws, and asks
 // screen_picture_stale whether a new phase or a new screen needs a send.
@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "platform/pc_model.h"
+#include "platform/pixel_area.h"
 #include "platform/screen_render.h"
 
 // Columns first..last of one row; first > last when the row is unchanged.
@@ -32,21 +33,13 @@ struct screen_span {
     bool empty() const { return first > last; }
 };
 
-struct screen_area {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-};
-
 struct screen_picture {
     // The picture: size.width x size.height colour numbers 0..15, row by row.
     picture_size size{0, 0};
     uint8_t colours[screen_width * screen_height];
     // What the front end does not have yet, by row, and its bounding box.
     screen_span rows[screen_height];
-    screen_area changed;
+    pixel_area changed;
     // Nothing of the picture is on the front end yet: the first picture, a
     // new mode or size, a new background, or a front end that lost it.
     bool whole = true;
@@ -103,6 +96,6 @@ bool screen_picture_stale(const screen_picture& picture, const pc_model& model, 
 // The front end has everything: nothing waits any more.
 void screen_picture_sent(screen_picture& picture);
 
-// The front end lost what it had (a lost texture, a redrawn terminal):
+// The front end lost what it had (a reset renderer, a redrawn terminal):
 // the next update sends the whole picture.
 void screen_picture_forget(screen_picture& picture);

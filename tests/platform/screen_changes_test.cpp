@@ -40,7 +40,7 @@ struct screen_changes_test : testing::Test {
     }
 };
 
-void expect_area(const screen_area& area, int x, int y, int width, int height) {
+void expect_area(const pixel_area& area, int x, int y, int width, int height) {
     EXPECT_EQ(area.x, x);
     EXPECT_EQ(area.y, y);
     EXPECT_EQ(area.width, width);
@@ -234,7 +234,7 @@ TEST_F(screen_changes_test, text_blinks_in_the_phase_the_front_end_draws) {
     EXPECT_TRUE(screen_picture_stale(*picture, model, false, true));
     update(false);
     // Only the blinking cell's ink changed, inside its 8x16 cell.
-    const screen_area area = picture->changed;
+    const pixel_area area = picture->changed;
     EXPECT_GE(area.x, 3 * 8);
     EXPECT_LE(area.x + area.width, 4 * 8);
     EXPECT_GE(area.y, 2 * 16);

@@ -140,7 +140,7 @@ void web_host::draw(blink_phase phase) {
     screen_picture_update(picture_, *model_, phase.characters_lit, phase.cursor_lit);
     // Only the rectangle that changed: a second of play is a few digits, a
     // blink one cell.
-    const screen_area& area = picture_.changed;
+    const pixel_area& area = picture_.changed;
     if (!area.empty()) {
         uint32_t* out = rgba_;
         for (int y = area.y; y < area.y + area.height; ++y) {

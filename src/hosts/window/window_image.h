@@ -11,13 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// A rectangle of window pixels.
-struct pixel_area {
-    int x;
-    int y;
-    int width;
-    int height;
-};
+#include "platform/pixel_area.h"
 
 struct window_image {
     uint8_t* pixels = nullptr;  // the first tile's first byte
