@@ -264,8 +264,8 @@ bool window_host::start(std::string& why_not) {
         // server is sent those areas alone (a renderer would present the
         // whole window each frame), and no GL stack (a software one, under
         // Xvfb or a remote display, wakes many threads for every frame) is
-        // loaded. Drivers without an image of their own (Wayland) get
-        // SDL's texture in its place.
+        // loaded. Drivers without an image of their own (Wayland) get one
+        // that SDL shows through its renderer.
         if (window_ != nullptr && has_own_window_image(sdl.SDL_GetCurrentVideoDriver()))
             sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (window_ != nullptr) surface_ = sdl.SDL_GetWindowSurface(window_);
@@ -788,7 +788,8 @@ void window_host::handle_event(const SDL_Event& event) {
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        // The texture's contents are gone: upload it again.
+        // The renderer that shows the window's image lost it: send the
+        // whole picture again.
         screen_picture_forget(*picture_);
         window_needs_frame_ = true;
         break;
