@@ -1,5 +1,5 @@
 // The 80x25 text console: console_print and standard output as they land
-// on the text screen, the line input, the cursor.
+// on the text screen, the line input, the echoed key, the cursor.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -186,4 +186,17 @@ void read_line(char* buffer, size_t size) {
     buffer[length] = '\0';
     console_new_line();
     announcer_console_character('\n');
+}
+
+uint8_t read_key_echo() {
+    uint8_t code = take_key_code();
+    // Control codes echo as a blank cell; the cursor moves on either way.
+    bool printable = code >= 32 && code != 127;
+    console_put_character(printable ? code : ' ', pc().text_attribute);
+    // The echo is the whole answer: what is printed next is said apart.
+    if (printable) {
+        announcer_console_character(code);
+        announcer_console_character('\n');
+    }
+    return code;
 }

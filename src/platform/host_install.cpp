@@ -3,8 +3,6 @@
 
 #include "platform/host.h"
 #include "platform/platform_internal.h"
-#include "platform/screen_texts.h"
-#include "platform/services.h"
 
 namespace {
 host* installed = nullptr;
@@ -23,13 +21,4 @@ host& current_host() {
         std::abort();
     }
     return *installed;
-}
-
-void reset_platform() {
-    reset_pc_model();
-    reset_keyboard_state();
-    reset_random_state();
-    reset_screen_texts();
-    close_record_file();
-    reset_announcer();
 }

@@ -62,19 +62,6 @@ uint8_t read_key() { return take_key_code(); }
 
 void signals_end_the_game() { current_host().signals_end_the_game(); }
 
-uint8_t read_key_echo() {
-    uint8_t code = take_key_code();
-    // Control codes echo as a blank cell; the cursor moves on either way.
-    bool printable = code >= 32 && code != 127;
-    console_put_character(printable ? code : ' ', pc().text_attribute);
-    // The echo is the whole answer: what is printed next is said apart.
-    if (printable) {
-        announcer_console_character(code);
-        announcer_console_character('\n');
-    }
-    return code;
-}
-
 int16_t key_available() {
     announcer_look();
     if (key_waiting()) return 1;

@@ -1,0 +1,15 @@
+// Back to a PC just switched on: every service's own state, in one place
+// above them all, so no service has to know the others.
+#include "platform/host.h"
+#include "platform/platform_internal.h"
+#include "platform/screen_texts.h"
+#include "platform/services.h"
+
+void reset_platform() {
+    reset_pc_model();
+    reset_keyboard_state();
+    reset_random_state();
+    reset_screen_texts();
+    close_record_file();
+    reset_announcer();
+}
