@@ -5,7 +5,6 @@
 //
 // Input: bytes for the decoder, except that 0xFF followed by a byte lets
 // that many milliseconds pass.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,27 +20,13 @@ using terminal::decoded_keys;
 
 constexpr uint8_t time_marker = 0xFF;
 
-// The scan codes the keyboard table gives for some key and modifiers: the
-// decoder may give no other.
-bool known_scan_code(uint8_t code) {
-    static const auto known = [] {
-        std::array<bool, 256> table{};
-        for (int key = 1; key < pc_key_count; ++key)
-            for (uint8_t modifiers = 0; modifiers < 8; ++modifiers) {
-                const pc_code given = pc_code_for(static_cast<pc_key>(key), modifiers);
-                if (given.what == pc_code::kind::extended) table[given.value] = true;
-            }
-        return table;
-    }();
-    return known[code];
-}
-
 void check(const decoded_keys& keys, std::vector<decoded_key>& all) {
     for (int index = 0; index < keys.count; ++index) {
         const decoded_key& key = keys.keys[index];
         if (key.type == decoded_key::kind::position_report) std::abort();
-        if (key.type == decoded_key::kind::code && key.value == 0) std::abort();
-        if (key.type == decoded_key::kind::extended && !known_scan_code(key.value)) std::abort();
+        if (key.type == decoded_key::kind::key && pc_code_for(key.key, key.modifiers).what == pc_code::kind::none)
+            std::abort();
+        if (key.type == decoded_key::kind::character && key.character < 0x20) std::abort();
         all.push_back(key);
     }
 }
@@ -82,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<decoded_key> looked = run(data, size, true, again);
     if (looked.size() != keys.size()) std::abort();
     for (size_t index = 0; index < keys.size(); ++index)
-        if (looked[index].type != keys[index].type || looked[index].value != keys[index].value) std::abort();
+        if (looked[index] != keys[index]) std::abort();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pc_keys.h"
 #include "platform/pc_model.h"
 
 // The PC's keyboard buffer: 15 keys; the BIOS dropped what came on top.
@@ -23,8 +24,9 @@ public:
     virtual int64_t monotonic_ms() = 0;
 
     // Let time pass until deadline_ms, moving input into the model as it
-    // arrives (push_key, end_input). With until_key, return as soon as a key
-    // is queued or input has ended. A deadline in the past just polls.
+    // arrives (push_pc_key, push_typed_character, end_input). With
+    // until_key, return as soon as a key is queued or input has ended. A
+    // deadline in the past just polls.
     virtual void wait_until(int64_t deadline_ms, bool until_key) = 0;
 
     // Show the model's screen. Called before waits when something changed.
@@ -57,7 +59,13 @@ public:
 void install_host(host* front_end);
 host& current_host();
 
-// For hosts: input arriving.
+// For hosts: input arriving. A key went down with modifiers (pc_shift,
+// pc_ctrl, pc_alt bits), or a character was typed: each gives the PC's
+// codes, and false when the PC has none for it.
+bool push_pc_key(pc_key key, uint8_t modifiers);
+bool push_typed_character(char32_t character);
+// The PC's codes themselves, for input that names them: a script's key
+// codes, a key button of the page.
 void push_key(uint8_t code);
 void push_extended_key(uint8_t scan_code);
 void end_input();

@@ -37,6 +37,20 @@ void push_extended_key(uint8_t scan_code) {
     ++keys.key_count;
 }
 
+bool push_pc_key(pc_key key, uint8_t modifiers) {
+    const pc_code given = pc_code_for(key, modifiers);
+    if (given.what == pc_code::kind::code) push_key(given.value);
+    if (given.what == pc_code::kind::extended) push_extended_key(given.value);
+    return given.what != pc_code::kind::none;
+}
+
+bool push_typed_character(char32_t character) {
+    const int typed = pc_code_for_typed(character);
+    if (typed < 0) return false;
+    push_key(static_cast<uint8_t>(typed));
+    return true;
+}
+
 void end_input() { pc().input_ended = true; }
 
 bool key_waiting() { return pc().keys.count > 0 || pc().input_ended; }

@@ -1,7 +1,8 @@
 // The PC keyboard's codes: which code (or 0 and which scan code) the BIOS
 // gives for a key held with Shift, Ctrl or Alt. One table for every front
-// end: each turns its own events into a key and its modifiers, and the
-// codes come from here, so every front end gives the same codes.
+// end: each turns its own events into a key and its modifiers, or a typed
+// character, and hands those to the platform (push_pc_key,
+// push_typed_character), so every front end gives the same codes.
 //
 // Keys are named as a browser's KeyboardEvent.code names them ("ArrowUp",
 // "KeyA", "F5"), so a front end can look a key up by its name.
@@ -44,5 +45,11 @@ pc_code pc_code_for(pc_key key, uint8_t modifiers);
 std::string_view pc_key_name(pc_key key);
 pc_key pc_key_named(std::string_view name);
 
-// Letters and digits by their character ('a'..'z', 'A'..'Z', '0'..'9').
+// The key that types c, alone or with Shift: letters ('a'..'z', 'A'..'Z'),
+// digits, Space and - = [ ] \ (pc_key::none for any other).
 pc_key pc_key_for_character(char c);
+
+// The code of a typed character: its code page 437 code, or -1 when the
+// code page lacks it. The keyboard types printable characters only: no
+// control codes, and none of the PC's symbols in their place.
+int pc_code_for_typed(char32_t character);

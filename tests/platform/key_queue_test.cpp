@@ -66,4 +66,24 @@ TEST(key_queue, holds_what_the_host_asks_and_drops_the_rest) {
     }
 }
 
+// A front end hands over keys and typed characters; the PC's codes come
+// from its table, and what has none is queued as nothing, so a browser can
+// keep that key for itself.
+TEST(key_queue, keys_and_characters_queue_their_pc_codes) {
+    reset_platform();
+    fake_host front_end;
+    install_host(&front_end);
+    EXPECT_TRUE(push_pc_key(pc_key::f1, pc_shift));
+    EXPECT_TRUE(push_pc_key(pc_key::a, pc_ctrl));
+    EXPECT_TRUE(push_typed_character(U'\u00e9'));
+    EXPECT_FALSE(push_pc_key(pc_key::digit_5, pc_ctrl));
+    EXPECT_FALSE(push_pc_key(pc_key::none, 0));
+    EXPECT_FALSE(push_typed_character(U'\u20ac'));
+    EXPECT_FALSE(push_typed_character(U'\x01'));
+    std::vector<int> codes;
+    while (pc().keys.count > 0) codes.push_back(read_key());
+    EXPECT_EQ(codes, (std::vector<int>{0, 84, 1, 130}));
+    install_host(nullptr);
+}
+
 }  // namespace

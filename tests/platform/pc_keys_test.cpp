@@ -1,6 +1,8 @@
 // The PC keyboard's codes, as every front end gives them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/pc_keys.h"
 
 namespace {
@@ -89,6 +91,21 @@ TEST(pc_keys, every_key_is_found_by_its_name) {
     EXPECT_EQ(pc_key_for_character('Q'), pc_key::q);
     EXPECT_EQ(pc_key_for_character('7'), pc_key::digit_7);
     EXPECT_EQ(pc_key_for_character('!'), pc_key::none);
+    EXPECT_EQ(pc_key_for_character('['), pc_key::bracket_left);
+    EXPECT_EQ(pc_key_for_character(' '), pc_key::space);
+}
+
+TEST(pc_keys, typed_characters_give_code_page_437_once_each) {
+    // Every code of the upper half is reached from exactly one character.
+    std::vector<int> seen(256, 0);
+    for (uint32_t code_point = 0; code_point < 0x10000; ++code_point) {
+        int code = pc_code_for_typed(code_point);
+        if (code >= 0) ++seen[static_cast<size_t>(code)];
+    }
+    for (int code = 32; code < 127; ++code) EXPECT_EQ(seen[static_cast<size_t>(code)], 1) << code;
+    for (int code = 128; code < 256; ++code) EXPECT_EQ(seen[static_cast<size_t>(code)], 1) << code;
+    EXPECT_EQ(seen[127], 0);
+    EXPECT_EQ(pc_code_for_typed(0x263A), -1);  // no smileys from the keyboard
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -17,16 +18,26 @@ struct chunk {
     int64_t at_ms;
 };
 
-// The codes the key queue receives, as a PC gives them (0 then the scan code
-// for an extended key), with time running on to the end.
+// The codes the platform gives for a decoded key or character, as a PC
+// gives them (0 then the scan code for an extended key).
+std::vector<int> codes_of(const decoded_key& key) {
+    if (key.type == decoded_key::kind::character) {
+        const int code = pc_code_for_typed(key.character);
+        return code >= 0 ? std::vector<int>{code} : std::vector<int>{};
+    }
+    const pc_code code = pc_code_for(key.key, key.modifiers);
+    if (code.what == pc_code::kind::extended) return {0, code.value};
+    if (code.what == pc_code::kind::code) return {code.value};
+    return {};
+}
+
+// The codes the key queue receives, with time running on to the end.
 std::vector<int> queue_codes(const std::vector<chunk>& reads, int64_t end_ms = 10000) {
     key_decoder decoder;
     std::vector<int> codes;
     auto take = [&codes](const decoded_keys& keys) {
-        for (int index = 0; index < keys.count; ++index) {
-            if (keys.keys[index].type == decoded_key::kind::extended) codes.push_back(0);
-            codes.push_back(keys.keys[index].value);
-        }
+        for (int index = 0; index < keys.count; ++index)
+            for (int code : codes_of(keys.keys[index])) codes.push_back(code);
     };
     for (const chunk& read : reads) {
         for (char byte : read.bytes) {
@@ -111,8 +122,7 @@ TEST(key_decoder, lone_escape_is_a_matter_of_time) {
         EXPECT_EQ(keys.count, 0);
         decoder.take_time(1030, keys);
         ASSERT_EQ(keys.count, 1);
-        EXPECT_EQ(keys.keys[0].value, 27);
-        EXPECT_EQ(keys.keys[0].type, decoded_key::kind::code);
+        EXPECT_EQ(codes_of(keys.keys[0]), (std::vector<int>{27}));
     }
     // A sequence split over reads within the time is one key.
     EXPECT_EQ(queue_codes({{"\x1b", 0}, {"[", 12}, {"2", 20}, {"4~", 25}}), (std::vector<int>{0, 134}));
@@ -137,8 +147,7 @@ TEST(key_decoder, position_report_only_when_asked) {
     EXPECT_EQ(keys.keys[0].row, 12);
     EXPECT_EQ(keys.keys[0].column, 40);
     // The next one was not asked for: Ctrl+F3.
-    EXPECT_EQ(keys.keys[1].type, decoded_key::kind::extended);
-    EXPECT_EQ(keys.keys[1].value, 96);
+    EXPECT_EQ(codes_of(keys.keys[1]), (std::vector<int>{0, 96}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // PC's keyboard gives.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,22 @@
 
 namespace {
 
-using kind = key_action::kind;
+// What the key queue receives for an action: the PC's codes from the
+// platform's table, or the window's own toggle.
+enum class kind { none, code, extended, toggle_fullscreen };
+struct given_codes {
+    kind what;
+    uint8_t value;
+};
+
+given_codes given(const key_action& action) {
+    if (action.what == key_action::kind::toggle_fullscreen) return {kind::toggle_fullscreen, 0};
+    if (action.what != key_action::kind::key) return {kind::none, 0};
+    const pc_code code = pc_code_for(action.key, action.modifiers);
+    if (code.what == pc_code::kind::code) return {kind::code, code.value};
+    if (code.what == pc_code::kind::extended) return {kind::extended, code.value};
+    return {kind::none, 0};
+}
 
 struct key_case {
     const char* name;
@@ -90,7 +106,7 @@ const key_case key_cases[] = {
 
 TEST(key_mapping, key_presses_give_the_pcs_codes) {
     for (const key_case& c : key_cases) {
-        key_action action = action_for_key_down(c.scancode, c.keysym, c.modifiers, c.repeat);
+        given_codes action = given(action_for_key_down(c.scancode, c.keysym, c.modifiers, c.repeat));
         EXPECT_EQ(action.what, c.what) << c.name;
         if (c.what == kind::code || c.what == kind::extended) {
             EXPECT_EQ(action.value, c.value) << c.name;
@@ -126,29 +142,20 @@ const text_case text_cases[] = {
 
 TEST(key_mapping, typed_text_gives_code_page_437) {
     for (const text_case& c : text_cases) {
-        uint8_t out[32] = {};
-        size_t count = codes_for_text(c.text, c.modifiers, out, sizeof out);
-        EXPECT_EQ(std::vector<uint8_t>(out, out + count), c.codes) << c.name;
+        char32_t out[32] = {};
+        size_t count = characters_for_text(c.text, c.modifiers, out, std::size(out));
+        // The codes the platform gives for them.
+        std::vector<uint8_t> codes;
+        for (size_t i = 0; i < count; ++i)
+            if (const int code = pc_code_for_typed(out[i]); code >= 0) codes.push_back(static_cast<uint8_t>(code));
+        EXPECT_EQ(codes, c.codes) << c.name;
     }
 }
 
 TEST(key_mapping, text_never_runs_past_the_room_given) {
-    uint8_t out[3] = {};
-    EXPECT_EQ(codes_for_text("abcdef", 0, out, 2), 2u);
-    EXPECT_EQ(out[2], 0);
-}
-
-TEST(key_mapping, code_page_437_round_trip) {
-    // Every code of the upper half is reached from exactly one character.
-    std::vector<int> seen(256, 0);
-    for (uint32_t code_point = 0; code_point < 0x10000; ++code_point) {
-        int code = cp437_code_for(code_point);
-        if (code >= 0) ++seen[static_cast<size_t>(code)];
-    }
-    for (int code = 32; code < 127; ++code) EXPECT_EQ(seen[static_cast<size_t>(code)], 1) << code;
-    for (int code = 128; code < 256; ++code) EXPECT_EQ(seen[static_cast<size_t>(code)], 1) << code;
-    EXPECT_EQ(seen[127], 0);
-    EXPECT_EQ(cp437_code_for(0x263A), -1);  // no smileys from the keyboard
+    char32_t out[3] = {};
+    EXPECT_EQ(characters_for_text("abcdef", 0, out, 2), 2u);
+    EXPECT_EQ(out[2], 0u);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "hosts/terminal/key_decoder.h"
 
-#include "platform/cp437_unicode.h"
 #include "platform/pc_keys.h"
 #include "platform/utf8.h"
 
@@ -10,13 +9,25 @@ namespace {
 
 constexpr uint8_t escape = 0x1B;
 
-decoded_key plain(uint8_t code) { return {decoded_key::kind::code, code, 0, 0}; }
+void add_character(decoded_keys& out, char32_t character) {
+    out.add({decoded_key::kind::character, pc_key::none, 0, character});
+}
 
-// A key of the PC's keyboard, with its modifiers, as its codes.
 void add_key(decoded_keys& out, pc_key key, uint8_t modifiers = 0) {
-    const pc_code code = pc_code_for(key, modifiers);
-    if (code.what == pc_code::kind::code) out.add(plain(code.value));
-    if (code.what == pc_code::kind::extended) out.add({decoded_key::kind::extended, code.value, 0, 0});
+    if (key != pc_key::none) out.add({decoded_key::kind::key, key, modifiers});
+}
+
+// A control byte: Ctrl with the key that sends it (1..26 the letters, 28
+// to 31 \ ] 6 -), or Tab.
+void add_control_key(decoded_keys& out, uint8_t byte) {
+    if (byte == '\t') {
+        add_key(out, pc_key::tab);
+    } else if (byte >= 1 && byte <= 26) {
+        add_key(out, pc_key_for_character(static_cast<char>('a' + byte - 1)), pc_ctrl);
+    } else {
+        constexpr pc_key keys[] = {pc_key::backslash, pc_key::bracket_right, pc_key::digit_6, pc_key::minus};
+        if (byte >= 28 && byte <= 31) add_key(out, keys[byte - 28], pc_ctrl);
+    }
 }
 
 pc_key function_key(int number) {  // 1..12
@@ -77,15 +88,15 @@ uint8_t xterm_modifiers(uint16_t parameter) {
 }
 
 // The key that Esc and then byte give: Alt with the key that sends byte.
+// Esc ] and Esc \ begin and end a terminal's own strings, and Esc Space
+// is no key here: those are dropped.
 pc_key alt_key_for(uint8_t byte) {
-    if (const pc_key key = pc_key_for_character(static_cast<char>(byte)); key != pc_key::none) return key;
     switch (byte) {
-        case '-': return pc_key::minus;
-        case '=': return pc_key::equal;
         case '\r': return pc_key::enter;
         case '\t': return pc_key::tab;
         case 0x7F: case 0x08: return pc_key::backspace;
-        default: return pc_key::none;
+        case ']': case '\\': case ' ': return pc_key::none;
+        default: return byte < 0x80 ? pc_key_for_character(static_cast<char>(byte)) : pc_key::none;
     }
 }
 
@@ -102,7 +113,7 @@ int64_t key_decoder::deadline_ms() const {
 void key_decoder::take_time(int64_t now_ms, decoded_keys& out) {
     if (state_ == state::ground || now_ms < deadline_ms()) return;
     if (state_ == state::escape) {
-        out.add(plain(escape));
+        add_key(out, pc_key::escape);
     } else if (state_ == state::ss3 && sequence_length_ == 0) {
         // Esc O and nothing more: Alt with O, not the start of a sequence.
         add_key(out, pc_key::o, pc_alt);
@@ -132,8 +143,10 @@ void key_decoder::ground_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
         add_key(out, pc_key::enter);
     } else if (byte == 0x7F || byte == 0x08) {
         add_key(out, pc_key::backspace);
+    } else if (byte < 0x20) {
+        add_control_key(out, byte);
     } else if (byte < 0x80) {
-        out.add(plain(byte));
+        add_character(out, byte);
     } else if (utf8_take(utf8_, byte) == utf8_more) {
         state_ = state::utf8;
     }
@@ -151,7 +164,7 @@ void key_decoder::escape_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
     }
     if (byte == escape) {
         // Esc pressed twice: the first is a key of its own.
-        out.add(plain(escape));
+        add_key(out, pc_key::escape);
         last_byte_ms_ = now_ms;
         return;
     }
@@ -232,7 +245,7 @@ void key_decoder::finish_csi(uint8_t final_byte, decoded_keys& out) {
     const uint16_t first = parameter_count_ > 0 ? parameters_[0] : 0;
     if (final_byte == 'R' && parameter_count_ == 2 && report_expected) {
         position_report_expected_ = false;
-        out.add({decoded_key::kind::position_report, 0, parameters_[0], parameters_[1]});
+        out.add({decoded_key::kind::position_report, pc_key::none, 0, 0, parameters_[0], parameters_[1]});
         return;
     }
     // xterm's modifiers come as a second parameter: 1;5A is Ctrl+Up, 15;2~
@@ -270,10 +283,10 @@ void key_decoder::finish_ss3(uint8_t final_byte, decoded_keys& out) {
     if (final_byte == 'M') {
         add_key(out, pc_key::enter);
     } else if (final_byte == 'X') {
-        out.add(plain('='));
+        add_character(out, '=');
     } else if (final_byte >= 'j' && final_byte <= 'y') {
         constexpr char keypad[] = "*+,-./0123456789";
-        out.add(plain(static_cast<uint8_t>(keypad[final_byte - 'j'])));
+        add_character(out, static_cast<unsigned char>(keypad[final_byte - 'j']));
     }
 }
 
@@ -289,9 +302,7 @@ void key_decoder::utf8_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
     const int32_t result = utf8_take(utf8_, byte);
     if (result == utf8_more) return;
     state_ = state::ground;
-    if (result == utf8_broken) return;
-    if (const int code = cp437_code_of(static_cast<char32_t>(result)); code >= 128)
-        out.add(plain(static_cast<uint8_t>(code)));
+    if (result != utf8_broken) add_character(out, static_cast<char32_t>(result));
 }
 
 }  // namespace terminal

@@ -1,4 +1,5 @@
-// Terminal bytes to the key codes of a PC keyboard. Pure: the bytes come
+// Terminal bytes to the keys of a PC keyboard and typed characters; the
+// platform gives their codes. Pure: the bytes come
 // one at a time with the time they arrived, and time passing is told
 // explicitly, so the same input always gives the same keys.
 #pragma once
@@ -6,20 +7,24 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/pc_keys.h"
 #include "platform/utf8.h"
 
 namespace terminal {
 
 struct decoded_key {
     enum class kind : uint8_t {
-        code,             // one code: a character, Enter, Ctrl with a letter ...
-        extended,         // 0, then value as the second code
+        key,              // a key of the PC's keyboard with modifiers: Enter, Ctrl with a letter ...
+        character,        // a character typed
         position_report,  // the terminal's answer to a cursor position query
     };
     kind type;
-    uint8_t value;
-    uint16_t row;     // position_report only, 1-based
-    uint16_t column;  // position_report only, 1-based
+    pc_key key = pc_key::none;  // key only
+    uint8_t modifiers = 0;      // key only: pc_shift, pc_ctrl, pc_alt
+    char32_t character = 0;     // character only
+    uint16_t row = 0;           // position_report only, 1-based
+    uint16_t column = 0;        // position_report only, 1-based
+    friend bool operator==(const decoded_key&, const decoded_key&) = default;
 };
 
 // The keys one step of the decoder completes (a step completes at most two:

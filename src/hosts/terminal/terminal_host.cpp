@@ -217,12 +217,14 @@ private:
                 position_row_ = key.row;
                 position_column_ = key.column;
             } else if (!program_started_) {
-                // More than the key queue holds would be dropped there.
-                if (early_keys_.size() < key_queue::capacity) early_keys_.push_back(key);
-            } else if (key.type == decoded_key::kind::extended) {
-                push_extended_key(key.value);
+                // More than the key queue holds would be dropped there, and
+                // so would a character the PC has no code for.
+                const bool has_code = key.type != decoded_key::kind::character || pc_code_for_typed(key.character) >= 0;
+                if (has_code && early_keys_.size() < key_queue::capacity) early_keys_.push_back(key);
+            } else if (key.type == decoded_key::kind::key) {
+                push_pc_key(key.key, key.modifiers);
             } else {
-                push_key(key.value);
+                push_typed_character(key.character);
             }
         }
     }

@@ -254,8 +254,8 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(uint32_t modifiers, uint32_t typed) {
     switch (action.what) {
     case web_key_action::kind::browser: return 0;
     case web_key_action::kind::toggle_fullscreen: return 2;
-    case web_key_action::kind::code: push_key(action.value); return 1;
-    case web_key_action::kind::extended: push_extended_key(action.value); return 1;
+    case web_key_action::kind::key: return push_pc_key(action.key, action.modifiers) ? 1 : 0;
+    case web_key_action::kind::character: return push_typed_character(action.character) ? 1 : 0;
     }
     return 0;
 }

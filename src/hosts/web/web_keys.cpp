@@ -2,13 +2,12 @@
 
 #include <string_view>
 
-#include "platform/cp437_unicode.h"
 #include "platform/pc_keys.h"
 
 namespace {
 
 using kind = web_key_action::kind;
-constexpr web_key_action browser_key{kind::browser, 0};
+constexpr web_key_action browser_key{};
 
 // "F1".."F12" as 1..12, else 0.
 int function_number(std::string_view name) {
@@ -60,26 +59,12 @@ pc_key keypad_key(std::string_view name, char32_t typed) {
 // A character key with Ctrl, by the layout's character: Ctrl+A is where
 // the layout has its A.
 pc_key key_for_typed(char32_t typed) {
-    if (typed > 0x7F) return pc_key::none;
-    const char c = static_cast<char>(typed);
-    if (const pc_key key = pc_key_for_character(c); key != pc_key::none) return key;
-    switch (c) {
-    case '-': return pc_key::minus;
-    case '=': return pc_key::equal;
-    case '[': return pc_key::bracket_left;
-    case ']': return pc_key::bracket_right;
-    case '\\': return pc_key::backslash;
-    case ' ': return pc_key::space;
-    default: return pc_key::none;
-    }
+    return typed >= ' ' && typed < 0x7F ? pc_key_for_character(static_cast<char>(typed)) : pc_key::none;
 }
 
-web_key_action action_for(pc_code code) {
-    switch (code.what) {
-    case pc_code::kind::code: return {kind::code, code.value};
-    case pc_code::kind::extended: return {kind::extended, code.value};
-    default: return browser_key;  // the PC has no code for it
-    }
+web_key_action action_for(pc_key key, uint8_t held) {
+    if (key == pc_key::none) return browser_key;  // the PC has no code for it
+    return {kind::key, key, held, 0};
 }
 
 }  // namespace
@@ -96,22 +81,18 @@ web_key_action web_action_for_key(const char* dom_code, char32_t typed, uint32_t
 
     pc_key key = pc_key_named(name);
     if (key == pc_key::none) key = keypad_key(name, typed);
-    if (key == pc_key::enter && (held & pc_alt) != 0) return {kind::toggle_fullscreen, 0};
+    if (key == pc_key::enter && (held & pc_alt) != 0) return {kind::toggle_fullscreen};
     // The keys that are not characters, by their place.
-    if (key != pc_key::none && key <= pc_key::f12 && key != pc_key::space) return action_for(pc_code_for(key, held));
+    if (key != pc_key::none && key <= pc_key::f12 && key != pc_key::space) return action_for(key, held);
     // Character keys with Alt by their place, as on the PC; with Ctrl by
     // the layout's character.
-    if ((held & pc_alt) != 0) return action_for(pc_code_for(key, held));
+    if ((held & pc_alt) != 0) return action_for(key, held);
     if ((held & pc_ctrl) != 0) {
         const pc_key by_character = key_for_typed(typed);
-        return action_for(pc_code_for(by_character != pc_key::none ? by_character : key, held));
+        return action_for(by_character != pc_key::none ? by_character : key, held);
     }
-    // Typed characters, as code page 437 codes; the PC has no code for the
-    // rest, which the browser keeps.
-    if (typed != 0) {
-        const int typed_code = cp437_code_of(typed);
-        if ((typed_code >= 0x20 && typed_code < 0x7F) || typed_code >= 0x80)
-            return {kind::code, static_cast<uint8_t>(typed_code)};
-    }
+    // Typed characters; the platform takes those the PC has a code for,
+    // and the browser keeps the rest.
+    if (typed != 0) return {kind::character, pc_key::none, 0, typed};
     return browser_key;
 }

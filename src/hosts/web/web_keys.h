@@ -1,8 +1,10 @@
-// From the browser's key events to the codes a PC's keyboard gives: pure
-// functions of the event's fields, so a table can check them.
+// From the browser's key events to the PC's keys and typed characters:
+// pure functions of the event's fields, so a table can check them.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/pc_keys.h"
 
 // KeyboardEvent's modifier flags, as the page packs them.
 enum web_modifier : uint32_t {
@@ -13,15 +15,20 @@ enum web_modifier : uint32_t {
     web_alt_graph = 16,
 };
 
+// What a key press is for. A key or a character the PC has no code for
+// is left to the browser as well (push_pc_key and push_typed_character
+// say so).
 struct web_key_action {
     enum class kind : uint8_t {
         browser,            // not the program's (reload, close, or no PC key): the browser's
-        code,               // one code
-        extended,           // 0, then value
+        key,                // key with modifiers
+        character,          // character typed
         toggle_fullscreen,  // Alt+Enter, as in the desktop window
     };
     kind what = kind::browser;
-    uint8_t value = 0;
+    pc_key key = pc_key::none;
+    uint8_t modifiers = 0;  // pc_shift, pc_ctrl, pc_alt
+    char32_t character = 0;
 };
 
 // A key press: dom_code is KeyboardEvent.code (the key's place), typed the

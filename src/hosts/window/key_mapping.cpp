@@ -1,7 +1,5 @@
 #include "hosts/window/key_mapping.h"
 
-#include "platform/pc_keys.h"
-
 namespace {
 
 // Left Alt is Alt; Right Alt is AltGr on most layouts, so it types.
@@ -77,26 +75,14 @@ pc_key character_key_at(SDL_Scancode scancode) {
 
 // The character keys with Ctrl, by the layout's character: Ctrl+A is where
 // the layout has its A.
+// (A character key's keysym is the character it types.)
 pc_key character_key_for(SDL_Keycode keysym) {
-    if (keysym >= SDLK_a && keysym <= SDLK_z) return pc_key_for_character(static_cast<char>(keysym));
-    if (keysym >= SDLK_0 && keysym <= SDLK_9) return pc_key_for_character(static_cast<char>(keysym));
-    switch (keysym) {
-    case SDLK_MINUS: return pc_key::minus;
-    case SDLK_EQUALS: return pc_key::equal;
-    case SDLK_LEFTBRACKET: return pc_key::bracket_left;
-    case SDLK_RIGHTBRACKET: return pc_key::bracket_right;
-    case SDLK_BACKSLASH: return pc_key::backslash;
-    case SDLK_SPACE: return pc_key::space;
-    default: return pc_key::none;
-    }
+    return keysym >= ' ' && keysym < 0x7F ? pc_key_for_character(static_cast<char>(keysym)) : pc_key::none;
 }
 
-key_action action_for(pc_code code) {
-    switch (code.what) {
-    case pc_code::kind::code: return {key_action::kind::code, code.value};
-    case pc_code::kind::extended: return {key_action::kind::extended, code.value};
-    default: return {};
-    }
+key_action action_for(pc_key key, uint8_t held) {
+    if (key == pc_key::none) return {};
+    return {key_action::kind::key, key, held};
 }
 
 }  // namespace
@@ -106,13 +92,13 @@ key_action action_for_key_down(SDL_Scancode scancode, SDL_Keycode keysym, uint16
     if (is_enter && (modifiers & KMOD_ALT) != 0) {
         // Either Alt: the window's own key, never the program's.
         if (repeat) return {};
-        return {key_action::kind::toggle_fullscreen, 0};
+        return {key_action::kind::toggle_fullscreen};
     }
     const uint8_t held = pc_modifiers(modifiers);
-    if (const pc_key key = key_at(scancode, modifiers); key != pc_key::none) return action_for(pc_code_for(key, held));
+    if (const pc_key key = key_at(scancode, modifiers); key != pc_key::none) return action_for(key, held);
     // Characters typed alone or with Shift come as text, in the layout.
-    if ((held & pc_alt) != 0) return action_for(pc_code_for(character_key_at(scancode), held));
-    if ((held & pc_ctrl) != 0) return action_for(pc_code_for(character_key_for(keysym), held));
+    if ((held & pc_alt) != 0) return action_for(character_key_at(scancode), held);
+    if ((held & pc_ctrl) != 0) return action_for(character_key_for(keysym), held);
     return {};
 }
 

@@ -1,20 +1,12 @@
-// Typed text into code page 437, the PC's character set, so a layout's
-// accented letters reach the program as the PC's own codes.
+// Typed text as characters: the platform turns them into the PC's codes,
+// so a layout's accented letters reach the program as code page 437.
 #include <cstddef>
 #include <cstdint>
 
 #include "hosts/window/key_mapping.h"
-#include "platform/cp437_unicode.h"
 #include "platform/utf8.h"
 
-int cp437_code_for(uint32_t code_point) {
-    // The keyboard types printable characters only: no control codes and
-    // none of the PC's symbols in place of them.
-    int code = cp437_code_of(code_point);
-    return (code >= 0x20 && code < 0x7F) || code >= 0x80 ? code : -1;
-}
-
-size_t codes_for_text(const char* utf8, uint16_t modifiers, uint8_t* out, size_t capacity) {
+size_t characters_for_text(const char* utf8, uint16_t modifiers, char32_t* out, size_t capacity) {
     const bool alt = (modifiers & KMOD_LALT) != 0;
     const bool ctrl = (modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_RALT) == 0;
     if (alt || ctrl) return 0;
@@ -28,8 +20,7 @@ size_t codes_for_text(const char* utf8, uint16_t modifiers, uint8_t* out, size_t
             ++i;
             continue;
         }
-        const int code = cp437_code_for(code_point);
-        if (code >= 0) out[count++] = static_cast<uint8_t>(code);
+        out[count++] = code_point;
     }
     return count;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -806,9 +807,9 @@ void window_host::handle_event(const SDL_Event& event) {
         break;
     case SDL_TEXTINPUT: {
         if (waiting_to_close_ || input_closed_) break;
-        uint8_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-        size_t count = codes_for_text(event.text.text, last_key_modifiers_, codes, sizeof codes);
-        for (size_t i = 0; i < count; ++i) push_key(codes[i]);
+        char32_t characters[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+        size_t count = characters_for_text(event.text.text, last_key_modifiers_, characters, std::size(characters));
+        for (size_t i = 0; i < count; ++i) push_typed_character(characters[i]);
         break;
     }
     default:
@@ -830,8 +831,7 @@ void window_host::handle_key_down(const SDL_KeyboardEvent& key) {
         return;
     }
     if (input_closed_) return;
-    if (action.what == key_action::kind::code) push_key(action.value);
-    if (action.what == key_action::kind::extended) push_extended_key(action.value);
+    if (action.what == key_action::kind::key) push_pc_key(action.key, action.modifiers);
 }
 
 // A window gone from outside (the X server ended, or another client closed
