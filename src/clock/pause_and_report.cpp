@@ -1,5 +1,6 @@
 #include "clock/pause_and_report.h"
 
+#include "clock/play_screen_layout.h"
 #include "clock/timing_rules.h"
 #include "clock/word_game_mode.h"
 #include "platform/graphics.h"
@@ -11,8 +12,6 @@ int16_t black_overtime = 0;
 
 namespace {
 
-constexpr int16_t pause_colour = 13;
-constexpr int16_t background_colour = 15;
 const char* const pause_notice = "***paused***";
 
 // More than 32,767 s (9:06:07) of overtime does not fit the 16-bit total;
@@ -43,12 +42,12 @@ void pause_clock() {
     double_beep();
     beep();
     setcolor(pause_colour);
-    outtextxy(197, 130, pause_notice);
+    outtextxy(pause_x, pause_y, pause_notice);
     // A function or cursor key is taken whole: its 0, then its code.
     while (read_key() == 0) {
     }
-    setcolor(background_colour);
-    outtextxy(197, 130, pause_notice);
+    setcolor(play_background_colour);
+    outtextxy(pause_x, pause_y, pause_notice);
 }
 
 void quit_with_report() { end_with_report(2); }

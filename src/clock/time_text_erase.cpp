@@ -2,21 +2,16 @@
 // by drawing them again in the background colour.
 #include <cstring>
 
+#include "clock/play_screen_layout.h"
 #include "clock/turn_runner.h"
 #include "clock/word_game_mode.h"
 #include "platform/graphics.h"
 
 namespace {
 
-constexpr int16_t background_colour = 15;
-constexpr int16_t time_y = 300;
-// Where the 7th and 8th characters of an eight-character time text begin
-// at Triplex size 5: four digits of 28 pixels and two colons of 9.
-constexpr int16_t tens_offset = 130;
-constexpr int16_t units_offset = 158;
-
-// The character an extent erases from, counted from 0; a wider extent has
-// a smaller one.
+// The character an extent erases from, counted from 0 (tens_offset and
+// units_offset are where the 7th and 8th begin); a wider extent has a
+// smaller one.
 enum class erase_extent { whole = 0, last_two = 6, last_one = 7 };
 
 // What a step of one second changes, counting down or (in Word Game Mode)
@@ -29,7 +24,7 @@ erase_extent extent_for_seconds(int32_t seconds) {
     return erase_extent::last_one;
 }
 
-// The offsets above hold only for hh:mm:ss in digits.
+// The layout's digit offsets hold only for hh:mm:ss in digits.
 bool has_digit_layout(const char* text) {
     if (std::strlen(text) != 8) return false;
     for (int index = 0; index < 8; ++index) {
@@ -56,8 +51,8 @@ erase_extent extent_for_change(const char* old_text, const char* new_text, erase
 }  // namespace
 
 void erase_changed_digits(const player_clock& clock) {
-    setcolor(background_colour);
-    int16_t x = static_cast<int16_t>(clock.side * 460);
+    setcolor(play_background_colour);
+    int16_t x = time_x(clock.side);
     char new_text[shown_text_size];
     format_time_text(clock, new_text);
     switch (extent_for_change(clock.shown_text, new_text, extent_for_seconds(clock.seconds))) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "clock/pause_and_report.h"
+#include "clock/play_screen_layout.h"
 #include "clock/timed_turn.h"
 #include "clock/word_game_mode.h"
 #include "platform/graphics.h"
@@ -13,21 +14,13 @@ namespace {
 
 const char* const side_names[2] = {"White", "Black"};
 
-constexpr int16_t white_colour = 9;
-constexpr int16_t black_colour = 8;
-constexpr int16_t overtime_colour = 12;
-constexpr int16_t marker_colour = 12;
-constexpr int16_t out_of_time_colour = 4;
-constexpr int16_t background_colour = 15;
-constexpr int16_t time_y = 300;
-
 constexpr uint8_t esc_code = 27;
 constexpr uint8_t lower_p_code = 112;
 constexpr uint8_t upper_p_code = 80;
 
 void draw_time_text(player_clock& clock, const char* text) {
     setcolor(clock.colour);
-    outtextxy(static_cast<int16_t>(clock.side * 460), time_y, text);
+    outtextxy(time_x(clock.side), time_y, text);
     std::memcpy(clock.shown_text, text, shown_text_size);
 }
 
@@ -35,8 +28,8 @@ void show_out_of_time(const player_clock& clock) {
     const char* message = clock.side == 1 ? "Black out of time." : "White out of time.";
     setcolor(out_of_time_colour);
     settextstyle(triplex_font, horiz_dir, 1);
-    outtextxy(460, 440, message);
-    outtextxy(460, 460, "PRESS A KEY");
+    outtextxy(out_of_time_x, out_of_time_y, message);
+    outtextxy(out_of_time_x, press_a_key_y, "PRESS A KEY");
 }
 
 [[noreturn]] void normal_flag_fall(const player_clock& clock) {
@@ -68,8 +61,8 @@ void show_earned_time(player_clock& clock, int32_t earned_seconds) {
     split_shown_total(clock);
     char text[shown_text_size];
     format_time_text(clock, text);
-    setcolor(background_colour);
-    outtextxy(static_cast<int16_t>(clock.side * 460), time_y, clock.shown_text);
+    setcolor(play_background_colour);
+    outtextxy(time_x(clock.side), time_y, clock.shown_text);
     draw_time_text(clock, text);
 }
 
@@ -118,7 +111,7 @@ void redraw_second(player_clock& clock) {
         int32_t r1 = random_number();
         int32_t r2 = random_number();
         setfillstyle(static_cast<int16_t>(r2 * 11 / 32768), static_cast<int16_t>(r1 * 15 / 32768));
-        bar(265, 175, 365, 275);
+        bar(flash_left, flash_top, flash_right, flash_bottom);
     }
 }
 
@@ -144,12 +137,12 @@ void start_turn(player_clock& clock) {
     clock.flag_fell_this_turn = 0;
     clock.colour = clock.side == 0 ? white_colour : black_colour;
     setcolor(clock.colour);
-    settextstyle(triplex_font, horiz_dir, 5);
+    settextstyle(triplex_font, horiz_dir, time_text_size);
     settextjustify(left_text, top_text);
     draw_turn_bars(clock);
     clock.turn_start = time_now();
     begin_timed_turn(clock);
-    outtextxy(static_cast<int16_t>(clock.side * 530), 100, side_names[clock.side & 1]);
+    outtextxy(side_name_x(clock.side), side_name_y, side_names[clock.side & 1]);
 
     char text[shown_text_size];
     format_time_text(clock, text);
@@ -183,11 +176,11 @@ void run_turn(player_clock& clock) {
 }
 
 void draw_turn_bars(player_clock& clock) {
-    setfillstyle(alternating_fill, marker_colour);
-    bar(static_cast<int16_t>(clock.side * 60 + 26), 37, static_cast<int16_t>(clock.side * 60 + 554), 62);
-    setfillstyle(solid_fill, background_colour);
+    setfillstyle(alternating_fill, turn_bar_colour);
+    bar(turn_bar_left(clock.side), turn_bar_top, turn_bar_right(clock.side), turn_bar_bottom);
+    setfillstyle(solid_fill, play_background_colour);
     clock.other_side = static_cast<int16_t>(1 - clock.side);
-    bar(static_cast<int16_t>(clock.other_side * 60 + 26), 37, static_cast<int16_t>(clock.other_side * 60 + 554), 62);
+    bar(turn_bar_left(clock.other_side), turn_bar_top, turn_bar_right(clock.other_side), turn_bar_bottom);
 }
 
 int16_t flag_has_fallen(const player_clock& clock) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "clock/play_screen_layout.h"
 #include "clock/turn_runner.h"
 #include "game/entry.h"
 #include "platform/graphics.h"
@@ -11,12 +12,6 @@
 char last_move_text[6] = "";
 
 namespace {
-
-constexpr int16_t play_background = 15;
-constexpr int16_t banner_colour = 5;
-constexpr int16_t move_colour = 2;
-constexpr int16_t move_x = 316;
-constexpr int16_t move_y = 440;
 
 void prepare_first_turn(player_clock& clock) {
     clock.has_moved = 0;
@@ -40,7 +35,7 @@ void draw_text_in_colour(int16_t x, int16_t y, const char* text, int16_t colour)
 
 void show_move_number(const player_clock& record) {
     if (record.move_number > 1) {
-        setcolor(play_background);
+        setcolor(play_background_colour);
         settextstyle(triplex_font, horiz_dir, 1);
         settextjustify(centre_text, top_text);
         outtextxy(move_x, move_y, last_move_text);
@@ -56,9 +51,9 @@ void show_move_number(const player_clock& record) {
 
 void run_game(player_clock& white, player_clock& black) {
     beep();
-    start_graphics(play_background);
+    start_graphics(play_background_colour);
     // Drawn with the settings right after start-up: the 8x8 bitmap font.
-    if (word_game_mode == 1) draw_text_in_colour(260, 30, "Word Game Mode", banner_colour);
+    if (word_game_mode == 1) draw_text_in_colour(banner_x, banner_y, "Word Game Mode", banner_colour);
     // The report at the end is the game's result: a signal must not lose it.
     if (word_game_mode == 1) signals_end_the_game();
 

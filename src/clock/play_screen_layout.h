@@ -1,0 +1,62 @@
+// Where the play screen's parts stand, in pixels of the 640x480 screen,
+// and their colours: one place for the turn runner, the eraser of the time
+// texts, the pause and the game loop.
+#pragma once
+
+#include <cstdint>
+
+// The screen behind everything, and the colour that erases a text.
+constexpr int16_t play_background_colour = 15;
+
+// A side's time text (Triplex size 5): White's at x 0, Black's at 460.
+constexpr int16_t time_text_size = 5;
+constexpr int16_t time_y = 300;
+constexpr int16_t time_x(int16_t side) { return static_cast<int16_t>(side * 460); }
+// Where the 7th and 8th characters of an eight-character time text begin,
+// from the text's x: four digits of 28 pixels and two colons of 9.
+constexpr int16_t tens_offset = 130;
+constexpr int16_t units_offset = 158;
+
+// A side's name above its time, drawn at each of its turns.
+constexpr int16_t side_name_y = 100;
+constexpr int16_t side_name_x(int16_t side) { return static_cast<int16_t>(side * 530); }
+
+// The bar over the running side, patterned, and the other side's cleared:
+// from x 26 to 554, moved 60 to the right for Black, rows 37 to 62.
+constexpr int16_t turn_bar_left(int16_t side) { return static_cast<int16_t>(side * 60 + 26); }
+constexpr int16_t turn_bar_right(int16_t side) { return static_cast<int16_t>(side * 60 + 554); }
+constexpr int16_t turn_bar_top = 37;
+constexpr int16_t turn_bar_bottom = 62;
+
+// The square that flashes in a random colour each second, between the times.
+constexpr int16_t flash_left = 265;
+constexpr int16_t flash_top = 175;
+constexpr int16_t flash_right = 365;
+constexpr int16_t flash_bottom = 275;
+
+// The flag-fall message and, below it, the request for a key (Triplex size 1).
+constexpr int16_t out_of_time_x = 460;
+constexpr int16_t out_of_time_y = 440;
+constexpr int16_t press_a_key_y = 460;
+
+// The pause notice, above the times.
+constexpr int16_t pause_x = 197;
+constexpr int16_t pause_y = 130;
+
+// The move number, centred at the bottom (Triplex size 1).
+constexpr int16_t move_x = 316;
+constexpr int16_t move_y = 440;
+
+// Word Game Mode's banner, in the 8x8 bitmap font.
+constexpr int16_t banner_x = 260;
+constexpr int16_t banner_y = 30;
+
+// Colours.
+constexpr int16_t white_colour = 9;
+constexpr int16_t black_colour = 8;
+constexpr int16_t overtime_colour = 12;  // a clock past zero in Word Game Mode
+constexpr int16_t turn_bar_colour = 12;
+constexpr int16_t out_of_time_colour = 4;
+constexpr int16_t pause_colour = 13;
+constexpr int16_t move_colour = 2;
+constexpr int16_t banner_colour = 5;
