@@ -1,4 +1,5 @@
 // kalvendrome: picks the front end, then runs the program on it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +29,16 @@ const char usage_text[] =
     "(the flag falls at 00:00:00).\n"
     "Options:\n";
 
-const char usage_rest[] =
+const char usage_keys[] =
     "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends the game;\n"
     "with --announce, c or C reads both clocks and the move without ending the turn.\n"
-    "Environment:\n"
-    "  KALVENDROME_HOST=window|terminal   the front end (default: the window when a\n"
-    "                                     display is there, else the terminal)\n"
+    "Environment:\n";
+// The front ends' names stand before this, in a column of their own.
+constexpr int usage_host_column = 37;
+const char usage_host[] =
+    "the front end (default: the window when a\n"
+    "                                     display is there, else the terminal)\n";
+const char usage_rest[] =
     "  KALVENDROME_MUTE=1                 no sound\n"
     "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols|lines   how the terminal draws pictures\n"
     "                                     (lines: announcements as plain lines and both\n"
@@ -53,35 +58,6 @@ const char usage_rest[] =
     "         game in Word Game Mode the report is printed first, as Esc prints it\n"
     "See kalvendrome(6); kalvendrome-sim runs the clock on a simulated PC.\n";
 
-// --help, --version and a command line that cannot run are answered here,
-// before any front end opens. Returns the exit code, or -1 to go on.
-int answered_by_the_front_door(int argc, char** argv) {
-    program_options options;
-    char message[160];
-    if (!parse_program_options(argc, argv, options, message, sizeof message)) {
-        std::fprintf(stderr, "kalvendrome: %s\n", message);
-        return exit_bad_command_line;
-    }
-    // Front ends choose how to announce as they start.
-    if (options.announce != 0) enable_announcements();
-    if (options.show_help) {
-        std::fputs(usage_text, stdout);
-        std::fputs(program_options_help, stdout);
-        std::fputs(usage_rest, stdout);
-        return 0;
-    }
-    if (options.show_version) {
-        std::puts("kalvendrome " KALVENDROME_VERSION);
-        return 0;
-    }
-    char why[320];
-    if (options.timing.record_path[0] != '\0' && !record_file_can_be_written(options.timing.record_path, why, sizeof why)) {
-        std::fprintf(stderr, "kalvendrome: %s\n", why);
-        return exit_cannot_create;
-    }
-    return -1;
-}
-
 struct host_driver {
     const char* name;
     host* (*start)(std::string& why_not);
@@ -96,6 +72,52 @@ const host_driver drivers[] = {
 #endif
     {nullptr, nullptr},  // end of the table; a build may have no front end
 };
+
+// The names of this build's front ends, for a message: "window or terminal",
+// "window|terminal".
+std::string front_end_names(const char* between) {
+    std::string names;
+    for (const host_driver& driver : drivers) {
+        if (driver.name == nullptr) break;
+        if (!names.empty()) names += between;
+        names += driver.name;
+    }
+    return names;
+}
+
+// --help, --version and a command line that cannot run are answered here,
+// before any front end opens. Returns the exit code, or -1 to go on.
+int answered_by_the_front_door(int argc, char** argv) {
+    program_options options;
+    char message[160];
+    if (!parse_program_options(argc, argv, options, message, sizeof message)) {
+        std::fprintf(stderr, "kalvendrome: %s\n", message);
+        return exit_bad_command_line;
+    }
+    // Front ends choose how to announce as they start.
+    if (options.announce != 0) enable_announcements();
+    if (options.show_help) {
+        std::fputs(usage_text, stdout);
+        std::fputs(program_options_help, stdout);
+        std::fputs(usage_keys, stdout);
+        std::string host_line = "  KALVENDROME_HOST=" + front_end_names("|");
+        host_line.resize(std::max<size_t>(host_line.size() + 1, usage_host_column), ' ');
+        std::fputs(host_line.c_str(), stdout);
+        std::fputs(usage_host, stdout);
+        std::fputs(usage_rest, stdout);
+        return 0;
+    }
+    if (options.show_version) {
+        std::puts("kalvendrome " KALVENDROME_VERSION);
+        return 0;
+    }
+    char why[320];
+    if (options.timing.record_path[0] != '\0' && !record_file_can_be_written(options.timing.record_path, why, sizeof why)) {
+        std::fprintf(stderr, "kalvendrome: %s\n", why);
+        return exit_cannot_create;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -121,7 +143,8 @@ int main(int argc, char** argv) {
     }
     if (chosen == nullptr) {
         if (!known)
-            std::fprintf(stderr, "kalvendrome: KALVENDROME_HOST=%s is not a front end of this build (window or terminal)\n", forced);
+            std::fprintf(stderr, "kalvendrome: KALVENDROME_HOST=%s is not a front end of this build (%s)\n", forced,
+                         front_end_names(" or ").c_str());
         else if (reasons.empty())
             std::fprintf(stderr, "kalvendrome: this build has no front end for a screen\n");
         else

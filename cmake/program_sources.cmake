@@ -1,0 +1,7 @@
+# The platform's and the program's sources: one list for every build, the
+# native one and the browser's. Set kalvendrome_src to the src folder first.
+file(GLOB kalvendrome_platform_sources CONFIGURE_DEPENDS
+  ${kalvendrome_src}/platform/*.cpp ${kalvendrome_src}/platform/fonts/*.cpp)
+file(GLOB kalvendrome_program_sources CONFIGURE_DEPENDS
+  ${kalvendrome_src}/clock/*.cpp ${kalvendrome_src}/game/*.cpp ${kalvendrome_src}/screens/*.cpp
+  ${kalvendrome_src}/sound/*.cpp)
