@@ -41,7 +41,7 @@ bool window_host::blinks_presented() const {
 // ones); elsewhere any still to come are made harmless.
 void window_host::plan_presented_blinks(int64_t now_ms) {
     const bool blinking = model_->mode == video_mode::text && (picture_->text_blinks || picture_->cursor_shown);
-    if (!blinking || surface_ == nullptr || x_window_lost() || !x_presents_ready(window_, surface_)) {
+    if (!blinking || surface_ == nullptr || x_window_lost() || !x_presents_.ready(window_, surface_)) {
         stop_presented_blinks();
         return;
     }
@@ -59,7 +59,7 @@ void window_host::plan_presented_blinks(int64_t now_ms) {
     // phases; and that area is sent again at once as the window's image
     // has it (the server's last phase there may not be the image's).
     const bool was_on = presents_on_;
-    const SDL_Rect previous = was_on ? x_presents_area() : SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect previous = was_on ? x_presents_.area() : SDL_Rect{0, 0, 0, 0};
     if (!hand_over_phase_pictures(was_on ? presents_shown_ : SDL_Rect{0, 0, 0, 0})) {
         stop_presented_blinks();
         return;
@@ -83,7 +83,7 @@ bool window_host::hand_over_phase_pictures(const SDL_Rect& also) {
     const uint8_t* pictures[x_present_phases];
     for (int i = 0; i < x_present_phases; ++i)
         pictures[i] = phase_pixels_.data() + phase_bytes * static_cast<size_t>(i);
-    return x_presents_set(area, pictures, area.w * surface_->format->BytesPerPixel);
+    return x_presents_.set(area, pictures, area.w * surface_->format->BytesPerPixel);
 }
 
 // The pictures of the cells that blink (the cursor's, where it shows, and
@@ -143,16 +143,16 @@ void window_host::queue_presented_blinks(int64_t now_ms) {
         std::clamp(2 * (now_ms - presents_planned_ms_), presents_least_ahead_ms, presents_most_ahead_ms);
     // Late (a suspend, a busy machine): the phase of now first.
     if (presents_queued_to_ms_ < now_ms) {
-        x_presents_queue(presented_phase_of(blink_phase_at(now_ms)), now_ms);
+        x_presents_.queue(presented_phase_of(blink_phase_at(now_ms)), now_ms);
         presents_queued_to_ms_ = now_ms;
     }
     for (int64_t at_ms = next_blink_change_ms(presents_queued_to_ms_); at_ms <= now_ms + ahead_ms;
          at_ms = next_blink_change_ms(at_ms)) {
-        x_presents_queue(presented_phase_of(blink_phase_at(at_ms)), at_ms);
+        x_presents_.queue(presented_phase_of(blink_phase_at(at_ms)), at_ms);
         presents_queued_to_ms_ = at_ms;
     }
     presents_refill_ms_ = now_ms + (presents_queued_to_ms_ - now_ms) / 2;
-    if (x_presents_flush()) events_may_wait_ = true;
+    if (x_presents_.flush()) events_may_wait_ = true;
 }
 
 // The window is drawn directly from now on: presentations still to come
@@ -165,12 +165,12 @@ void window_host::stop_presented_blinks() {
     if (!presents_on_) return;
     presents_on_ = false;
     if (surface_ == nullptr || x_window_lost()) return;
-    SDL_Rect area = x_presents_area();
+    SDL_Rect area = x_presents_.area();
     static constexpr uint8_t nothing[4] = {};
     const uint8_t* pictures[x_present_phases];
     for (const uint8_t*& picture : pictures) picture = nothing;
-    x_presents_set({-1, -1, 1, 1}, pictures, 4);
-    if (x_presents_flush()) events_may_wait_ = true;
+    x_presents_.set({-1, -1, 1, 1}, pictures, 4);
+    if (x_presents_.flush()) events_may_wait_ = true;
     const SDL_Rect whole{0, 0, surface_->w, surface_->h};
     if (sdl.SDL_IntersectRect(&area, &whole, &area) != SDL_TRUE) return;
     resend_area(area);

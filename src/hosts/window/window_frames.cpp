@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "hosts/window/window_host.h"
-#include "hosts/window/x_areas.h"
 #include "hosts/window/x_errors.h"
 
 namespace {
@@ -107,8 +106,8 @@ void window_host::draw_frame() {
     if (!fetch_surface()) return;
     // Our own shared image where the X server has one for us: every area,
     // the whole window too, then goes out without a reply to wait for.
-    const bool usable = x_areas_ready(window_, surface_);
-    const bool shared = usable && x_areas_image(image_);
+    const bool usable = x_areas_.ready(window_, surface_);
+    const bool shared = usable && x_areas_.image(image_);
     if (shared != drew_shared_) window_needs_frame_ = true;  // the other image is out of date
     drew_shared_ = shared;
     if (!shared && SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
@@ -140,9 +139,9 @@ void window_host::draw_frame() {
         const SDL_Rect whole{0, 0, surface_->w, surface_->h};
         if (window_needs_frame_ || sent_count > 0) {
             if (window_needs_frame_)
-                x_areas_send(&whole, 1);
+                x_areas_.send(&whole, 1);
             else
-                x_areas_send(sent, sent_count);
+                x_areas_.send(sent, sent_count);
             connection_read_ns_ = boot_clock_ns();
         }
     } else {
@@ -150,7 +149,7 @@ void window_host::draw_frame() {
         if (window_needs_frame_)
             sdl.SDL_UpdateWindowSurface(window_);
         else if (sent_count > 0 && sent_pixels <= most_pixels_through_socket && usable) {
-            x_areas_send(sent, sent_count);
+            x_areas_.send(sent, sent_count);
             connection_read_ns_ = boot_clock_ns();
         } else if (sent_count > 0)
             sdl.SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
@@ -197,8 +196,8 @@ void window_host::resend_area(SDL_Rect area) {
     if (surface_ == nullptr) return;
     const SDL_Rect whole{0, 0, surface_->w, surface_->h};
     if (sdl.SDL_IntersectRect(&area, &whole, &area) != SDL_TRUE) return;
-    if (drew_shared_ || x_areas_ready(window_, surface_))
-        x_areas_send(&area, 1);
+    if (drew_shared_ || x_areas_.ready(window_, surface_))
+        x_areas_.send(&area, 1);
     else
         sdl.SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     connection_read_ns_ = boot_clock_ns();

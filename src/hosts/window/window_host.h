@@ -18,6 +18,7 @@
 #include "hosts/window/speech_service.h"
 #include "hosts/window/viewport.h"
 #include "hosts/window/window_image.h"
+#include "hosts/window/x_areas.h"
 #include "hosts/window/x_presents.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"
@@ -148,4 +149,9 @@ private:
     bool events_may_wait_ = false;
     std::vector<uint8_t> phase_colours_;  // the blinking cells in a phase
     std::vector<uint8_t> phase_pixels_;
+
+    // The X server's own paths: areas sent from the window's image, and
+    // the blink phases it presents.
+    x_areas x_areas_;
+    x_presents x_presents_;
 };

@@ -6,27 +6,42 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "hosts/window/window_image.h"
 
-// Readies sending areas of the window's image to its X window. Where the
-// server shares memory with the program, the image is one of our own in
-// shared memory, the surface's size and pixel layout, in tiles: the window
-// is drawn there (x_areas_image), and an area of any size goes out as a
-// request of a few bytes for each tile it touches. Elsewhere the image is
-// the surface SDL keeps for the window, and its areas go through the
-// connection. Either way nothing waits for the server. False where the
-// video driver is not X11 or the server would read the image's memory
-// differently: SDL's update is used there. Cheap when nothing changed
-// since the last call.
-bool x_areas_ready(SDL_Window* window, SDL_Surface* surface);
+// Sending areas of one window's image; the window's host owns one.
+class x_areas {
+public:
+    x_areas();
+    ~x_areas();
+    x_areas(const x_areas&) = delete;
+    x_areas& operator=(const x_areas&) = delete;
 
-// After x_areas_ready: the shared image to draw into; false when the
-// surface is the image.
-bool x_areas_image(window_image& image);
+    // Readies sending areas of the window's image to its X window. Where
+    // the server shares memory with the program, the image is one of our
+    // own in shared memory, the surface's size and pixel layout, in tiles:
+    // the window is drawn there (image), and an area of any size goes out
+    // as a request of a few bytes for each tile it touches. Elsewhere the
+    // image is the surface SDL keeps for the window, and its areas go
+    // through the connection. Either way nothing waits for the server.
+    // False where the video driver is not X11 or the server would read the
+    // image's memory differently: SDL's update is used there. Cheap when
+    // nothing changed since the last call.
+    bool ready(SDL_Window* window, SDL_Surface* surface);
 
-// Sends the areas (in window pixels) and passes them on without waiting
-// for the server. Through the connection the pixels are copied out before
-// this returns; from shared memory the server reads them when it comes to
-// the request, and a frame drawn meanwhile is sent again after it.
-void x_areas_send(const SDL_Rect* areas, int count);
+    // After ready: the shared image to draw into; false when the surface
+    // is the image.
+    bool image(window_image& image);
+
+    // Sends the areas (in window pixels) and passes them on without
+    // waiting for the server. Through the connection the pixels are copied
+    // out before this returns; from shared memory the server reads them
+    // when it comes to the request, and a frame drawn meanwhile is sent
+    // again after it.
+    void send(const SDL_Rect* areas, int count);
+
+private:
+    struct connection;  // with Xlib's types, in x_areas.cpp
+    std::unique_ptr<connection> connection_;
+};
