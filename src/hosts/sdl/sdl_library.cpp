@@ -22,7 +22,7 @@ bool load_sdl(std::string& why_not) {
         } else {
             sdl_state = state::loaded;
 #define KALVENDROME_SDL_LOOKUP(name)                                                                  \
-    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(library, #name));                           \
+    KALVENDROME_CALL_LOOKUP(sdl, library, name)                                                       \
     if (sdl.name == nullptr && sdl_state == state::loaded) {                                          \
         sdl_state = state::missing;                                                                   \
         sdl_missing_why = "the installed SDL 2 has no " #name;                                        \
@@ -45,21 +45,9 @@ bool load_xlib() {
     static void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) return false;
     if (xlib.XSetErrorHandler == nullptr) {
-        xlib.XSetErrorHandler = reinterpret_cast<decltype(xlib.XSetErrorHandler)>(dlsym(library, "XSetErrorHandler"));
-        xlib.XSetIOErrorHandler =
-            reinterpret_cast<decltype(xlib.XSetIOErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
-        xlib.XSetIOErrorExitHandler =
-            reinterpret_cast<decltype(xlib.XSetIOErrorExitHandler)>(dlsym(library, "XSetIOErrorExitHandler"));
-#define KALVENDROME_XLIB_LOOKUP(name) xlib.name = reinterpret_cast<decltype(xlib.name)>(dlsym(library, #name));
-        KALVENDROME_XLIB_LOOKUP(XGetWindowAttributes)
-        KALVENDROME_XLIB_LOOKUP(XCreateGC)
-        KALVENDROME_XLIB_LOOKUP(XFreeGC)
-        KALVENDROME_XLIB_LOOKUP(XCreateImage)
-        KALVENDROME_XLIB_LOOKUP(XPutImage)
-        KALVENDROME_XLIB_LOOKUP(XFlush)
-        KALVENDROME_XLIB_LOOKUP(XSync)
-        KALVENDROME_XLIB_LOOKUP(XCreatePixmap)
-        KALVENDROME_XLIB_LOOKUP(XFreePixmap)
+#define KALVENDROME_XLIB_LOOKUP(name) KALVENDROME_CALL_LOOKUP(xlib, library, name)
+        KALVENDROME_XLIB_FUNCTIONS(KALVENDROME_XLIB_LOOKUP)
+        KALVENDROME_XLIB_LOOKUP(XSetIOErrorExitHandler)
 #undef KALVENDROME_XLIB_LOOKUP
     }
     return xlib.XSetErrorHandler != nullptr && xlib.XSetIOErrorHandler != nullptr;
@@ -76,12 +64,8 @@ bool load_xshm() {
     static void* library = dlopen("libXext.so.6", RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) return false;
     if (xshm.XShmPutImage == nullptr) {
-#define KALVENDROME_XSHM_LOOKUP(name) xshm.name = reinterpret_cast<decltype(xshm.name)>(dlsym(library, #name));
-        KALVENDROME_XSHM_LOOKUP(XShmQueryExtension)
-        KALVENDROME_XSHM_LOOKUP(XShmCreateImage)
-        KALVENDROME_XSHM_LOOKUP(XShmAttach)
-        KALVENDROME_XSHM_LOOKUP(XShmDetach)
-        KALVENDROME_XSHM_LOOKUP(XShmPutImage)
+#define KALVENDROME_XSHM_LOOKUP(name) KALVENDROME_CALL_LOOKUP(xshm, library, name)
+        KALVENDROME_XSHM_FUNCTIONS(KALVENDROME_XSHM_LOOKUP)
 #undef KALVENDROME_XSHM_LOOKUP
     }
     return xshm.XShmQueryExtension != nullptr && xshm.XShmCreateImage != nullptr && xshm.XShmAttach != nullptr &&

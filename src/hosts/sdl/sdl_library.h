@@ -11,6 +11,8 @@
 #include <X11/extensions/XShm.h>
 #endif
 
+#include <dlfcn.h>
+
 #include <string>
 
 #define KALVENDROME_SDL_FUNCTIONS(X)                                                                     \
@@ -24,10 +26,15 @@
     X(SDL_UnionRect) X(SDL_UnlockSurface) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)     \
     X(SDL_WaitEventTimeout)
 
+// Every library is loaded so: a table of pointers made from a list of its
+// calls' names, each with the type of the call's own declaration, looked
+// up by name once the library is open (a missing call stays null).
+#define KALVENDROME_CALL_POINTER(name) decltype(&::name) name = nullptr;
+#define KALVENDROME_CALL_LOOKUP(table, library, name) \
+    table.name = reinterpret_cast<decltype(table.name)>(dlsym(library, #name));
+
 struct sdl_functions {
-#define KALVENDROME_SDL_POINTER(name) decltype(&::name) name = nullptr;
-    KALVENDROME_SDL_FUNCTIONS(KALVENDROME_SDL_POINTER)
-#undef KALVENDROME_SDL_POINTER
+    KALVENDROME_SDL_FUNCTIONS(KALVENDROME_CALL_POINTER)
 };
 
 extern sdl_functions sdl;
@@ -39,35 +46,27 @@ bool sdl_loaded();
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 // The few Xlib calls of our own, from the Xlib that SDL's X11 driver
-// brings. XSetIOErrorExitHandler is newer than some Xlibs: it may be null.
+// brings: its error handlers; for sending changed areas of the window's
+// image without a round trip; for the blink phases' pictures the server
+// presents by itself.
+#define KALVENDROME_XLIB_FUNCTIONS(X)                                                                    \
+    X(XSetErrorHandler) X(XSetIOErrorHandler) X(XGetWindowAttributes) X(XCreateGC) X(XFreeGC)            \
+    X(XCreateImage) X(XPutImage) X(XFlush) X(XSync) X(XCreatePixmap) X(XFreePixmap)
+
 struct xlib_functions {
-    decltype(&::XSetErrorHandler) XSetErrorHandler = nullptr;
-    decltype(&::XSetIOErrorHandler) XSetIOErrorHandler = nullptr;
+    KALVENDROME_XLIB_FUNCTIONS(KALVENDROME_CALL_POINTER)
+    // Newer than some Xlibs, whose headers lack it: it may be null.
     void (*XSetIOErrorExitHandler)(Display*, void (*)(Display*, void*), void*) = nullptr;
-    // For sending changed areas of the window's image without a round trip.
-    decltype(&::XGetWindowAttributes) XGetWindowAttributes = nullptr;
-    decltype(&::XCreateGC) XCreateGC = nullptr;
-    decltype(&::XFreeGC) XFreeGC = nullptr;
-    decltype(&::XCreateImage) XCreateImage = nullptr;
-    decltype(&::XPutImage) XPutImage = nullptr;
-    decltype(&::XFlush) XFlush = nullptr;
-    decltype(&::XSync) XSync = nullptr;
-    // For the blink phases' pictures the server presents by itself.
-    decltype(&::XCreatePixmap) XCreatePixmap = nullptr;
-    decltype(&::XFreePixmap) XFreePixmap = nullptr;
 };
 
 // The shared-memory images of libXext (which SDL's X11 driver loads too):
 // a window's image in memory the server reads itself, sent with a request
 // of a few bytes.
+#define KALVENDROME_XSHM_FUNCTIONS(X) \
+    X(XShmQueryExtension) X(XShmCreateImage) X(XShmAttach) X(XShmDetach) X(XShmPutImage)
+
 struct xshm_functions {
-    Bool (*XShmQueryExtension)(Display*) = nullptr;
-    XImage* (*XShmCreateImage)(Display*, Visual*, unsigned int, int, char*, XShmSegmentInfo*, unsigned int,
-                               unsigned int) = nullptr;
-    Bool (*XShmAttach)(Display*, XShmSegmentInfo*) = nullptr;
-    Bool (*XShmDetach)(Display*, XShmSegmentInfo*) = nullptr;
-    Bool (*XShmPutImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int, unsigned int,
-                         Bool) = nullptr;
+    KALVENDROME_XSHM_FUNCTIONS(KALVENDROME_CALL_POINTER)
 };
 
 extern xshm_functions xshm;

@@ -19,52 +19,45 @@
 
 namespace {
 
-// libxcb's calls, loaded with the window's libraries: a program that never
-// opens a window never loads them.
-struct xcb_calls {
-    decltype(&::XGetXCBConnection) XGetXCBConnection = nullptr;
-    decltype(&::xcb_generate_id) xcb_generate_id = nullptr;
-    decltype(&::xcb_flush) xcb_flush = nullptr;
-    decltype(&::xcb_register_for_special_xge) xcb_register_for_special_xge = nullptr;
-    decltype(&::xcb_poll_for_special_event) xcb_poll_for_special_event = nullptr;
-    decltype(&::xcb_get_input_focus) xcb_get_input_focus = nullptr;
-    decltype(&::xcb_get_input_focus_reply) xcb_get_input_focus_reply = nullptr;
-    xcb_extension_t* xcb_present_id = nullptr;
-    decltype(&::xcb_present_query_version) xcb_present_query_version = nullptr;
-    decltype(&::xcb_present_query_version_reply) xcb_present_query_version_reply = nullptr;
-    decltype(&::xcb_present_pixmap) xcb_present_pixmap = nullptr;
-    decltype(&::xcb_present_notify_msc) xcb_present_notify_msc = nullptr;
-    decltype(&::xcb_present_select_input) xcb_present_select_input = nullptr;
-};
-xcb_calls xcb;
+// libxcb's calls, loaded with the window's libraries as SDL's are (a
+// program that never opens a window never loads them), from three
+// libraries: libX11-xcb, libxcb, and libxcb-present (its extension's id
+// too).
+#define KALVENDROME_X11_XCB_FUNCTIONS(X) X(XGetXCBConnection)
+#define KALVENDROME_XCB_FUNCTIONS(X)                                                                      \
+    X(xcb_generate_id) X(xcb_flush) X(xcb_register_for_special_xge) X(xcb_poll_for_special_event)         \
+    X(xcb_get_input_focus) X(xcb_get_input_focus_reply)
+#define KALVENDROME_XCB_PRESENT_FUNCTIONS(X)                                                              \
+    X(xcb_present_id) X(xcb_present_query_version) X(xcb_present_query_version_reply) X(xcb_present_pixmap) \
+    X(xcb_present_notify_msc) X(xcb_present_select_input)
 
-bool load_calls() {
+struct xcb_functions {
+    KALVENDROME_X11_XCB_FUNCTIONS(KALVENDROME_CALL_POINTER)
+    KALVENDROME_XCB_FUNCTIONS(KALVENDROME_CALL_POINTER)
+    KALVENDROME_XCB_PRESENT_FUNCTIONS(KALVENDROME_CALL_POINTER)
+};
+
+// Loads libxcb's calls into calls; false when a library or a call is missing.
+bool load_xcb(xcb_functions& calls) {
     void* x11_xcb = dlopen("libX11-xcb.so.1", RTLD_NOW | RTLD_LOCAL);
     void* base = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     void* present = dlopen("libxcb-present.so.0", RTLD_NOW | RTLD_LOCAL);
     if (x11_xcb == nullptr || base == nullptr || present == nullptr) return false;
-#define KALVENDROME_XCB_LOOKUP(library, name) xcb.name = reinterpret_cast<decltype(xcb.name)>(dlsym(library, #name));
-    KALVENDROME_XCB_LOOKUP(x11_xcb, XGetXCBConnection)
-    KALVENDROME_XCB_LOOKUP(base, xcb_generate_id)
-    KALVENDROME_XCB_LOOKUP(base, xcb_flush)
-    KALVENDROME_XCB_LOOKUP(base, xcb_register_for_special_xge)
-    KALVENDROME_XCB_LOOKUP(base, xcb_poll_for_special_event)
-    KALVENDROME_XCB_LOOKUP(base, xcb_get_input_focus)
-    KALVENDROME_XCB_LOOKUP(base, xcb_get_input_focus_reply)
-    KALVENDROME_XCB_LOOKUP(present, xcb_present_id)
-    KALVENDROME_XCB_LOOKUP(present, xcb_present_query_version)
-    KALVENDROME_XCB_LOOKUP(present, xcb_present_query_version_reply)
-    KALVENDROME_XCB_LOOKUP(present, xcb_present_pixmap)
-    KALVENDROME_XCB_LOOKUP(present, xcb_present_notify_msc)
-    KALVENDROME_XCB_LOOKUP(present, xcb_present_select_input)
+    bool found = true;
+#define KALVENDROME_XCB_LOOKUP_IN(library, name)       \
+    KALVENDROME_CALL_LOOKUP(calls, library, name)       \
+    found = found && calls.name != nullptr;
+#define KALVENDROME_X11_XCB_LOOKUP(name) KALVENDROME_XCB_LOOKUP_IN(x11_xcb, name)
+#define KALVENDROME_XCB_LOOKUP(name) KALVENDROME_XCB_LOOKUP_IN(base, name)
+#define KALVENDROME_XCB_PRESENT_LOOKUP(name) KALVENDROME_XCB_LOOKUP_IN(present, name)
+    KALVENDROME_X11_XCB_FUNCTIONS(KALVENDROME_X11_XCB_LOOKUP)
+    KALVENDROME_XCB_FUNCTIONS(KALVENDROME_XCB_LOOKUP)
+    KALVENDROME_XCB_PRESENT_FUNCTIONS(KALVENDROME_XCB_PRESENT_LOOKUP)
+#undef KALVENDROME_XCB_PRESENT_LOOKUP
 #undef KALVENDROME_XCB_LOOKUP
-    return xcb.XGetXCBConnection != nullptr && xcb.xcb_generate_id != nullptr && xcb.xcb_flush != nullptr &&
-           xcb.xcb_register_for_special_xge != nullptr && xcb.xcb_poll_for_special_event != nullptr &&
-           xcb.xcb_get_input_focus != nullptr && xcb.xcb_get_input_focus_reply != nullptr &&
-           xcb.xcb_present_id != nullptr && xcb.xcb_present_query_version != nullptr &&
-           xcb.xcb_present_query_version_reply != nullptr && xcb.xcb_present_pixmap != nullptr &&
-           xcb.xcb_present_notify_msc != nullptr && xcb.xcb_present_select_input != nullptr &&
-           xlib.XCreatePixmap != nullptr && xlib.XFreePixmap != nullptr;
+#undef KALVENDROME_X11_XCB_LOOKUP
+#undef KALVENDROME_XCB_LOOKUP_IN
+    return found && xlib.XCreatePixmap != nullptr && xlib.XFreePixmap != nullptr;
 }
 
 int64_t monotonic_us() {
@@ -106,6 +99,7 @@ constexpr int most_waiting = 96;
 
 // What presenting keeps between calls, with the X libraries' types.
 struct x_presents::presenter {
+    xcb_functions xcb;
     enum class state { untried, usable, unusable };
     state readiness = state::untried;
     Display* display = nullptr;
@@ -229,7 +223,7 @@ struct x_presents::presenter {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (sdl.SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !load_xlib() ||
-            !xlib_can_send_images() || !load_calls())
+            !xlib_can_send_images() || !load_xcb(xcb))
             return false;
         if (surface->format->BytesPerPixel != 4) return false;
         display = info.info.x11.display;
