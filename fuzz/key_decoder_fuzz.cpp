@@ -1,6 +1,6 @@
 // Any bytes from a terminal, with any timing: the key decoder must give
 // only whole PC keys, no more keys than bytes, never a report it was not
-// asked for, and the same keys whether or not the host looks at the time
+// asked for, and the same keys whether or not the front end looks at the time
 // between bytes; and whatever is pending resolves once time passes.
 //
 // Input: bytes for the decoder, except that 0xFF followed by a byte lets
@@ -31,7 +31,7 @@ void check(const decoded_keys& keys, std::vector<decoded_key>& all) {
     }
 }
 
-// Runs the input; with looking, the host also calls take_time before each
+// Runs the input; with looking, the front end also calls take_time before each
 // byte, as a poll loop does.
 std::vector<decoded_key> run(const uint8_t* data, size_t size, bool looking, size_t& bytes_fed) {
     terminal::key_decoder decoder;

@@ -7,7 +7,7 @@
 
 #include "game/entry.h"
 #include "game/program_options.h"
-#include "hosts/host_drivers.h"
+#include "hosts/front_ends.h"
 #include "platform/announcer.h"
 #include "platform/host.h"
 #include "platform/services.h"
@@ -58,12 +58,12 @@ const char usage_rest[] =
     "         game in Word Game Mode the report is printed first, as Esc prints it\n"
     "See kalvendrome(6); kalvendrome-sim runs the clock on a simulated PC.\n";
 
-struct host_driver {
+struct front_end_entry {
     const char* name;
     host* (*start)(std::string& why_not);
 };
 
-const host_driver drivers[] = {
+const front_end_entry front_ends[] = {
 #ifdef KALVENDROME_HAVE_WINDOW
     {"window", start_window_host},
 #endif
@@ -77,10 +77,10 @@ const host_driver drivers[] = {
 // "window|terminal".
 std::string front_end_names(const char* between) {
     std::string names;
-    for (const host_driver& driver : drivers) {
-        if (driver.name == nullptr) break;
+    for (const front_end_entry& entry : front_ends) {
+        if (entry.name == nullptr) break;
         if (!names.empty()) names += between;
-        names += driver.name;
+        names += entry.name;
     }
     return names;
 }
@@ -131,15 +131,15 @@ int main(int argc, char** argv) {
     std::string reasons;
     host* chosen = nullptr;
     bool known = forced == nullptr;
-    for (const host_driver& driver : drivers) {
-        if (driver.name == nullptr) break;
-        if (forced != nullptr && std::strcmp(forced, driver.name) != 0) continue;
+    for (const front_end_entry& entry : front_ends) {
+        if (entry.name == nullptr) break;
+        if (forced != nullptr && std::strcmp(forced, entry.name) != 0) continue;
         known = true;
         std::string why_not;
-        chosen = driver.start(why_not);
+        chosen = entry.start(why_not);
         if (chosen != nullptr) break;
         if (!reasons.empty()) reasons += "; ";
-        reasons += std::string(driver.name) + ": " + why_not;
+        reasons += std::string(entry.name) + ": " + why_not;
     }
     if (chosen == nullptr) {
         if (!known)

@@ -20,7 +20,7 @@ public:
     virtual uint16_t key_queue_keys() { return pc_keyboard_buffer_keys; }
 
     // Milliseconds of a monotonic clock; time_now is its whole seconds, so
-    // the host's second boundaries are the program's.
+    // the front end's second boundaries are the program's.
     virtual int64_t monotonic_ms() = 0;
 
     // Let time pass until deadline_ms, moving input into the model as it
@@ -55,11 +55,11 @@ public:
     [[noreturn]] virtual void end_program(int exit_code) = 0;
 };
 
-// The host in use; set once before the program starts.
+// The front end in use; set once before the program starts.
 void install_host(host* front_end);
 host& current_host();
 
-// For hosts: input arriving. A key went down with modifiers (pc_shift,
+// For front ends: input arriving. A key went down with modifiers (pc_shift,
 // pc_ctrl, pc_alt bits), or a character was typed: each gives the PC's
 // codes, and false when the PC has none for it.
 bool push_pc_key(pc_key key, uint8_t modifiers);

@@ -16,7 +16,7 @@ void install_host(host* front_end) {
 host& current_host() {
     if (installed == nullptr) {
         // A programming error, never a user's: every executable installs
-        // its host before the program starts.
+        // its front end before the program starts.
         std::fputs("kalvendrome: no front end installed\n", stderr);
         std::abort();
     }

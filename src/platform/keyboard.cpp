@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint8_t esc_code = 27;
-// How long one blocking read asks the host to wait before asking again.
+// How long one blocking read asks the front end to wait before asking again.
 constexpr int64_t key_wait_slice_ms = 3600 * 1000;
 
 bool active_since_poll = true;
@@ -34,7 +34,7 @@ void reset_keyboard_state() {
 }
 
 void present_if_changed() {
-    // Calling the host only on a change keeps a waiting clock from doing
+    // Calling the front end only on a change keeps a waiting clock from doing
     // any work at all.
     const pc_model& model = pc();
     if (model.screen_version != presented_version) {

@@ -8,7 +8,7 @@
 
 namespace {
 // A fixed linear congruential generator: the same sequence for the same
-// seed on every host and compiler.
+// seed on every machine and compiler.
 uint32_t random_state = 1;
 }  // namespace
 

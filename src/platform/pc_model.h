@@ -1,5 +1,5 @@
 // The modelled PC: what the program's services act on and what every front
-// end shows. One instance for the whole run (pc()); hosts read it, the
+// end shows. One instance for the whole run (pc()); front ends read it, the
 // platform services write it.
 #pragma once
 
@@ -35,7 +35,7 @@ struct text_cell {
 
 // Key codes as the BIOS gives them; an extended key is two codes, 0 then
 // its scan code, and takes one place among the keys, as in the BIOS's
-// buffer. How many keys it holds is the host's (host.h).
+// buffer. How many keys it holds is the front end's (host.h).
 struct key_queue {
     static constexpr int capacity = 256;  // codes at most
     uint8_t codes[capacity];
@@ -100,7 +100,7 @@ struct pc_model {
     uint16_t speaker_frequency_hz;
 
     // Bumped on every change a viewer could see (pixels, cells, cursor,
-    // mode); hosts compare it to decide whether to show the screen again.
+    // mode); front ends compare it to decide whether to show the screen again.
     uint32_t screen_version;
 };
 

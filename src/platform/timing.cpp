@@ -31,7 +31,7 @@ void wait_for_ms(int64_t length_ms) {
 }  // namespace
 
 int32_t time_now() {
-    // Whole seconds of the host's monotonic clock, kept to 32 bits by
+    // Whole seconds of the front end's monotonic clock, kept to 32 bits by
     // wrapping: callers only ever subtract two readings.
     return static_cast<int32_t>(static_cast<uint32_t>(floor_seconds(current_host().monotonic_ms())));
 }
@@ -58,6 +58,6 @@ void speaker_off() {
     present_if_changed();
     close_record_file();
     current_host().end_program(exit_code);
-    // A host's end_program never comes back; should one ever, stop here.
+    // A front end's end_program never comes back; should one ever, stop here.
     std::abort();
 }

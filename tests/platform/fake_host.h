@@ -1,4 +1,4 @@
-// A host for platform tests: time moves only when waited for, and it
+// A front end for platform tests: time moves only when waited for, and it
 // records what the platform tells it. end_program throws program_ended, so
 // a test can catch the end of the program.
 #pragma once
@@ -43,7 +43,7 @@ public:
     [[noreturn]] void end_program(int exit_code) override { throw program_ended{exit_code}; }
 };
 
-// A fresh PC with a fresh fake host installed for the scope's lifetime.
+// A fresh PC with a fresh fake front end installed for the scope's lifetime.
 struct installed_fake_host {
     fake_host front_end;
     installed_fake_host() {

@@ -1,5 +1,5 @@
 // How many keys typed ahead the queue keeps: the PC's 15 on the real front
-// ends, an extended key counting once; what the host asks for elsewhere.
+// ends, an extended key counting once; what the front end asks for elsewhere.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,7 +55,7 @@ TEST(key_queue, holds_what_the_host_asks_and_drops_the_rest) {
         // Read keys make room again; half an extended key read still holds its place.
         {times(15, "k") + "rrkkk", false, "kk|" + times(15, "k")},
         {"x" + times(14, "k") + "rkrk", false, "0x|" + times(15, "k")},
-        // A host that asks for more, as the simulator does: 256 codes.
+        // A front end that asks for more, as the simulator does: 256 codes.
         {times(300, "k"), true, "|" + times(256, "k")},
         {times(200, "x") + "k", true, "|" + times(128, "0x")},
     };

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Drives the host the way the platform's waits do, with no program: each
+// Drives the simulator the way the platform's waits do, with no program: each
 // shot records its virtual time and the first cell's character, which the
 // test changes to show which screen a shot saw.
 class sim_host_test : public ::testing::Test {

@@ -1,9 +1,9 @@
-// A stand-in for the program in the key table test: runs the window host
+// A stand-in for the program in the key table test: runs the window front end
 // and prints every key code the modelled PC receives, one a line.
 #include <cstdio>
 #include <string>
 
-#include "hosts/host_drivers.h"
+#include "hosts/front_ends.h"
 #include "platform/host.h"
 #include "platform/pc_model.h"
 #include "platform/services.h"

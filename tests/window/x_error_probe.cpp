@@ -1,4 +1,4 @@
-// Starts the window host, then sends messages to a window that is gone,
+// Starts the window front end, then sends messages to a window that is gone,
 // from a connection of its own, while SDL runs and after SDL has closed
 // (when SDL has put back the handler it found). Exits 0 if it survived.
 // With "other", makes a different error at the end, which must still end
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "hosts/speaker/speaker_audio.h"
-#include "hosts/host_drivers.h"
+#include "hosts/front_ends.h"
 #include "platform/host.h"
 #include "platform/services.h"
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 69;
     send_to_gone_window(display);
-    // As the host ends: the sound's thread first, then SDL.
+    // As the front end ends: the sound's thread first, then SDL.
     speaker_audio_close();
     SDL_Quit();
     send_to_gone_window(display);

@@ -15,7 +15,7 @@
 #include "hosts/posix/boot_clock.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/speaker/speaker_audio.h"
-#include "hosts/host_drivers.h"
+#include "hosts/front_ends.h"
 #include "hosts/terminal/graphics_choice.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/lines_view.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hosts/window/window_host.h"
-#include "hosts/host_drivers.h"
+#include "hosts/front_ends.h"
 #include "hosts/posix/quiet_stderr.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/window/signal_watch.h"

@@ -1,5 +1,6 @@
 // The front ends the program can run on, tried in order at start. Each
-// start function gives a ready host, or nullptr with the reason in why_not.
+// start function gives a ready front end, or nullptr with the reason in
+// why_not.
 #pragma once
 
 #include <string>
