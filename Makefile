@@ -9,7 +9,7 @@ CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
 # The builds' own make runs say nothing of the folders they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: help run test build configure test-sanitize fuzz-smoke bench install uninstall pictures clean web serve-web test-web
+.PHONY: help run test build configure test-sanitize fuzz-smoke format-check bench install uninstall pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
 # and 2 (Esc), are no failure of make's; any other code is.
@@ -46,6 +46,11 @@ test-sanitize:
 fuzz-smoke:
 	@scripts/setup.sh build fuzz
 	fuzz/run_all.sh build-fuzz
+
+# The C++ sources against .clang-format: what differs, and a failure.
+format-check:
+	@scripts/setup.sh format
+	scripts/check_format.sh
 
 # Every benchmark, printing its figures (they judge nothing).
 bench:
@@ -110,6 +115,7 @@ help:
 	    "make test-web" "test it in headless Chromium (fetches playwright-core from npm once)" \
 	    "make test-sanitize" "the tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
 	    "make fuzz-smoke" "a short fuzzing run of every fuzz target (clang)" \
+	    "make format-check" "whether the C++ sources follow .clang-format (CI checks it)" \
 	    "make bench" "every benchmark, printing its figures" \
 	    "make pictures" "the README's pictures, made again by the simulator" \
 	    "make clean" "remove the build folders" \

@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     std::FILE* out = std::fopen(argv[1], "w");
     if (out != nullptr) {
         std::fprintf(out, "pid %d user_us %lld system_us %lld maxrss_kb %ld status %d self_us %lld\n",
-                     static_cast<int>(pid), microseconds(usage.ru_utime), microseconds(usage.ru_stime),
-                     usage.ru_maxrss, code, microseconds(self.ru_utime) + microseconds(self.ru_stime));
+                     static_cast<int>(pid), microseconds(usage.ru_utime), microseconds(usage.ru_stime), usage.ru_maxrss,
+                     code, microseconds(self.ru_utime) + microseconds(self.ru_stime));
         std::fclose(out);
     }
     return code;

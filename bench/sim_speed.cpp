@@ -44,10 +44,11 @@ int main() {
         if (run == 0) getrusage(RUSAGE_SELF, &usage);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("ten-hour game (exit %d, %.1f virtual s), %d runs: %.0f times real time (%.0f..%.0f) "
-                "(target >= 100000)\n",
-                result.exit_code, static_cast<double>(result.end_ms) / 1000.0, runs, ratios[runs / 2], ratios.front(),
-                ratios.back());
+    std::printf(
+        "ten-hour game (exit %d, %.1f virtual s), %d runs: %.0f times real time (%.0f..%.0f) "
+        "(target >= 100000)\n",
+        result.exit_code, static_cast<double>(result.end_ms) / 1000.0, runs, ratios[runs / 2], ratios.front(),
+        ratios.back());
     std::printf("peak resident memory: %.1f MB (target < 20 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 
     // The same game with announcements: what watching the screen costs,

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     program_options options;
     char message[160];
     std::memset(message, 'x', sizeof message);
-    const bool taken = parse_program_options(static_cast<int>(argv.size()), argv.data(), options, message, sizeof message);
+    const bool taken =
+        parse_program_options(static_cast<int>(argv.size()), argv.data(), options, message, sizeof message);
     if (std::memchr(message, '\0', sizeof message) == nullptr) std::abort();
     if (!taken) {
         if (message[0] == '\0' || std::strchr(message, '\n') != nullptr) std::abort();

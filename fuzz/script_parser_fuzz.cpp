@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Stalls in order, apart, and with nothing of the script inside one.
     int64_t stall_floor_ms = 0;
     for (const script_stall& stall : script.stalls) {
-        if (stall.start_ms < stall_floor_ms || stall.end_ms <= stall.start_ms || stall.end_ms > script.end_ms) std::abort();
+        if (stall.start_ms < stall_floor_ms || stall.end_ms <= stall.start_ms || stall.end_ms > script.end_ms)
+            std::abort();
         stall_floor_ms = stall.end_ms;
         for (const script_event& event : script.events)
             if (event.time_ms > stall.start_ms && event.time_ms < stall.end_ms) std::abort();

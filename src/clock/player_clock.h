@@ -11,9 +11,9 @@ struct player_clock {
     int16_t minutes;      // shown minutes; before the first turn, as typed (may be 60 or more)
     int16_t move_number;  // only White's counts the moves
     int16_t warn_minutes;
-    int16_t colour;       // of the label and time text in this turn
+    int16_t colour;                    // of the label and time text in this turn
     char shown_text[shown_text_size];  // the time text last drawn, for erasing
-    int16_t side;         // 0 White, 1 Black
+    int16_t side;                      // 0 White, 1 Black
     int16_t other_side;
     int16_t has_moved;
     int16_t flash_ticks;
@@ -21,7 +21,7 @@ struct player_clock {
     int16_t in_overtime;
     int16_t flag_fell_this_turn;
     int32_t seconds;
-    int32_t budget;       // time left at the turn's start, or overtime carried over
+    int32_t budget;  // time left at the turn's start, or overtime carried over
     int32_t first_start;
     int32_t turn_start;
     int32_t elapsed;

@@ -56,14 +56,8 @@ void erase_changed_digits(const player_clock& clock) {
     char new_text[shown_text_size];
     format_time_text(clock, new_text);
     switch (extent_for_change(clock.shown_text, new_text, extent_for_seconds(clock.seconds))) {
-        case erase_extent::whole:
-            outtextxy(x, time_y, clock.shown_text);
-            break;
-        case erase_extent::last_two:
-            outtextxy(static_cast<int16_t>(x + tens_offset), time_y, clock.shown_text + 6);
-            break;
-        case erase_extent::last_one:
-            outtextxy(static_cast<int16_t>(x + units_offset), time_y, clock.shown_text + 7);
-            break;
+    case erase_extent::whole: outtextxy(x, time_y, clock.shown_text); break;
+    case erase_extent::last_two: outtextxy(static_cast<int16_t>(x + tens_offset), time_y, clock.shown_text + 6); break;
+    case erase_extent::last_one: outtextxy(static_cast<int16_t>(x + units_offset), time_y, clock.shown_text + 7); break;
     }
 }

@@ -90,7 +90,8 @@ bool stop_at_overtime_cap(player_clock& clock) {
 void record_turn(const player_clock& clock, int32_t earned_seconds) {
     turn_timing& timing = turn_timings[clock.side & 1];
     ++timing.turns_ended;
-    const int32_t shown = static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
+    const int32_t shown =
+        static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
     const int32_t left = clock.in_overtime == 1 ? 0 : shown;
     const int32_t overtime = clock.in_overtime == 1 ? shown : 0;
     int32_t penalty_added = 0;

@@ -10,8 +10,8 @@
 
 // What the timing methods keep about each side between and within turns.
 struct turn_timing {
-    int32_t turns_ended;    // the player's moves so far, for the record
-    int16_t stage;          // the time control's stage the player is in
+    int32_t turns_ended;  // the player's moves so far, for the record
+    int16_t stage;        // the time control's stage the player is in
     int16_t moves_in_stage;
     int32_t began;          // the stamp the turn counts from
     int32_t last_seen;      // the stamp of the turn's latest pass

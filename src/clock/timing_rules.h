@@ -24,11 +24,11 @@ struct time_control {
 };
 
 struct timing_rules {
-    time_control controls[2];                // White's, then Black's
-    int32_t delay_seconds;                   // simple (US) delay
-    int32_t bronstein_seconds;               // Bronstein delay
-    int16_t penalty_per_started_minute;      // 10 points a started minute
-    int32_t overtime_limit_seconds;          // 0: no cap on overtime
+    time_control controls[2];            // White's, then Black's
+    int32_t delay_seconds;               // simple (US) delay
+    int32_t bronstein_seconds;           // Bronstein delay
+    int16_t penalty_per_started_minute;  // 10 points a started minute
+    int32_t overtime_limit_seconds;      // 0: no cap on overtime
 };
 
 extern timing_rules active_timing;

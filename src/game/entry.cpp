@@ -1,6 +1,5 @@
 #include "game/entry.h"
 
-
 #include "clock/pause_and_report.h"
 #include "clock/timed_turn.h"
 #include "game/game_loop.h"

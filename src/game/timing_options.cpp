@@ -54,8 +54,7 @@ bool parse_one_control(const char*& text, time_control& control, const char* who
         int32_t first = 0;
         // The standard's '?', '-' and '*' sandglass are no clock's control.
         if (!read_number(text, most_stage_seconds, first))
-            return refuse(message, message_size, what, whole,
-                          *text >= '0' && *text <= '9' ? too_large : not_a_control);
+            return refuse(message, message_size, what, whole, *text >= '0' && *text <= '9' ? too_large : not_a_control);
         if (*text == '/') {
             ++text;
             if (first > most_moves) return refuse(message, message_size, what, whole, too_large);
@@ -124,14 +123,16 @@ option_taken take_timing_option(const char* name, size_t name_length, const char
         const bool delay = which[0] == 'd';
         int32_t& seconds = delay ? rules.delay_seconds : rules.bronstein_seconds;
         good = read_whole_number(value, 0, most_added_seconds, seconds);
-        if (!good) std::snprintf(message, message_size, "--%s=%s: not a number of seconds from 0 to 3600", which, value);
+        if (!good)
+            std::snprintf(message, message_size, "--%s=%s: not a number of seconds from 0 to 3600", which, value);
         (delay ? options.delay_given : options.bronstein_given) = 1;
     } else if (std::strcmp(which, "penalty") == 0) {
         good = std::strcmp(value, "minute") == 0;
         if (good)
             rules.penalty_per_started_minute = 1;
         else
-            std::snprintf(message, message_size, "--penalty=%s: the rule is minute (10 points a started minute)", value);
+            std::snprintf(message, message_size, "--penalty=%s: the rule is minute (10 points a started minute)",
+                          value);
     } else if (std::strcmp(which, "overtime-limit") == 0) {
         int32_t minutes = 0;
         good = read_whole_number(value, 1, most_overtime_minutes, minutes);

@@ -112,7 +112,8 @@ int answered_by_the_front_door(int argc, char** argv) {
         return 0;
     }
     char why[320];
-    if (options.timing.record_path[0] != '\0' && !record_file_can_be_written(options.timing.record_path, why, sizeof why)) {
+    if (options.timing.record_path[0] != '\0' &&
+        !record_file_can_be_written(options.timing.record_path, why, sizeof why)) {
         std::fprintf(stderr, "kalvendrome: %s\n", why);
         return exit_cannot_create;
     }

@@ -60,7 +60,8 @@ void add(announcement& out, const char* part, bool flowing = false) {
         const char last = out.text[out.length - 1];
         const bool goes_on = flowing && part[0] >= 'a' && part[0] <= 'z';
         const bool ended = goes_on || last == '.' || last == '?' || last == '!' || last == ':';
-        const int written = std::snprintf(out.text + out.length, sizeof out.text - out.length, "%s", ended ? " " : ". ");
+        const int written =
+            std::snprintf(out.text + out.length, sizeof out.text - out.length, "%s", ended ? " " : ". ");
         if (written > 0) out.length += static_cast<size_t>(written);
     }
     const int written = std::snprintf(out.text + out.length, sizeof out.text - out.length, "%s", part);

@@ -21,7 +21,8 @@ text_cell& cell_at(int row, int column) { return pc().cells[row * text_columns +
 void scroll_up() {
     pc_model& model = pc();
     std::memmove(model.cells, model.cells + text_columns, sizeof(text_cell) * text_columns * (text_rows - 1));
-    for (int column = 0; column < text_columns; ++column) cell_at(text_rows - 1, column) = {' ', default_text_attribute};
+    for (int column = 0; column < text_columns; ++column)
+        cell_at(text_rows - 1, column) = {' ', default_text_attribute};
 }
 
 void next_row() {

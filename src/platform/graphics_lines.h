@@ -134,7 +134,8 @@ void walk_segment(int x1, int y1, int x2, int y2, int margin, Plot plot) {
     const bool inside = on_screen(x1, y1) && on_screen(x2, y2);
 
     if (dx == 0 && dy == 0) {
-        if (x1 >= 0 && x1 < screen_width && y1 >= -margin && y1 < screen_height + margin) plot(x1, y1, int64_t{0}, true);
+        if (x1 >= 0 && x1 < screen_width && y1 >= -margin && y1 < screen_height + margin)
+            plot(x1, y1, int64_t{0}, true);
         return;
     }
 

@@ -17,11 +17,11 @@ constexpr int thick_width = 3;
 // Bit 15 first. A style it does not know draws solid.
 uint16_t line_pattern_of(int16_t style, uint16_t user_pattern) {
     switch (style) {
-        case 1: return 0xCCCC;  // dotted
-        case 2: return 0xFF18;  // centre: long dash, short dash
-        case 3: return 0xF8F8;  // dashed
-        case user_line: return user_pattern;
-        default: return 0xFFFF;
+    case 1: return 0xCCCC;  // dotted
+    case 2: return 0xFF18;  // centre: long dash, short dash
+    case 3: return 0xF8F8;  // dashed
+    case user_line: return user_pattern;
+    default: return 0xFFFF;
     }
 }
 

@@ -196,7 +196,8 @@ void draw_bitmap_text(int size, int x, int y, const char* text) {
     for (const char* c = text; *c != '\0'; ++c, left += cell) {
         const uint8_t* rows = font_8x8[static_cast<unsigned char>(*c)];
         note_character_drawn({static_cast<uint8_t>(*c), default_font, static_cast<uint8_t>(size), settings.colour, left,
-                              where.baseline, box_of(left, top, left + cell, top + cell), bitmap_ink(rows, left, top, size)});
+                              where.baseline, box_of(left, top, left + cell, top + cell),
+                              bitmap_ink(rows, left, top, size)});
         for (int row = 0; row < bitmap_cell_pixels; ++row) {
             for (int column = 0; column < bitmap_cell_pixels; ++column) {
                 if ((rows[row] & (0x80u >> column)) == 0) continue;

@@ -21,8 +21,8 @@ void set_key_queue_keys(uint16_t keys);
 // The text screen, as the console services and standard output write it.
 void console_put_character(uint8_t character, uint8_t attribute);
 void console_keep_attribute_put(uint8_t character);  // as the BIOS teletype does
-void console_line_feed();  // one row down, same column, scrolling at the bottom
-void console_new_line();   // column 1 of the next row
+void console_line_feed();                            // one row down, same column, scrolling at the bottom
+void console_new_line();                             // column 1 of the next row
 void console_back_space();
 
 // Back to start-up for the services' own state outside the model.

@@ -15,20 +15,20 @@ constexpr int no_side = -1;
 constexpr uint8_t overtime_colour = 12;
 
 struct shown_clock {
-    bool shown;         // the time text stands in its place
-    char time[16];      // as drawn: "01:59:42"
+    bool shown;     // the time text stands in its place
+    char time[16];  // as drawn: "01:59:42"
     uint8_t colour;
 };
 
 struct play_screen_reading {
-    bool is_play;         // a player's label stands in its place
-    int mover;            // whose end the turn marker is at, or no_side
+    bool is_play;  // a player's label stands in its place
+    int mover;     // whose end the turn marker is at, or no_side
     shown_clock clocks[2];
-    char move[8];         // "012"; empty when none is shown
-    bool paused;          // the pause notice is shown
+    char move[8];           // "012"; empty when none is shown
+    bool paused;            // the pause notice is shown
     char flag_message[40];  // "White out of time."; empty when none
-    bool press_a_key;     // "PRESS A KEY" is shown
-    bool word_game;       // the Word Game Mode banner is shown
+    bool press_a_key;       // "PRESS A KEY" is shown
+    bool word_game;         // the Word Game Mode banner is shown
 };
 
 play_screen_reading read_play_screen(const pc_model& model, const screen_texts& texts);

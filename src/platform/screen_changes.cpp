@@ -68,8 +68,8 @@ void shown_row(const uint8_t* pixels, uint8_t background, int first, int end, ui
 // The same, laid straight over the picture's row where it differs: with no
 // filter to apply there is no row to make first. The first and last
 // columns that changed; false when none did.
-bool take_shown_row(const uint8_t* pixels, uint8_t background, int first, int end, uint8_t* shown,
-                    int& first_changed, int& last_changed) {
+bool take_shown_row(const uint8_t* pixels, uint8_t background, int first, int end, uint8_t* shown, int& first_changed,
+                    int& last_changed) {
     const uint64_t filled = byte_ones * background;
     int first_word = -1;
     int last_word = -1;
@@ -186,8 +186,7 @@ void update_text(screen_picture& picture, const pc_model& model, bool blink_lit,
         if (picture.text_blinks && blink_lit != picture.blink_lit)
             for (int cell = 0; cell < text_columns * text_rows; ++cell)
                 if ((model.cells[cell].attribute & blink_bit) != 0)
-                    update_text_cell(picture, model, blink_lit, cursor_drawn, cell / text_columns,
-                                     cell % text_columns);
+                    update_text_cell(picture, model, blink_lit, cursor_drawn, cell / text_columns, cell % text_columns);
         return;
     }
     // A row of cells at a time, so that no second picture is kept.

@@ -130,8 +130,7 @@ int screen_text_runs(const screen_texts& texts, screen_text_run* runs, int capac
         screen_text_run* run = count > 0 ? &runs[count - 1] : nullptr;
         const bool continues = run != nullptr && run->baseline == character.baseline && run->font == character.font &&
                                run->size == character.size && run->colour == character.colour &&
-                               run->end_x == character.cell.left &&
-                               run->length < screen_text_run::most_characters;
+                               run->end_x == character.cell.left && run->length < screen_text_run::most_characters;
         if (!continues) {
             if (count == capacity) break;
             run = &runs[count++];

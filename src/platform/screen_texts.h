@@ -50,8 +50,8 @@ struct screen_text_run {
     uint8_t size;
     int16_t origin_x;  // of the first character
     int16_t baseline;
-    int16_t end_x;     // where a character following it would start
-    pixel_box box;     // the cells and the ink of all of them
+    int16_t end_x;  // where a character following it would start
+    pixel_box box;  // the cells and the ink of all of them
 };
 
 // The runs of texts, top to bottom and left to right; at most capacity of

@@ -35,9 +35,9 @@ struct speaker_switch {
 struct speaker_wave {
     bool on = false;
     uint16_t frequency_hz = 0;
-    uint32_t phase = 0;        // 0 <= phase < speaker_sample_rate_hz
-    int64_t origin_ns = 0;     // time of sample 0
-    int64_t next_sample = 0;   // the next sample to render, counted from the origin
+    uint32_t phase = 0;       // 0 <= phase < speaker_sample_rate_hz
+    int64_t origin_ns = 0;    // time of sample 0
+    int64_t next_sample = 0;  // the next sample to render, counted from the origin
 };
 
 // The first sample at or after at_ns, counted from the wave's origin (0 or

@@ -32,15 +32,33 @@ TEST(held_up_clock, running_past_zero_while_stopped_ends_as_if_it_had_kept_runni
     // One minute each; White's clock counts from second 1.
     const held_up_case cases[] = {
         // Stopped at 00:00:15 in the first turn: the flag falls on waking.
-        {"normal clock", {}, quick_start("0", "1") + " @46.5", " @72 shot:after.png @80", 1, dialog_new_lines,
-         "00:00:00", white_colour},
+        {"normal clock",
+         {},
+         quick_start("0", "1") + " @46.5",
+         " @72 shot:after.png @80",
+         1,
+         dialog_new_lines,
+         "00:00:00",
+         white_colour},
         // Ran out at 61 s; Esc at 76.5 s: 15 s of overtime.
-        {"first turn", {"s"}, quick_start("0", "1") + " @46.5", " @73.5 shot:after.png @76.5 Esc", 2,
-         word_game_report(15, 2), "00:00:12", overtime_colour},
+        {"first turn",
+         {"s"},
+         quick_start("0", "1") + " @46.5",
+         " @73.5 shot:after.png @76.5 Esc",
+         2,
+         word_game_report(15, 2),
+         "00:00:12",
+         overtime_colour},
         // A later turn from 6 s with 56 s left, stopped at 00:00:15: ran out
         // at 62 s, so 10 s lay beyond zero on waking; Esc at 77.5 s: 15 s.
-        {"later turn", {"s"}, quick_start("0", "1") + " @5.5 Space @6 Space @47.5", " @73.5 shot:after.png @77.5 Esc",
-         2, word_game_report(15, 2), "00:00:11", overtime_colour},
+        {"later turn",
+         {"s"},
+         quick_start("0", "1") + " @5.5 Space @6 Space @47.5",
+         " @73.5 shot:after.png @77.5 Esc",
+         2,
+         word_game_report(15, 2),
+         "00:00:11",
+         overtime_colour},
     };
     for (const held_up_case& c : cases) {
         for (bool stopped : {false, true}) {

@@ -40,15 +40,19 @@ TEST(report, tells_each_players_overtime_and_penalty_points) {
         std::string expected;
     };
     const report_case cases[] = {
-        {125, report(0, 0, 0, 2, 5, 20)}, {5, report(0, 0, 0, 0, 5, 0)},   {6, report(0, 0, 0, 0, 6, 1)},
-        {59, report(0, 0, 0, 0, 59, 9)},  {60, report(0, 0, 0, 1, 0, 10)},
+        {125, report(0, 0, 0, 2, 5, 20)},
+        {5, report(0, 0, 0, 0, 5, 0)},
+        {6, report(0, 0, 0, 0, 6, 1)},
+        {59, report(0, 0, 0, 0, 59, 9)},
+        {60, report(0, 0, 0, 1, 0, 10)},
         // Beyond 32,767 s the total stops there instead of wrapping.
         {40000, report(0, 0, 0, 546, 7, 5461)},
     };
     for (const report_case& c : cases) {
         // White moves at 2 s; Black's minute runs out at 62 s and its
         // overtime is counted from there.
-        std::string script = "\"\\r\\r\\r0\\r1\\rnn\\r\" @2 Space @" + std::to_string(62 + c.black_overtime_s) + ".5 Esc";
+        std::string script =
+            "\"\\r\\r\\r0\\r1\\rnn\\r\" @2 Space @" + std::to_string(62 + c.black_overtime_s) + ".5 Esc";
         scenario_outcome game = run_scenario(script, {"S"});
         EXPECT_EQ(game.result.exit_code, 2) << c.black_overtime_s;
         EXPECT_EQ(game.result.stdout_text, c.expected) << c.black_overtime_s;
@@ -77,17 +81,17 @@ TEST(title_screen, draws_the_clock_then_press_a_key_one_second_later) {
     EXPECT_GT(count_colour(ready, 240, 440, 400, 470, 4), 0);
 
     auto at = [&](int x, int y) { return shown_colour(early, x, y); };
-    EXPECT_EQ(at(5, 5), 3);        // cyan background
-    EXPECT_EQ(at(300, 200), 6);    // brown front face
-    EXPECT_EQ(at(150, 230), 1);    // its outline
-    EXPECT_EQ(at(510, 200), 1);    // the depth's right edge
-    EXPECT_EQ(at(330, 160), 3);    // the top face stays cyan
-    EXPECT_EQ(at(250, 240), 14);   // a yellow dial
-    EXPECT_EQ(at(230, 210), 1);    // the left hand, pointing up
-    EXPECT_EQ(at(380, 250), 1);    // the right hand, pointing down
-    EXPECT_EQ(at(250, 230), 1);    // the dial's radius to its rightmost point
-    EXPECT_EQ(at(230, 163), 15);   // the left button, 5 rows high
-    EXPECT_EQ(at(380, 164), 15);   // the right one, 2 rows
+    EXPECT_EQ(at(5, 5), 3);       // cyan background
+    EXPECT_EQ(at(300, 200), 6);   // brown front face
+    EXPECT_EQ(at(150, 230), 1);   // its outline
+    EXPECT_EQ(at(510, 200), 1);   // the depth's right edge
+    EXPECT_EQ(at(330, 160), 3);   // the top face stays cyan
+    EXPECT_EQ(at(250, 240), 14);  // a yellow dial
+    EXPECT_EQ(at(230, 210), 1);   // the left hand, pointing up
+    EXPECT_EQ(at(380, 250), 1);   // the right hand, pointing down
+    EXPECT_EQ(at(250, 230), 1);   // the dial's radius to its rightmost point
+    EXPECT_EQ(at(230, 163), 15);  // the left button, 5 rows high
+    EXPECT_EQ(at(380, 164), 15);  // the right one, 2 rows
     EXPECT_EQ(at(380, 163), 3);
     EXPECT_GT(count_colour(early, 100, 0, 540, 100, 12), 0);  // the title
 

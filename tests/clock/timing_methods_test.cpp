@@ -58,15 +58,22 @@ TEST(timing_methods, show_the_times_each_method_gives_at_chosen_instants) {
         {"increment",
          {"--time-control=60+5"},
          start_with_control + " @5.5 Space @8.5 Space @20 Esc",
-         {{5.4, "00:00:56", ""}, {5.55, "00:01:01", ""}, {8.4, "00:01:01", "00:00:57"},
-          {8.55, "00:01:01", "00:01:02"}, {9.5, "00:01:00", "00:01:02"}}},
+         {{5.4, "00:00:56", ""},
+          {5.55, "00:01:01", ""},
+          {8.4, "00:01:01", "00:00:57"},
+          {8.55, "00:01:01", "00:01:02"},
+          {9.5, "00:01:00", "00:01:02"}}},
         // 2 moves in 60 s, then 30 s more to the end: the stage's time comes
         // with each player's own second move, and no more after it.
         {"stages",
          {"--time-control=2/60:30"},
          start_with_control + " @3.5 Space @5.5 Space @7.5 Space @9.5 Space @11.5 Space @13.5 Space @20 Esc",
-         {{3.6, "00:00:58", "00:01:00"}, {7.4, "00:00:56", "00:00:58"}, {7.6, "00:01:26", "00:00:58"},
-          {9.6, "00:01:26", "00:01:26"}, {11.6, "00:01:24", "00:01:26"}, {13.6, "00:01:24", "00:01:24"}}},
+         {{3.6, "00:00:58", "00:01:00"},
+          {7.4, "00:00:56", "00:00:58"},
+          {7.6, "00:01:26", "00:00:58"},
+          {9.6, "00:01:26", "00:01:26"},
+          {11.6, "00:01:24", "00:01:26"},
+          {13.6, "00:01:24", "00:01:24"}}},
         // FIDE's way: an increment from the first move, and the next stage's
         // time with it when the stage's last move is made.
         {"stage with increments",
@@ -82,19 +89,29 @@ TEST(timing_methods, show_the_times_each_method_gives_at_chosen_instants) {
         {"simple delay",
          {"--time-control=60", "--delay=3"},
          start_with_control + " @6.5 Space @12.5 Space @20 Esc",
-         {{3.5, "00:01:00", ""}, {4.5, "00:01:00", ""}, {5.5, "00:00:59", ""}, {6.6, "00:00:58", "00:01:00"},
-          {9.5, "00:00:58", "00:01:00"}, {10.5, "00:00:58", "00:00:59"}, {12.6, "00:00:58", "00:00:57"}}},
+         {{3.5, "00:01:00", ""},
+          {4.5, "00:01:00", ""},
+          {5.5, "00:00:59", ""},
+          {6.6, "00:00:58", "00:01:00"},
+          {9.5, "00:00:58", "00:01:00"},
+          {10.5, "00:00:58", "00:00:59"},
+          {12.6, "00:00:58", "00:00:57"}}},
         // Bronstein: the time used, up to 3 s, is given back at the turn's end.
         {"bronstein",
          {"--time-control=60", "--bronstein=3"},
          start_with_control + " @3.5 Space @8.5 Space @20 Esc",
-         {{3.4, "00:00:58", ""}, {3.6, "00:01:00", "00:01:00"}, {8.4, "00:01:00", "00:00:55"},
+         {{3.4, "00:00:58", ""},
+          {3.6, "00:01:00", "00:01:00"},
+          {8.4, "00:01:00", "00:00:55"},
           {8.6, "00:01:00", "00:00:58"}}},
         // A delay works with the times the dialog asks too.
         {"delay with the dialog's times",
          {"--delay=2"},
          quick_start("0", "1") + " @4.5 Space @8.5 Esc",
-         {{2.5, "00:01:00", ""}, {3.5, "00:01:00", ""}, {4.4, "00:00:59", ""}, {6.5, "00:00:59", "00:01:00"},
+         {{2.5, "00:01:00", ""},
+          {3.5, "00:01:00", ""},
+          {4.4, "00:00:59", ""},
+          {6.5, "00:00:59", "00:01:00"},
           {7.5, "00:00:59", "00:00:59"}}},
     };
     for (const timing_case& c : cases) {
@@ -134,8 +151,8 @@ TEST(timing_methods, a_flag_falls_at_zero_whatever_the_stage) {
 }
 
 TEST(timing_methods, the_dialog_asks_only_the_options_under_a_time_control) {
-    scenario_outcome game =
-        run_scenario("@1 \"\\r\" @2 \"y\" @2.5 \"y5\\r\" @2.6 shot:dialog.png @3 \"\\r\" @4 Esc", {"--time-control=300+3"});
+    scenario_outcome game = run_scenario("@1 \"\\r\" @2 \"y\" @2.5 \"y5\\r\" @2.6 shot:dialog.png @3 \"\\r\" @4 Esc",
+                                         {"--time-control=300+3"});
     const pc_model& dialog = game.shot("dialog.png");
     EXPECT_EQ(text_row(dialog, 1), "");
     EXPECT_EQ(text_row(dialog, 2), "");

@@ -21,8 +21,8 @@ std::vector<long> times_of(const scenario_outcome& outcome, const std::string& k
 
 TEST(turns, a_key_passes_the_turn_and_only_the_mover_counts_down) {
     // Graphics start at 1.1 s and White's clock counts from second 1.
-    scenario_outcome game = run_scenario(quick_start() +
-                                         " @10.5 shot:white.png @12.5 Space @15 shot:black.png @20 Esc");
+    scenario_outcome game =
+        run_scenario(quick_start() + " @10.5 shot:white.png @12.5 Space @15 shot:black.png @20 Esc");
     EXPECT_EQ(game.result.exit_code, 2);
     EXPECT_EQ(game.result.stdout_text, dialog_new_lines);
 
@@ -72,12 +72,11 @@ TEST(turns, word_game_overtime_counts_up_and_carries_across_turns) {
     // in the side's colour until the shown second first changes.
     EXPECT_TRUE(shows_time_text(game.shot("next_turn.png"), 0, "00:00:10", white_colour));
     EXPECT_TRUE(shows_time_text(game.shot("counting.png"), 0, "00:00:11", overtime_colour));
-    EXPECT_EQ(game.result.stdout_text,
-              dialog_new_lines +
-              "White has 0 minute(s) and 15 second(s) of overtime.\n"
-              "Penalty points for White = 2.\n\n"
-              "Black has 0 minute(s) and 0 second(s) of overtime.\n"
-              "Penalty points for Black = 0.\n\n");
+    EXPECT_EQ(game.result.stdout_text, dialog_new_lines +
+                                           "White has 0 minute(s) and 15 second(s) of overtime.\n"
+                                           "Penalty points for White = 2.\n\n"
+                                           "Black has 0 minute(s) and 0 second(s) of overtime.\n"
+                                           "Penalty points for Black = 0.\n\n");
 }
 
 TEST(turns, a_key_waiting_at_the_start_of_a_turn_ends_it_at_once) {

@@ -13,7 +13,8 @@ std::string random_script(std::mt19937& random) {
     std::uniform_int_distribution<int> step_ms(0, 3000);
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<int> any_code(0, 255);
-    const char* common[] = {"Enter", "Esc", "Space", "Backspace", "Up", "Down", "F1", "F12", "\"p\"", "\"y\"", "\"-\"", "\"9\""};
+    const char* common[] = {"Enter", "Esc", "Space", "Backspace", "Up",    "Down",
+                            "F1",    "F12", "\"p\"", "\"y\"",     "\"-\"", "\"9\""};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(common)) - 1);
     int key_count = std::uniform_int_distribution<int>(0, 60)(random);
     for (int key = 0; key < key_count; ++key) {

@@ -30,17 +30,8 @@ TEST(program_options, the_first_other_argument_chooses_word_game_mode) {
         std::vector<const char*> arguments;
         int16_t word_game;
     } const cases[] = {
-        {{}, 0},
-        {{"s"}, 1},
-        {{"S"}, 1},
-        {{"scrabble", "x"}, 1},
-        {{"x", "s"}, 0},
-        {{""}, 0},
-        {{"", "s"}, 0},
-        {{"-s"}, 0},
-        {{"--help", "s"}, 1},
-        {{"--", "s"}, 1},
-        {{"--", "--help"}, 0},
+        {{}, 0},        {{"s"}, 1},  {{"S"}, 1},           {{"scrabble", "x"}, 1}, {{"x", "s"}, 0},       {{""}, 0},
+        {{"", "s"}, 0}, {{"-s"}, 0}, {{"--help", "s"}, 1}, {{"--", "s"}, 1},       {{"--", "--help"}, 0},
     };
     for (const auto& c : cases) {
         parsed result = parse(c.arguments);

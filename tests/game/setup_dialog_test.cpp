@@ -19,13 +19,14 @@ TEST(setup_dialog, turns_answers_into_the_starting_time) {
         const char* first_text;
     };
     const answer_case cases[] = {
-        {"", "", "02:00:00"},     {"0", "30", "00:30:00"},  {"0", "90", "00:90:00"},  {"1", "0", "01:00:00"},
-        {"10", "", "10:00:00"},   {"999", "", "999:00:00"}, {" 5", "", "05:00:00"},   {"5x", "", "05:00:00"},
-        {"ab", "", "02:00:00"},   {"+5", "", "05:00:00"},   {"-5", "", "02:00:00"},   {"-5", "30", "00:30:00"},
+        {"", "", "02:00:00"},      {"0", "30", "00:30:00"},  {"0", "90", "00:90:00"}, {"1", "0", "01:00:00"},
+        {"10", "", "10:00:00"},    {"999", "", "999:00:00"}, {" 5", "", "05:00:00"},  {"5x", "", "05:00:00"},
+        {"ab", "", "02:00:00"},    {"+5", "", "05:00:00"},   {"-5", "", "02:00:00"},  {"-5", "30", "00:30:00"},
         {"1234", "", "123:00:00"},
     };
     for (const answer_case& c : cases) {
-        std::string script = std::string("\"\\r") + c.hours + "\\r" + c.minutes + "\\r\\r\\rnn\\r\" @1.5 shot:first.png @2 Esc";
+        std::string script =
+            std::string("\"\\r") + c.hours + "\\r" + c.minutes + "\\r\\r\\rnn\\r\" @1.5 shot:first.png @2 Esc";
         scenario_outcome game = run_scenario(script);
         EXPECT_EQ(game.result.exit_code, 2) << c.hours << "/" << c.minutes;
         EXPECT_TRUE(shows_time_text(game.shot("first.png"), 0, c.first_text, 9)) << c.hours << "/" << c.minutes;
@@ -73,7 +74,7 @@ TEST(setup_dialog, option_keys_and_extended_keys) {
     struct option_case {
         const char* keys;  // after the four time answers
         bool flashing;
-        int prompt_row;    // where the start prompt stands
+        int prompt_row;  // where the start prompt stands
     };
     const option_case cases[] = {
         {"\"yn\\r\"", true, 23},
@@ -90,7 +91,8 @@ TEST(setup_dialog, option_keys_and_extended_keys) {
         {"\"nn\" Down", false, 23},
     };
     for (const option_case& c : cases) {
-        std::string script = std::string("\"\\r\\r\\r\\r\\r\" ") + c.keys + " @1 shot:dialog.txt @3.5 shot:play.png @4 Esc";
+        std::string script =
+            std::string("\"\\r\\r\\r\\r\\r\" ") + c.keys + " @1 shot:dialog.txt @3.5 shot:play.png @4 Esc";
         scenario_outcome game = run_scenario(script);
         SCOPED_TRACE(c.keys);
         EXPECT_EQ(game.result.exit_code, 2);

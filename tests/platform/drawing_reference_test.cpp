@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/fill_patterns.h"
 #include "platform/graphics.h"
 #include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
-#include "fake_host.h"
 
 namespace {
 
@@ -162,8 +162,8 @@ TEST_F(drawing_reference_test, pattern_fills_match_the_tile_bit_of_each_pixel) {
                 expected.put(x, y, fill_colour_at(x, y));
         clear_screen();
         bar(left, top, right, bottom);
-        ASSERT_TRUE(screen_is(expected.pixels)) << "pattern " << pattern << " at " << left << "," << top << " to "
-                                                 << right << "," << bottom;
+        ASSERT_TRUE(screen_is(expected.pixels))
+            << "pattern " << pattern << " at " << left << "," << top << " to " << right << "," << bottom;
     }
 }
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/fonts/stroke_fonts.h"
 #include "platform/graphics.h"
 #include "platform/pc_model.h"
-#include "fake_host.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/graphics.h"
 #include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
-#include "fake_host.h"
 
 namespace {
 
@@ -104,13 +104,13 @@ TEST_F(graphics_test, fill_patterns_are_opaque_tiles_aligned_to_the_screen) {
 }
 
 TEST_F(graphics_test, bar_fills_its_edges_whichever_corners_come_first) {
-    const std::array<int, 4> corner_orders[] = {
-        {10, 20, 15, 22}, {15, 22, 10, 20}, {15, 20, 10, 22}, {10, 22, 15, 20}};
+    const std::array<int, 4> corner_orders[] = {{10, 20, 15, 22}, {15, 22, 10, 20}, {15, 20, 10, 22}, {10, 22, 15, 20}};
     for (const auto& c : corner_orders) {
         clear_pixels();
         bar(static_cast<int16_t>(c[0]), static_cast<int16_t>(c[1]), static_cast<int16_t>(c[2]),
             static_cast<int16_t>(c[3]));
-        EXPECT_EQ(drawn_pixels(), rectangle_points(10, 20, 15, 22)) << c[0] << "," << c[1] << "," << c[2] << "," << c[3];
+        EXPECT_EQ(drawn_pixels(), rectangle_points(10, 20, 15, 22))
+            << c[0] << "," << c[1] << "," << c[2] << "," << c[3];
     }
     clear_pixels();
     bar(7, 9, 7, 9);
@@ -127,13 +127,31 @@ TEST_F(graphics_test, shapes_past_the_edges_are_clipped_exactly) {
     setcolor(1);
     setfillstyle(solid_fill, 14);
     const shape shapes[] = {
-        {"bar", [](int dx, int dy) { bar(static_cast<int16_t>(100 + dx), static_cast<int16_t>(100 + dy), static_cast<int16_t>(180 + dx), static_cast<int16_t>(150 + dy)); }},
-        {"bar3d", [](int dx, int dy) { bar3d(static_cast<int16_t>(100 + dx), static_cast<int16_t>(120 + dy), static_cast<int16_t>(180 + dx), static_cast<int16_t>(170 + dy), 30, 1); }},
-        {"line", [](int dx, int dy) { line(static_cast<int16_t>(90 + dx), static_cast<int16_t>(95 + dy), static_cast<int16_t>(200 + dx), static_cast<int16_t>(160 + dy)); }},
-        {"steep line", [](int dx, int dy) { line(static_cast<int16_t>(150 + dx), static_cast<int16_t>(90 + dy), static_cast<int16_t>(110 + dx), static_cast<int16_t>(200 + dy)); }},
+        {"bar",
+         [](int dx, int dy) {
+             bar(static_cast<int16_t>(100 + dx), static_cast<int16_t>(100 + dy), static_cast<int16_t>(180 + dx),
+                 static_cast<int16_t>(150 + dy));
+         }},
+        {"bar3d",
+         [](int dx, int dy) {
+             bar3d(static_cast<int16_t>(100 + dx), static_cast<int16_t>(120 + dy), static_cast<int16_t>(180 + dx),
+                   static_cast<int16_t>(170 + dy), 30, 1);
+         }},
+        {"line",
+         [](int dx, int dy) {
+             line(static_cast<int16_t>(90 + dx), static_cast<int16_t>(95 + dy), static_cast<int16_t>(200 + dx),
+                  static_cast<int16_t>(160 + dy));
+         }},
+        {"steep line",
+         [](int dx, int dy) {
+             line(static_cast<int16_t>(150 + dx), static_cast<int16_t>(90 + dy), static_cast<int16_t>(110 + dx),
+                  static_cast<int16_t>(200 + dy));
+         }},
         {"circle", [](int dx, int dy) { circle(static_cast<int16_t>(140 + dx), static_cast<int16_t>(140 + dy), 45); }},
-        {"disc", [](int dx, int dy) { pieslice(static_cast<int16_t>(140 + dx), static_cast<int16_t>(140 + dy), 0, 360, 45); }},
-        {"slice", [](int dx, int dy) { pieslice(static_cast<int16_t>(140 + dx), static_cast<int16_t>(140 + dy), 30, 250, 45); }},
+        {"disc",
+         [](int dx, int dy) { pieslice(static_cast<int16_t>(140 + dx), static_cast<int16_t>(140 + dy), 0, 360, 45); }},
+        {"slice",
+         [](int dx, int dy) { pieslice(static_cast<int16_t>(140 + dx), static_cast<int16_t>(140 + dy), 30, 250, 45); }},
     };
     // Shifts that push the shapes past each edge of the screen.
     const point shifts[] = {{-136, 0}, {0, -136}, {528, 0}, {0, 368}, {-136, 368}};
@@ -142,7 +160,8 @@ TEST_F(graphics_test, shapes_past_the_edges_are_clipped_exactly) {
         s.draw(0, 0);
         const std::vector<uint8_t> whole(pc().pixels, pc().pixels + screen_width * screen_height);
         for (const point& shift : shifts) {
-            SCOPED_TRACE(std::string(s.name) + " moved by " + std::to_string(shift.first) + "," + std::to_string(shift.second));
+            SCOPED_TRACE(std::string(s.name) + " moved by " + std::to_string(shift.first) + "," +
+                         std::to_string(shift.second));
             clear_pixels();
             s.draw(shift.first, shift.second);
             for (int y = 0; y < screen_height; ++y)
@@ -210,9 +229,8 @@ std::set<point> segment_pixels(int x1, int y1, int x2, int y2) {
 TEST_F(graphics_test, bar3d_draws_the_title_case) {
     // Front face, then the depth: 50 right and 37 up.
     const std::array<int, 4> edges[] = {
-        {150, 180, 460, 180}, {460, 180, 460, 280}, {460, 280, 150, 280}, {150, 280, 150, 180},
-        {460, 280, 510, 243}, {510, 243, 510, 143}, {510, 143, 200, 143}, {200, 143, 150, 180},
-        {460, 180, 510, 143},
+        {150, 180, 460, 180}, {460, 180, 460, 280}, {460, 280, 150, 280}, {150, 280, 150, 180}, {460, 280, 510, 243},
+        {510, 243, 510, 143}, {510, 143, 200, 143}, {200, 143, 150, 180}, {460, 180, 510, 143},
     };
     std::set<point> outline;
     for (const auto& e : edges)
@@ -327,9 +345,8 @@ TEST_F(graphics_test, circle_is_a_thin_symmetric_ring) {
 // same pixels whichever end comes first and wherever they are placed.
 TEST_F(graphics_test, line_pixels_are_repeatable) {
     const std::array<int, 4> segments[] = {
-        {10, 10, 10, 10}, {10, 10, 30, 10}, {10, 10, 10, 30}, {10, 10, 14, 12}, {10, 10, 12, 14},
-        {10, 30, 14, 28}, {10, 10, 13, 11}, {10, 10, 31, 17}, {40, 10, 10, 25}, {10, 10, 30, 30},
-        {20, 10, 10, 13}, {10, 10, 15, 12},
+        {10, 10, 10, 10}, {10, 10, 30, 10}, {10, 10, 10, 30}, {10, 10, 14, 12}, {10, 10, 12, 14}, {10, 30, 14, 28},
+        {10, 10, 13, 11}, {10, 10, 31, 17}, {40, 10, 10, 25}, {10, 10, 30, 30}, {20, 10, 10, 13}, {10, 10, 15, 12},
     };
     const auto pixels_of = [](int x1, int y1, int x2, int y2) {
         clear_pixels();
@@ -365,7 +382,8 @@ TEST_F(graphics_test, line_pixels_are_repeatable) {
         // line() in the start-up style draws the same pixels.
         clear_pixels();
         setcolor(9);
-        line(static_cast<int16_t>(s[0]), static_cast<int16_t>(s[1]), static_cast<int16_t>(s[2]), static_cast<int16_t>(s[3]));
+        line(static_cast<int16_t>(s[0]), static_cast<int16_t>(s[1]), static_cast<int16_t>(s[2]),
+             static_cast<int16_t>(s[3]));
         EXPECT_EQ(drawn_pixels(), forward);
     }
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/host.h"
 #include "platform/services.h"
-#include "fake_host.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/graphics.h"
 #include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
 #include "platform/screen_changes.h"
-#include "fake_host.h"
 
 namespace {
 
@@ -287,8 +287,10 @@ TEST(screen_changes_drawing, rows_written_by_every_drawing_call_are_seen) {
         case 0: bar(x, y, static_cast<int16_t>(x + any(-80, 80)), static_cast<int16_t>(y + any(-80, 80))); break;
         case 1: line(x, y, static_cast<int16_t>(any(-50, 690)), static_cast<int16_t>(any(-50, 530))); break;
         case 2: circle(x, y, static_cast<uint16_t>(any(0, 90))); break;
-        case 3: pieslice(x, y, static_cast<int16_t>(any(0, 359)), static_cast<int16_t>(any(0, 720)),
-                         static_cast<uint16_t>(any(0, 60))); break;
+        case 3:
+            pieslice(x, y, static_cast<int16_t>(any(0, 359)), static_cast<int16_t>(any(0, 720)),
+                     static_cast<uint16_t>(any(0, 60)));
+            break;
         case 4: bar3d(x, y, static_cast<int16_t>(x + any(0, 60)), static_cast<int16_t>(y + any(0, 60)), 20, 1); break;
         default:
             settextstyle(static_cast<int16_t>(any(0, 1) != 0 ? triplex_font : default_font), horiz_dir,

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/fonts/bitmap_fonts.h"
 #include "platform/pc_model.h"
 #include "platform/screen_render.h"
-#include "fake_host.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ protected:
                      int solid_from = 16) const {
         for (int scan_line = 0; scan_line < text_cell_height; ++scan_line)
             for (int bit = 0; bit < text_cell_width; ++bit) {
-                const bool lit = scan_line >= solid_from || (glyph_shown && ((font_8x16[character][scan_line] >> (7 - bit)) & 1));
+                const bool lit =
+                    scan_line >= solid_from || (glyph_shown && ((font_8x16[character][scan_line] >> (7 - bit)) & 1));
                 ASSERT_EQ(shown(column * 8 + bit, row * 16 + scan_line), lit ? ink : paper)
                     << "cell " << row << "," << column << " line " << scan_line << " bit " << bit;
             }
@@ -54,9 +55,9 @@ TEST_F(screen_render_test, text_mode_draws_cells_in_ink_on_paper_with_blink_and_
     EXPECT_EQ(size.height, 400);
 
     const int last = text_columns * text_rows - 1;
-    pc().cells[3 * text_columns + 5] = {'A', 0x1E};        // yellow on blue
-    pc().cells[3 * text_columns + 6] = {'W', 0xCE};        // blinking yellow on red
-    pc().cells[last] = {'g', 0x70};                        // black on grey, bottom right
+    pc().cells[3 * text_columns + 5] = {'A', 0x1E};  // yellow on blue
+    pc().cells[3 * text_columns + 6] = {'W', 0xCE};  // blinking yellow on red
+    pc().cells[last] = {'g', 0x70};                  // black on grey, bottom right
     pc().cursor_row = 3;
     pc().cursor_column = 5;
 
@@ -69,7 +70,7 @@ TEST_F(screen_render_test, text_mode_draws_cells_in_ink_on_paper_with_blink_and_
     EXPECT_EQ(picture[text_picture_width * text_picture_height], 0xEE);
 
     render_screen_indexed(pc(), picture.data(), /*blink_lit=*/false, /*cursor_drawn=*/true);
-    expect_cell(3, 6, 'W', false, 14, 4);  // blinking off: paper only
+    expect_cell(3, 6, 'W', false, 14, 4);                    // blinking off: paper only
     expect_cell(3, 5, 'A', true, 14, 1, /*solid_from=*/14);  // cursor underline in the ink
     expect_cell(24, 79, 'g', true, 0, 7);
 
@@ -87,7 +88,7 @@ TEST_F(screen_render_test, text_mode_draws_cells_in_ink_on_paper_with_blink_and_
 // A front end redraws only the cells a blink changes: after the blink
 // moves on, those cells drawn again must give the whole picture anew.
 TEST_F(screen_render_test, a_cell_drawn_again_matches_the_whole_picture_in_each_blink_phase) {
-    pc().cells[3 * text_columns + 6] = {'W', 0xCE};  // blinking
+    pc().cells[3 * text_columns + 6] = {'W', 0xCE};   // blinking
     pc().cells[10 * text_columns + 0] = {'x', 0x9F};  // blinking, first column
     pc().cursor_row = 3;
     pc().cursor_column = 6;

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/graphics.h"
 #include "platform/pc_model.h"
 #include "platform/screen_texts.h"
 #include "platform/services.h"
-#include "fake_host.h"
 
 namespace {
 

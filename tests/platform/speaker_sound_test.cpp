@@ -109,8 +109,8 @@ TEST(speaker_sound, tones_have_their_frequency_and_length) {
 }
 
 const std::vector<speaker_switch> cue_switches = {
-    {3 * ms + 700, true, 700}, {168 * ms, true, 450}, {278 * ms, false, 0}, {328 * ms, true, 42},
-    {658 * ms, true, 34},      {878 * ms, false, 0},
+    {3 * ms + 700, true, 700}, {168 * ms, true, 450}, {278 * ms, false, 0},
+    {328 * ms, true, 42},      {658 * ms, true, 34},  {878 * ms, false, 0},
 };
 
 TEST(speaker_sound, buffers_of_any_length_join_without_a_seam) {

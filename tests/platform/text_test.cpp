@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "platform/fonts/bitmap_fonts.h"
 #include "platform/fonts/stroke_fonts.h"
 #include "platform/graphics.h"
 #include "platform/graphics_internal.h"
 #include "platform/pc_model.h"
-#include "fake_host.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ picture left_bottom_picture(int font, int size, int x, int baseline, const char*
 
 int stroke_width_units(const stroke_font& font, const char* text) {
     int units = 0;
-    for (const char* c = text; *c != '\0'; ++c) units += find_stroke_glyph(font, static_cast<unsigned char>(*c))->advance;
+    for (const char* c = text; *c != '\0'; ++c)
+        units += find_stroke_glyph(font, static_cast<unsigned char>(*c))->advance;
     return units;
 }
 
@@ -152,7 +153,8 @@ TEST_F(text_test, every_last_digit_of_blacks_time_shows_whole) {
         std::vector<int> pixels;  // y * width + x offset into the cell
         for (int y = 0; y < screen_height; ++y)
             for (int x = text_x + last_cell; x < std::min(screen_width, text_x + last_cell + 28); ++x)
-                if (pc().pixels[y * screen_width + x] != background) pixels.push_back(y * screen_width + x - text_x - last_cell);
+                if (pc().pixels[y * screen_width + x] != background)
+                    pixels.push_back(y * screen_width + x - text_x - last_cell);
         return pixels;
     };
     for (char digit = '0'; digit <= '9'; ++digit) {
@@ -207,9 +209,9 @@ TEST_F(text_test, justification_places_the_start_and_the_baseline_by_the_scaled_
         {{triplex_font, 5, left_text, top_text}, 0, 300, "01:29:59", 0, 341},
         {{triplex_font, 5, left_text, top_text}, 460, 300, "01:29:59", 460, 341},
         {{triplex_font, 5, centre_text, centre_text}, 320, 200, "00:00:00", 320 - (93 - 1), 220},
-        {{triplex_font, 1, centre_text, top_text}, 316, 440, "001", 316 - (18 - 1), 458},  // W 63*3/5 = 37
+        {{triplex_font, 1, centre_text, top_text}, 316, 440, "001", 316 - (18 - 1), 458},    // W 63*3/5 = 37
         {{triplex_font, 1, centre_text, centre_text}, 316, 454, "12", 316 - (12 - 1), 463},  // W 42*3/5 = 25
-        {{triplex_font, 1, right_text, bottom_text}, 400, 100, "00:00:00", 400 - 84, 100},  // not 6*12+2*4
+        {{triplex_font, 1, right_text, bottom_text}, 400, 100, "00:00:00", 400 - 84, 100},   // not 6*12+2*4
         {{triplex_font, 4, right_text, top_text}, 600, 200, "10:00", 600 - 91, 231},
         {{triplex_font, 9, left_text, centre_text}, 10, 100, "1", 10, 100 + 93 / 2},
         {{gothic_font, 9, left_text, top_text}, 10, 100, "0", 10, 100 + 96},  // 32 * 3
@@ -245,7 +247,10 @@ TEST_F(text_test, capital_and_descender_span_the_font_height) {
         int font, size, height;
     };
     const height_case cases[] = {
-        {triplex_font, 1, 18}, {triplex_font, 4, 31}, {triplex_font, 5, 41}, {gothic_font, 9, 96},
+        {triplex_font, 1, 18},
+        {triplex_font, 4, 31},
+        {triplex_font, 5, 41},
+        {gothic_font, 9, 96},
     };
     for (const height_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.font) + " size " + std::to_string(c.size));
@@ -273,7 +278,10 @@ TEST_F(text_test, the_play_screen_texts_fit_their_places) {
 }
 
 TEST_F(text_test, stroked_fonts_skip_characters_they_have_no_glyph_for) {
-    draw({triplex_font, 5}, 20, 300, "0\x01\x7f\xb0" "0", 9);
+    draw({triplex_font, 5}, 20, 300,
+         "0\x01\x7f\xb0"
+         "0",
+         9);
     const picture with_unknown = snapshot();
     fill_screen(background);
     draw({triplex_font, 5}, 20, 300, "00", 9);
@@ -325,9 +333,9 @@ TEST(bitmap_fonts, follow_code_page_437) {
     for (int row = 0; row < 8; ++row) {
         EXPECT_EQ(font_8x8[0][row], 0);
         EXPECT_EQ(font_8x8[' '][row], 0);
-        EXPECT_EQ(font_8x8[219][row], 0xFF);  // full block
+        EXPECT_EQ(font_8x8[219][row], 0xFF);                   // full block
         EXPECT_EQ(font_8x8[220][row], row < 4 ? 0x00 : 0xFF);  // lower half block
-        EXPECT_EQ(font_8x8[179][row], font_8x8[179][0]);  // vertical box line
+        EXPECT_EQ(font_8x8[179][row], font_8x8[179][0]);       // vertical box line
     }
     for (int row = 0; row < 16; ++row) {
         EXPECT_EQ(font_8x16[0][row], 0);

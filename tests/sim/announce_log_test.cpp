@@ -27,8 +27,9 @@ std::string unsaid(const std::string& log) {
 }
 
 const said_lines title_and_dialog(const std::vector<std::string>& answers) {
-    said_lines lines = {{0, "\"Kalvendrome by the Kalvendrome authors. Project home, licence and help: see the README\""},
-                        {1000, "\"PRESS A KEY\""}};
+    said_lines lines = {
+        {0, "\"Kalvendrome by the Kalvendrome authors. Project home, licence and help: see the README\""},
+        {1000, "\"PRESS A KEY\""}};
     for (const std::string& answer : answers) lines.emplace_back(2000, "\"" + answer + "\"");
     return lines;
 }
@@ -45,29 +46,29 @@ TEST(announce_log, says_a_whole_normal_game) {
     const scenario_outcome outcome = run_scenario(
         "@2 \"\\r0\\r2\\r1\\r\\rny3\\r\" @3 \" \" @70 \"c\" @80 Space @90 \"C\" @100 Space @150 \"c\"", {"--announce"});
     EXPECT_EQ(outcome.result.exit_code, 1);
-    const said_lines expected = joined(
-        title_and_dialog({"WHITE hours:", "0", "WHITE minutes:", "2", "BLACK hours:", "1", "BLACK minutes:",
-                          "Enable flashing clock ticks?", "n. Enable time warning?", "y. At how many minutes?", "3",
-                          "PRESS A KEY TO BEGIN"}),
-        {
-            {3100, "\"Move 1. White, 2 minutes\""},
-            {63000, "\"1 minute\""},
-            {70000, "\"Move 1. White 53 seconds, running. Black not started.\""},
-            {73000, "\"50 seconds\""},
-            {80100, "\"Black, 1 hour\""},
-            {90000, "\"Move 1. White 44 seconds. Black 59 minutes 50 seconds, running.\""},
-            {100250, "\"Move 2. White, 44 seconds\""},
-            {104000, "\"40 seconds\""},
-            {114000, "\"30 seconds\""},
-            {124000, "\"20 seconds\""},
-            {134000, "\"10 seconds\""},
-            {139000, "\"5\""},
-            {140000, "\"4\""},
-            {141000, "\"3\""},
-            {142000, "\"2\""},
-            {143000, "\"1\""},
-            {144275, "\"White out of time. PRESS A KEY\""},
-        });
+    const said_lines expected =
+        joined(title_and_dialog({"WHITE hours:", "0", "WHITE minutes:", "2", "BLACK hours:", "1",
+                                 "BLACK minutes:", "Enable flashing clock ticks?", "n. Enable time warning?",
+                                 "y. At how many minutes?", "3", "PRESS A KEY TO BEGIN"}),
+               {
+                   {3100, "\"Move 1. White, 2 minutes\""},
+                   {63000, "\"1 minute\""},
+                   {70000, "\"Move 1. White 53 seconds, running. Black not started.\""},
+                   {73000, "\"50 seconds\""},
+                   {80100, "\"Black, 1 hour\""},
+                   {90000, "\"Move 1. White 44 seconds. Black 59 minutes 50 seconds, running.\""},
+                   {100250, "\"Move 2. White, 44 seconds\""},
+                   {104000, "\"40 seconds\""},
+                   {114000, "\"30 seconds\""},
+                   {124000, "\"20 seconds\""},
+                   {134000, "\"10 seconds\""},
+                   {139000, "\"5\""},
+                   {140000, "\"4\""},
+                   {141000, "\"3\""},
+                   {142000, "\"2\""},
+                   {143000, "\"1\""},
+                   {144275, "\"White out of time. PRESS A KEY\""},
+               });
     EXPECT_EQ(said(outcome), expected);
     // Only the keys that end turns reach the program, and the c after the
     // flag fall, which ends it.
@@ -85,33 +86,34 @@ TEST(announce_log, says_a_whole_word_game) {
         "@2 \"\\r0\\r8\\r0\\r1\\rYy7\\r\" @3 \" \" @130 Space @195 \"c\" @260 \"x\" @270 \"P\" @275 \"x\" @300 Esc",
         {"s", "--announce"});
     EXPECT_EQ(outcome.result.exit_code, 2);
-    const said_lines expected = joined(
-        title_and_dialog({"WHITE hours:", "0", "WHITE minutes:", "8", "BLACK hours:", "0", "BLACK minutes:", "1",
-                          "Enable flashing clock ticks?", "Y. Enable time warning?", "y. At how many minutes?", "7",
-                          "PRESS A KEY TO BEGIN"}),
-        {
-            {3100, "\"Word Game Mode. Move 1. White, 8 minutes\""},
-            {123000, "\"6 minutes\""},
-            {130100, "\"Black, 1 minute\""},
-            {140000, "\"50 seconds\""},
-            {150000, "\"40 seconds\""},
-            {160000, "\"30 seconds\""},
-            {170000, "\"20 seconds\""},
-            {180000, "\"10 seconds\""},
-            {185000, "\"5\""},
-            {186000, "\"4\""},
-            {187000, "\"3\""},
-            {188000, "\"2\""},
-            {189000, "\"1\""},
-            {190550, "\"Black in overtime\""},
-            {195000, "\"Move 1. White 5 minutes 54 seconds. Black 5 seconds of overtime, running.\""},
-            {250000, "\"1 minute of overtime\""},
-            {260250, "\"Move 2. White, 5 minutes 54 seconds\""},
-            {270350, "\"Paused\""},
-            {275100, "\"Black, 1 minute 9 seconds of overtime\""},
-            {300000, "\"White has 0 minute(s) and 0 second(s) of overtime. Penalty points for White = 0. "
-                     "Black has 1 minute(s) and 33 second(s) of overtime. Penalty points for Black = 15.\""},
-        });
+    const said_lines expected =
+        joined(title_and_dialog({"WHITE hours:", "0", "WHITE minutes:", "8", "BLACK hours:", "0", "BLACK minutes:", "1",
+                                 "Enable flashing clock ticks?", "Y. Enable time warning?", "y. At how many minutes?",
+                                 "7", "PRESS A KEY TO BEGIN"}),
+               {
+                   {3100, "\"Word Game Mode. Move 1. White, 8 minutes\""},
+                   {123000, "\"6 minutes\""},
+                   {130100, "\"Black, 1 minute\""},
+                   {140000, "\"50 seconds\""},
+                   {150000, "\"40 seconds\""},
+                   {160000, "\"30 seconds\""},
+                   {170000, "\"20 seconds\""},
+                   {180000, "\"10 seconds\""},
+                   {185000, "\"5\""},
+                   {186000, "\"4\""},
+                   {187000, "\"3\""},
+                   {188000, "\"2\""},
+                   {189000, "\"1\""},
+                   {190550, "\"Black in overtime\""},
+                   {195000, "\"Move 1. White 5 minutes 54 seconds. Black 5 seconds of overtime, running.\""},
+                   {250000, "\"1 minute of overtime\""},
+                   {260250, "\"Move 2. White, 5 minutes 54 seconds\""},
+                   {270350, "\"Paused\""},
+                   {275100, "\"Black, 1 minute 9 seconds of overtime\""},
+                   {300000,
+                    "\"White has 0 minute(s) and 0 second(s) of overtime. Penalty points for White = 0. "
+                    "Black has 1 minute(s) and 33 second(s) of overtime. Penalty points for Black = 15.\""},
+               });
     EXPECT_EQ(said(outcome), expected);
 }
 
@@ -121,16 +123,15 @@ TEST(announce_log, says_an_answer_as_it_is_typed_and_taken_back) {
         run_scenario("@2 \"\\r1\" @2.5 \"2\" @3 Backspace @3.5 \"\\r\" @4 Esc", {"--announce"});
     const said_lines lines = said(outcome);
     const said_lines dialog(lines.begin() + 2, lines.begin() + 6);
-    EXPECT_EQ(dialog, (said_lines{{2000, "\"WHITE hours:\""},
-                                  {2000, "\"1\""},
-                                  {2500, "\"2\""},
-                                  {3000, "\"WHITE hours: 1\""}}));
+    EXPECT_EQ(dialog,
+              (said_lines{{2000, "\"WHITE hours:\""}, {2000, "\"1\""}, {2500, "\"2\""}, {3000, "\"WHITE hours: 1\""}}));
 }
 
 // Without --announce the log has no say line; with it, nothing else in
 // the log changes (a c in the dialog is still an answer).
 TEST(announce_log, changes_nothing_else) {
-    const std::string script = "@2 \"\\r0\\r1\\r0\\r1\\rcy1\\r\" @3 \" \" @30 Space @100 Space @200 \"P\" @201 \"x\" @250 Esc";
+    const std::string script =
+        "@2 \"\\r0\\r1\\r0\\r1\\rcy1\\r\" @3 \" \" @30 Space @100 Space @200 \"P\" @201 \"x\" @250 Esc";
     for (const char* mode : {"", "s"}) {
         const scenario_outcome plain = run_scenario(script, {mode});
         const scenario_outcome announced = run_scenario(script, {mode, "--announce"});

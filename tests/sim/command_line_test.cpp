@@ -38,7 +38,8 @@ TEST(sim_command_line, takes_the_last_of_repeated_options_and_the_program_argume
 }
 
 TEST(sim_command_line, reads_a_script_file) {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("kalvendrome_sim_script_test_" + std::to_string(getpid()) + ".txt");
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kalvendrome_sim_script_test_" + std::to_string(getpid()) + ".txt");
     std::ofstream(path) << "\"12\" Enter # white's hours\n";
     command_line command = parse_command_line({"--script", path.string()});
     std::filesystem::remove(path);

@@ -113,12 +113,23 @@ TEST(seconds_option_values, round_to_the_nearest_millisecond) {
         int64_t ms;
     };
     const number_case cases[] = {
-        {"0", false, true, 0},        {"2", false, true, 2000},      {"1.5", false, true, 1500},
-        {".25", false, true, 250},    {"3.", false, true, 3000},     {"0.0015", false, true, 2},
-        {"0.00149", false, true, 1},  {"360000", false, true, 360000000},
-        {"-3.25", true, true, -3250}, {"-3.25", false, false, 0},   {"", false, false, 0},
-        {".", false, false, 0},       {"-", true, false, 0},         {"1,5", false, false, 0},
-        {" 1", false, false, 0},      {"+1", false, false, 0},       {"10000000000", false, true, max_script_ms},
+        {"0", false, true, 0},
+        {"2", false, true, 2000},
+        {"1.5", false, true, 1500},
+        {".25", false, true, 250},
+        {"3.", false, true, 3000},
+        {"0.0015", false, true, 2},
+        {"0.00149", false, true, 1},
+        {"360000", false, true, 360000000},
+        {"-3.25", true, true, -3250},
+        {"-3.25", false, false, 0},
+        {"", false, false, 0},
+        {".", false, false, 0},
+        {"-", true, false, 0},
+        {"1,5", false, false, 0},
+        {" 1", false, false, 0},
+        {"+1", false, false, 0},
+        {"10000000000", false, true, max_script_ms},
         {"10000000000.001", false, false, 0},
     };
     for (const number_case& c : cases) {

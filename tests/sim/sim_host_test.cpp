@@ -133,7 +133,7 @@ TEST_F(sim_host_test, a_stall_holds_every_wait_until_it_ends) {
     host_->wait_until(2000, true);  // a wait that would end inside the stall ends after it
     EXPECT_EQ(host_->virtual_ms(), 6000);
     EXPECT_EQ(shots_, std::vector<std::string>{"1000 still.png S"});
-    EXPECT_EQ(take_keys(), "13 ");  // typed as the PC went on
+    EXPECT_EQ(take_keys(), "13 ");                                  // typed as the PC went on
     EXPECT_EQ(exit_code_of_wait(INT64_MAX, true), sim_exit_limit);  // the second stall reaches the limit
     EXPECT_EQ(host_->virtual_ms(), 7500);
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,11 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <algorithm>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "hosts/sim/simulation.h"
@@ -40,8 +40,8 @@ class simulation_test : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
-                  ("kalvendrome_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                   std::to_string(getpid()));
+                  ("kalvendrome_sim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "_" + std::to_string(getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -233,10 +233,18 @@ TEST_F(simulation_test, the_executable_says_what_it_cannot_read_or_write) {
     };
     const fault_case cases[] = {
         {"no reader", {"--log", log, "--wav", wav}, false, 2, "", true},
-        {"script folder", {"--script", shots}, true, 64, "cannot read the script file '" + shots + "': Is a directory",
+        {"script folder",
+         {"--script", shots},
+         true,
+         64,
+         "cannot read the script file '" + shots + "': Is a directory",
          false},
-        {"full log", {"--log", "/dev/full", "--wav", wav}, true, 73,
-         "cannot write the log '/dev/full': No space left on device", true},
+        {"full log",
+         {"--log", "/dev/full", "--wav", wav},
+         true,
+         73,
+         "cannot write the log '/dev/full': No space left on device",
+         true},
         {"full sound", {"--log", log, "--wav", "/dev/full"}, true, 73, "cannot write the sound file '/dev/full'", true},
     };
     for (const fault_case& c : cases) {

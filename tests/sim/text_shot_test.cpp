@@ -18,7 +18,7 @@ TEST(text_shot, gives_all_rows_trimmed_in_utf8) {
     pc_model& model = pc();
     put_text(model, 0, 0, "Hello   ");
     put_text(model, 1, 3, "a\xC9\x01\x7F\xE1");
-    model.cells[1 * text_columns + 0].character = 0;  // shown as a blank, not trimmed in the middle
+    model.cells[1 * text_columns + 0].character = 0;   // shown as a blank, not trimmed in the middle
     model.cells[1 * text_columns + 79].character = 0;  // trimmed at the end like a blank
     for (int column = 0; column < text_columns; ++column) model.cells[24 * text_columns + column].character = 'x';
     model.mode = video_mode::graphics;  // the text screen stands behind graphics all the same

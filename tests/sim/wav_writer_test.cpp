@@ -46,7 +46,8 @@ TEST(speaker_track, a_tone_sits_on_its_exact_samples_with_its_frequency) {
 }
 
 TEST(wav_file, holds_the_samples_behind_a_header_giving_their_count) {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("kalvendrome_sim_wav_test_" + std::to_string(getpid()) + ".wav");
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kalvendrome_sim_wav_test_" + std::to_string(getpid()) + ".wav");
     {
         wav_file file;
         ASSERT_TRUE(file.open(path.string()));
@@ -65,8 +66,8 @@ TEST(wav_file, holds_the_samples_behind_a_header_giving_their_count) {
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(u32(4), bytes.size() - 8);
     EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(u16(20), 1);      // PCM
-    EXPECT_EQ(u16(22), 1);      // mono
+    EXPECT_EQ(u16(20), 1);  // PCM
+    EXPECT_EQ(u16(22), 1);  // mono
     EXPECT_EQ(u32(24), 44100u);
     EXPECT_EQ(u32(28), 88200u);
     EXPECT_EQ(u16(34), 16);

@@ -98,7 +98,8 @@ std::vector<int16_t> read_recording(const std::string& path) {
     if (file == nullptr) return samples;
     int16_t buffer[4096];
     size_t got = 0;
-    while ((got = std::fread(buffer, sizeof(int16_t), 4096, file)) > 0) samples.insert(samples.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, sizeof(int16_t), 4096, file)) > 0)
+        samples.insert(samples.end(), buffer, buffer + got);
     std::fclose(file);
     return samples;
 }
@@ -142,9 +143,8 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
         uint16_t hz;
     };
     const step schedule[] = {
-        {100, true, 900}, {200, false, 0}, {225, true, 900},  {325, false, 0},  {350, true, 900},
-        {450, false, 0},  {475, true, 700}, {640, true, 450}, {750, false, 0},  {775, true, 42},
-        {1105, true, 34}, {1325, false, 0},
+        {100, true, 900}, {200, false, 0},  {225, true, 900}, {325, false, 0}, {350, true, 900}, {450, false, 0},
+        {475, true, 700}, {640, true, 450}, {750, false, 0},  {775, true, 42}, {1105, true, 34}, {1325, false, 0},
     };
     const int64_t origin_ns = now_ns();
     std::vector<made_switch> made;
@@ -169,7 +169,8 @@ TEST(speaker_audio, recorded_tones_last_as_they_were_switched) {
                                       {7, 8, 450}, {9, 10, 42}, {10, 11, 34}};
     std::string heard;
     for (const tone& t : tones)
-        heard += std::to_string(t.start_ms) + ".." + std::to_string(t.end_ms) + " ms " + std::to_string(t.frequency_hz) + " Hz; ";
+        heard += std::to_string(t.start_ms) + ".." + std::to_string(t.end_ms) + " ms " +
+                 std::to_string(t.frequency_hz) + " Hz; ";
     ASSERT_EQ(tones.size(), std::size(expected)) << heard << "of " << samples.size() << " samples";
     for (size_t t = 0; t < tones.size(); ++t) {
         SCOPED_TRACE(::testing::Message() << "tone " << t << " at " << expected[t].hz << " Hz");

@@ -165,7 +165,8 @@ TEST(graphics_choice, a_scripted_terminal_is_asked_and_answers) {
     for (const terminal_case& test : cases) {
         scripted_terminal terminal;
         std::string query;
-        std::thread answering([&] { query = terminal.answer_query(test.answer, sizeof kitty_and_attributes_query - 1); });
+        std::thread answering(
+            [&] { query = terminal.answer_query(test.answer, sizeof kitty_and_attributes_query - 1); });
         answer_reader reader;
         ask_terminal_graphics(terminal.program_side, graphics_query::kitty_and_attributes, graphics_answer_wait_ms,
                               reader);

@@ -80,16 +80,15 @@ TEST(picture_layout, the_picture_keeps_its_aspect_centred) {
         terminal::cell_box expected;
     };
     const fit_case cases[] = {
-        {80, 24, 8, 16, {8, 0, 64, 24}},
-        {160, 48, 8, 16, {16, 0, 128, 48}},
+        {80, 24, 8, 16, {8, 0, 64, 24}},     {160, 48, 8, 16, {16, 0, 128, 48}},
         {80, 60, 8, 16, {0, 15, 80, 30}},     // narrow: the columns decide
         {200, 50, 10, 20, {33, 0, 133, 50}},  // other cells, same shape
         {120, 40, 10, 10, {33, 0, 53, 40}},   // square cells
         {1, 1, 8, 16, {0, 0, 1, 1}},
     };
     for (const fit_case& test : cases) {
-        const terminal::cell_box box = terminal::fit_picture(test.columns, test.rows, test.cell_width,
-                                                             test.cell_height, 640, 480);
+        const terminal::cell_box box =
+            terminal::fit_picture(test.columns, test.rows, test.cell_width, test.cell_height, 640, 480);
         EXPECT_EQ(box.left, test.expected.left) << test.columns << "x" << test.rows;
         EXPECT_EQ(box.top, test.expected.top) << test.columns << "x" << test.rows;
         EXPECT_EQ(box.columns, test.expected.columns) << test.columns << "x" << test.rows;

@@ -59,8 +59,7 @@ TEST(symbol_picture, complementary_cells_keep_one_pen) {
         uint8_t* row = frame.data() + (80 + line) * screen_width;
         for (int x = 80; x < 88; ++x) row[x] = line < 5 ? green : white;
         for (int cell = 1; cell <= 12; ++cell)
-            for (int x = 80 + cell * 8; x < 88 + cell * 8; ++x)
-                row[x] = (line < 4) == (cell % 2 == 1) ? green : white;
+            for (int x = 80 + cell * 8; x < 88 + cell * 8; ++x) row[x] = (line < 4) == (cell % 2 == 1) ? green : white;
     }
     for (row_span& span : changes) span = {0, 0};
     for (int y = 80; y < 88; ++y) changes[static_cast<size_t>(y)] = {80, 88 + 12 * 8};
@@ -135,9 +134,7 @@ TEST(symbol_picture, two_colour_cells_keep_their_colours) {
     picture->update(frame.data(), changes.data(), black, writer, nullptr);
     const std::vector<written_block> blocks = lower_blocks(out);
     ASSERT_EQ(blocks.size(), 3u) << out;
-    const struct {
-        uint8_t ink, paper;
-    } expected[] = {{red, blue}, {yellow, black}, {blue, red}};
+    const struct { uint8_t ink, paper; } expected[] = {{red, blue}, {yellow, black}, {blue, red}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(blocks[i].ink, pc_palette_rgb[expected[i].ink]) << "block " << i << ": " << out;
         EXPECT_EQ(blocks[i].paper, pc_palette_rgb[expected[i].paper]) << "block " << i << ": " << out;
@@ -177,7 +174,8 @@ TEST(symbol_picture, block_letters_keep_their_ink) {
 // working out every cell on its own writes, at sizes where cells take
 // pixels at different offsets, and at the picture's edges.
 TEST(symbol_picture, alike_cells_are_written_as_if_each_was_worked_out) {
-    const terminal_size sizes[] = {{160, 48, 8, 16}, {80, 24, 8, 16}, {80, 60, 8, 8}, {203, 61, 7, 15}, {45, 20, 9, 18}};
+    const terminal_size sizes[] = {
+        {160, 48, 8, 16}, {80, 24, 8, 16}, {80, 60, 8, 8}, {203, 61, 7, 15}, {45, 20, 9, 18}};
     for (const terminal_size& size : sizes) {
         std::mt19937 random(size.columns * 1000 + size.rows);
         std::vector<uint8_t> frame(screen_width * screen_height, 0);
@@ -198,7 +196,8 @@ TEST(symbol_picture, alike_cells_are_written_as_if_each_was_worked_out) {
             for (auto& line : tile)
                 for (uint8_t& pixel : line) pixel = random() % 3 == 0 ? ink : random() % 4 == 0 ? other : 0;
             for (int y = top; y < bottom; ++y) {
-                for (int x = left; x < right; ++x) frame[static_cast<size_t>(y * screen_width + x)] = tile[y % 8][x % 8];
+                for (int x = left; x < right; ++x)
+                    frame[static_cast<size_t>(y * screen_width + x)] = tile[y % 8][x % 8];
                 changes[static_cast<size_t>(y)] = {static_cast<int16_t>(left), static_cast<int16_t>(right)};
             }
             frame[static_cast<size_t>((top + 3) * screen_width + left + 5)] = 14;

@@ -135,7 +135,11 @@ const text_case text_cases[] = {
     {"an accented letter in code page 437", "\xC3\xA9", 0, {130}},
     {"German sharp s", "\xC3\x9F", 0, {225}},
     {"pound sign", "\xC2\xA3", 0, {156}},
-    {"a character the PC lacks is dropped", "a\xE2\x82\xAC" "b", 0, {97, 98}},
+    {"a character the PC lacks is dropped",
+     "a\xE2\x82\xAC"
+     "b",
+     0,
+     {97, 98}},
     {"a broken sequence is dropped", "\xC3(", 0, {40}},
     {"a lone continuation byte", "\x80z", 0, {122}},
 };

@@ -75,8 +75,8 @@ TEST_P(picture_scaling_test, tiles_show_what_a_plain_image_does) {
         plain_window_image(plain_pixels.data(), 0, 0, c.window_width, c.window_height, plain_pitch, c.bytes_per_pixel);
     window_image tiled;
     const int tile_pitch = c.tile_width * c.bytes_per_pixel;
-    std::vector<uint8_t> tiled_pixels(tiled_window_image(tiled, nullptr, c.window_width, c.window_height,
-                                                         c.tile_width, c.tile_height, tile_pitch, c.bytes_per_pixel));
+    std::vector<uint8_t> tiled_pixels(tiled_window_image(tiled, nullptr, c.window_width, c.window_height, c.tile_width,
+                                                         c.tile_height, tile_pitch, c.bytes_per_pixel));
     tiled.pixels = tiled_pixels.data();
     fill_window_image(plain, 0x55555555);
     fill_window_image(tiled, 0x55555555);

@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", argv[1]);
     unlink(argv[1]);
-    if (spoken == nullptr || listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 4) != 0) {
+    if (spoken == nullptr || listener < 0 ||
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0) {
         std::perror("ssip_stand_in");
         return 1;
     }

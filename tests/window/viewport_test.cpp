@@ -11,16 +11,15 @@ struct fit_case {
 };
 
 const fit_case fit_cases[] = {
-    {640, 480, 640, 480, {0, 0, 640, 480}},         // scale 1, exact
-    {640, 480, 640, 400, {0, 40, 640, 400}},        // text screen in a graphics-sized window
-    {1280, 960, 640, 480, {0, 0, 1280, 960}},       // scale 2
-    {1279, 960, 640, 480, {319, 240, 640, 480}},    // one pixel short of 2: scale 1, centred
-    {1920, 1080, 640, 480, {320, 60, 1280, 960}},   // desktop fullscreen: 2, centred
-    {1920, 1080, 640, 400, {320, 140, 1280, 800}},  // the text screen: 2 by height
-    {3840, 2160, 640, 480, {640, 120, 2560, 1920}}, // 4
-    {320, 240, 640, 480, {0, 0, 320, 240}},         // smaller than the picture: shrunk, shape kept
-    {320, 480, 640, 480, {0, 120, 320, 240}},
-    {0, 480, 640, 480, {0, 0, 0, 0}},               // a minimised window
+    {640, 480, 640, 480, {0, 0, 640, 480}},          // scale 1, exact
+    {640, 480, 640, 400, {0, 40, 640, 400}},         // text screen in a graphics-sized window
+    {1280, 960, 640, 480, {0, 0, 1280, 960}},        // scale 2
+    {1279, 960, 640, 480, {319, 240, 640, 480}},     // one pixel short of 2: scale 1, centred
+    {1920, 1080, 640, 480, {320, 60, 1280, 960}},    // desktop fullscreen: 2, centred
+    {1920, 1080, 640, 400, {320, 140, 1280, 800}},   // the text screen: 2 by height
+    {3840, 2160, 640, 480, {640, 120, 2560, 1920}},  // 4
+    {320, 240, 640, 480, {0, 0, 320, 240}},          // smaller than the picture: shrunk, shape kept
+    {320, 480, 640, 480, {0, 120, 320, 240}},       {0, 480, 640, 480, {0, 0, 0, 0}},  // a minimised window
 };
 
 TEST(viewport, largest_whole_scale_centred) {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "hosts/speaker/speaker_audio.h"
 #include "hosts/front_ends.h"
+#include "hosts/speaker/speaker_audio.h"
 #include "platform/host.h"
 #include "platform/services.h"
 

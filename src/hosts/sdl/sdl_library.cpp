@@ -21,11 +21,11 @@ bool load_sdl(std::string& why_not) {
             sdl_missing_why = std::string("SDL 2 is not installed (") + dlerror() + ")";
         } else {
             sdl_state = state::loaded;
-#define KALVENDROME_SDL_LOOKUP(name)                                                                  \
-    KALVENDROME_CALL_LOOKUP(sdl, library, name)                                                       \
-    if (sdl.name == nullptr && sdl_state == state::loaded) {                                          \
-        sdl_state = state::missing;                                                                   \
-        sdl_missing_why = "the installed SDL 2 has no " #name;                                        \
+#define KALVENDROME_SDL_LOOKUP(name)                           \
+    KALVENDROME_CALL_LOOKUP(sdl, library, name)                \
+    if (sdl.name == nullptr && sdl_state == state::loaded) {   \
+        sdl_state = state::missing;                            \
+        sdl_missing_why = "the installed SDL 2 has no " #name; \
     }
             KALVENDROME_SDL_FUNCTIONS(KALVENDROME_SDL_LOOKUP)
 #undef KALVENDROME_SDL_LOOKUP

@@ -15,6 +15,7 @@
 
 #include <string>
 
+// clang-format off
 #define KALVENDROME_SDL_FUNCTIONS(X)                                                                     \
     X(SDL_CloseAudioDevice) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_DisableScreenSaver)           \
     X(SDL_EventState) X(SDL_FillRect) X(SDL_GetCurrentVideoDriver) X(SDL_GetDisplayUsableBounds)         \
@@ -25,6 +26,7 @@
     X(SDL_SetWindowFullscreen) X(SDL_SetWindowMinimumSize) X(SDL_SetWindowTitle) X(SDL_StartTextInput)   \
     X(SDL_UnionRect) X(SDL_UnlockSurface) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)     \
     X(SDL_WaitEventTimeout)
+// clang-format on
 
 // Every library is loaded so: a table of pointers made from a list of its
 // calls' names, each with the type of the call's own declaration, looked
@@ -49,9 +51,11 @@ bool sdl_loaded();
 // brings: its error handlers; for sending changed areas of the window's
 // image without a round trip; for the blink phases' pictures the server
 // presents by itself.
+// clang-format off
 #define KALVENDROME_XLIB_FUNCTIONS(X)                                                                    \
     X(XSetErrorHandler) X(XSetIOErrorHandler) X(XGetWindowAttributes) X(XCreateGC) X(XFreeGC)            \
     X(XCreateImage) X(XPutImage) X(XFlush) X(XSync) X(XCreatePixmap) X(XFreePixmap)
+// clang-format on
 
 struct xlib_functions {
     KALVENDROME_XLIB_FUNCTIONS(KALVENDROME_CALL_POINTER)
@@ -62,8 +66,10 @@ struct xlib_functions {
 // The shared-memory images of libXext (which SDL's X11 driver loads too):
 // a window's image in memory the server reads itself, sent with a request
 // of a few bytes.
+// clang-format off
 #define KALVENDROME_XSHM_FUNCTIONS(X) \
     X(XShmQueryExtension) X(XShmCreateImage) X(XShmAttach) X(XShmDetach) X(XShmPutImage)
+// clang-format on
 
 struct xshm_functions {
     KALVENDROME_XSHM_FUNCTIONS(KALVENDROME_CALL_POINTER)

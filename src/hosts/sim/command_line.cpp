@@ -16,7 +16,8 @@ const char sim_usage_text[] =
     "  --keys SCRIPT         the script itself\n"
     "  --script FILE         the script from FILE ('-' for standard input)\n"
     "  --log FILE            write the event log (\"MS graphics BG\", \"MS tone HZ\", \"MS key CODE\", ...,\n"
-    "                        and \"MS screen X,BASELINE,COLOUR \\\"TEXT\\\" ...\": what the screen says, when it changes)\n"
+    "                        and \"MS screen X,BASELINE,COLOUR \\\"TEXT\\\" ...\": what the screen says, when it "
+    "changes)\n"
     "                        and, with '-- --announce', \"MS say \\\"TEXT\\\"\": each announcement as it is made\n"
     "  --shots DIR           folder for shot:NAME pictures and texts (default: the current one)\n"
     "  --wav FILE            record the speaker: 44.1 kHz 16-bit mono\n"
@@ -85,7 +86,8 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
             // The program's options are refused here, before any output
             // file is made, as the program's own front door does.
             std::vector<const char*> argv = {"kalvendrome"};
-            for (const std::string& program_argument : options.program_arguments) argv.push_back(program_argument.c_str());
+            for (const std::string& program_argument : options.program_arguments)
+                argv.push_back(program_argument.c_str());
             program_options checked;
             char message[160];
             if (!parse_program_options(static_cast<int>(argv.size()), argv.data(), checked, message, sizeof message))
@@ -100,7 +102,8 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
             result.action = command_action::version;
             return result;
         }
-        if (!argument.starts_with("--")) return refused("unexpected argument '" + argument + "' (the program's own go after --)");
+        if (!argument.starts_with("--"))
+            return refused("unexpected argument '" + argument + "' (the program's own go after --)");
 
         // Both "--name value" and "--name=value".
         std::string name = argument;
@@ -109,7 +112,8 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        static const char* const with_values[] = {"--keys", "--script", "--log", "--shots", "--wav", "--limit", "--clock-origin"};
+        static const char* const with_values[] = {"--keys", "--script", "--log",         "--shots",
+                                                  "--wav",  "--limit",  "--clock-origin"};
         bool known = false;
         for (const char* option : with_values) known = known || name == option;
         if (!known) return refused("unknown option '" + name + "'");

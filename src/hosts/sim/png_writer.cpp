@@ -32,8 +32,8 @@ std::string encode_indexed_png(int width, int height, const uint8_t* indices, co
     std::string header;
     put_u32(header, static_cast<uint32_t>(width));
     put_u32(header, static_cast<uint32_t>(height));
-    header += '\x08';  // bits per index
-    header += '\x03';  // palette colour
+    header += '\x08';                // bits per index
+    header += '\x03';                // palette colour
     header += std::string(3, '\0');  // deflate, adaptive filtering, no interlace
     put_chunk(png, "IHDR", header);
 

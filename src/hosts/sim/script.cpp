@@ -15,13 +15,13 @@ struct named_key {
 };
 
 constexpr named_key named_keys[] = {
-    {"Enter", pc_key::enter}, {"Esc", pc_key::escape},   {"Space", pc_key::space}, {"Backspace", pc_key::backspace},
-    {"Tab", pc_key::tab},     {"Up", pc_key::up},        {"Down", pc_key::down},   {"Left", pc_key::left},
-    {"Right", pc_key::right}, {"Home", pc_key::home},    {"End", pc_key::end},     {"PgUp", pc_key::page_up},
-    {"PgDn", pc_key::page_down}, {"Ins", pc_key::insert}, {"Del", pc_key::del},    {"F1", pc_key::f1},
-    {"F2", pc_key::f2},       {"F3", pc_key::f3},        {"F4", pc_key::f4},       {"F5", pc_key::f5},
-    {"F6", pc_key::f6},       {"F7", pc_key::f7},        {"F8", pc_key::f8},       {"F9", pc_key::f9},
-    {"F10", pc_key::f10},     {"F11", pc_key::f11},      {"F12", pc_key::f12},
+    {"Enter", pc_key::enter},    {"Esc", pc_key::escape}, {"Space", pc_key::space}, {"Backspace", pc_key::backspace},
+    {"Tab", pc_key::tab},        {"Up", pc_key::up},      {"Down", pc_key::down},   {"Left", pc_key::left},
+    {"Right", pc_key::right},    {"Home", pc_key::home},  {"End", pc_key::end},     {"PgUp", pc_key::page_up},
+    {"PgDn", pc_key::page_down}, {"Ins", pc_key::insert}, {"Del", pc_key::del},     {"F1", pc_key::f1},
+    {"F2", pc_key::f2},          {"F3", pc_key::f3},      {"F4", pc_key::f4},       {"F5", pc_key::f5},
+    {"F6", pc_key::f6},          {"F7", pc_key::f7},      {"F8", pc_key::f8},       {"F9", pc_key::f9},
+    {"F10", pc_key::f10},        {"F11", pc_key::f11},    {"F12", pc_key::f12},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -130,21 +130,21 @@ private:
         if (j + 1 >= end) return false;
         char kind = text_[j + 1];
         switch (kind) {
-            case 'r': codes.push_back(13); break;
-            case 'e': codes.push_back(27); break;
-            case 't': codes.push_back(9); break;
-            case '\\': codes.push_back('\\'); break;
-            case '"': codes.push_back('"'); break;
-            case 'x': {
-                if (j + 3 >= end) return false;
-                int high = hex_value(text_[j + 2]);
-                int low = hex_value(text_[j + 3]);
-                if (high < 0 || low < 0) return false;
-                codes.push_back(static_cast<uint8_t>(high * 16 + low));
-                j += 4;
-                return true;
-            }
-            default: return false;
+        case 'r': codes.push_back(13); break;
+        case 'e': codes.push_back(27); break;
+        case 't': codes.push_back(9); break;
+        case '\\': codes.push_back('\\'); break;
+        case '"': codes.push_back('"'); break;
+        case 'x': {
+            if (j + 3 >= end) return false;
+            int high = hex_value(text_[j + 2]);
+            int low = hex_value(text_[j + 3]);
+            if (high < 0 || low < 0) return false;
+            codes.push_back(static_cast<uint8_t>(high * 16 + low));
+            j += 4;
+            return true;
+        }
+        default: return false;
         }
         j += 2;
         return true;

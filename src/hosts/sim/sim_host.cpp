@@ -61,7 +61,8 @@ bool sim_host::open_outputs(std::string& error) {
             return false;
         }
         wav_file* file = wav_.get();
-        track_ = std::make_unique<speaker_track>([file](const int16_t* samples, size_t count) { file->append(samples, count); });
+        track_ = std::make_unique<speaker_track>(
+            [file](const int16_t* samples, size_t count) { file->append(samples, count); });
     }
     return true;
 }
@@ -184,7 +185,8 @@ void sim_host::take_shot(const script_event& shot) {
 
 std::vector<std::string> sim_host::shots_not_taken() const {
     std::vector<std::string> names;
-    for (size_t i = next_shot_; i < shot_events_.size(); ++i) names.push_back(script_.events[shot_events_[i]].shot_name);
+    for (size_t i = next_shot_; i < shot_events_.size(); ++i)
+        names.push_back(script_.events[shot_events_[i]].shot_name);
     return names;
 }
 
@@ -208,7 +210,8 @@ void sim_host::close_log() {
     std::FILE* file = std::exchange(log_file_, nullptr);
     int error_number = std::fflush(file) == 0 ? 0 : errno;
     if (std::fclose(file) != 0 && error_number == 0) error_number = errno;
-    if (error_number != 0) cannot_write("cannot write the log '" + options_.log_path + "': " + std::strerror(error_number));
+    if (error_number != 0)
+        cannot_write("cannot write the log '" + options_.log_path + "': " + std::strerror(error_number));
 }
 
 void sim_host::cannot_write(const std::string& what) {

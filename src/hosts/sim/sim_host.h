@@ -73,8 +73,8 @@ private:
     sim_result& result_;
     int64_t origin_ms_;
     int64_t now_ms_ = 0;
-    size_t next_key_ = 0;   // first key event not yet pushed
-    size_t next_shot_ = 0;  // first shot event not yet taken
+    size_t next_key_ = 0;    // first key event not yet pushed
+    size_t next_shot_ = 0;   // first shot event not yet taken
     size_t next_stall_ = 0;  // first stall not yet passed
     std::vector<size_t> key_events_;
     std::vector<size_t> shot_events_;

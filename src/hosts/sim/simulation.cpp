@@ -33,7 +33,8 @@ sim_result run_simulation(const sim_options& options) {
     for (const std::string& argument : options.program_arguments) program_argv.push_back(argument.c_str());
     program_options program;
     char message[320];
-    if (!parse_program_options(static_cast<int>(program_argv.size()), program_argv.data(), program, message, sizeof message)) {
+    if (!parse_program_options(static_cast<int>(program_argv.size()), program_argv.data(), program, message,
+                               sizeof message)) {
         result.error = std::string("the program's ") + message;
         result.exit_code = sim_exit_malformed;
         return result;

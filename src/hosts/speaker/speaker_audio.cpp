@@ -57,8 +57,8 @@ struct close_request {
 
 // What the program's thread and the closing thread share.
 struct device_state {
-    std::mutex lock;  // taken before render_state's lock, never after
-    bool available = false;  // wanted, and not found missing
+    std::mutex lock;            // taken before render_state's lock, never after
+    bool available = false;     // wanted, and not found missing
     bool audio_ready = false;   // SDL's audio subsystem is up
     bool audio_failed = false;  // ... and cannot come up
     SDL_AudioDeviceID id = 0;

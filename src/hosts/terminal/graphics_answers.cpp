@@ -42,48 +42,48 @@ bool kitty_ok(std::string_view sequence) {
 
 void answer_reader::take(uint8_t byte) {
     switch (state_) {
-        case state::ground:
-            if (byte == escape) {
-                state_ = state::escape;
-                sequence_.assign(1, static_cast<char>(byte));
-            } else {
-                other_ += static_cast<char>(byte);
-            }
+    case state::ground:
+        if (byte == escape) {
+            state_ = state::escape;
+            sequence_.assign(1, static_cast<char>(byte));
+        } else {
+            other_ += static_cast<char>(byte);
+        }
+        return;
+    case state::escape:
+        sequence_ += static_cast<char>(byte);
+        if (byte == '[') {
+            state_ = state::csi;
+        } else if (byte == '_') {
+            state_ = state::apc;
+        } else if (byte == escape) {
+            // Esc pressed, then a sequence or another Esc.
+            other_ += static_cast<char>(escape);
+            sequence_.assign(1, static_cast<char>(byte));
+        } else {
+            other_ += sequence_;
+            state_ = state::ground;
+        }
+        return;
+    case state::csi:
+        sequence_ += static_cast<char>(byte);
+        if (byte >= 0x40 && byte <= 0x7E) {
+            end_csi(byte);
+        } else if (byte < 0x20 || sequence_.size() > longest_sequence) {
+            other_ += sequence_;
+            state_ = state::ground;
+        }
+        return;
+    case state::apc:
+    case state::apc_escape:
+        if (byte == bell || (state_ == state::apc_escape && byte == '\\')) {
+            end_apc();
             return;
-        case state::escape:
-            sequence_ += static_cast<char>(byte);
-            if (byte == '[') {
-                state_ = state::csi;
-            } else if (byte == '_') {
-                state_ = state::apc;
-            } else if (byte == escape) {
-                // Esc pressed, then a sequence or another Esc.
-                other_ += static_cast<char>(escape);
-                sequence_.assign(1, static_cast<char>(byte));
-            } else {
-                other_ += sequence_;
-                state_ = state::ground;
-            }
-            return;
-        case state::csi:
-            sequence_ += static_cast<char>(byte);
-            if (byte >= 0x40 && byte <= 0x7E) {
-                end_csi(byte);
-            } else if (byte < 0x20 || sequence_.size() > longest_sequence) {
-                other_ += sequence_;
-                state_ = state::ground;
-            }
-            return;
-        case state::apc:
-        case state::apc_escape:
-            if (byte == bell || (state_ == state::apc_escape && byte == '\\')) {
-                end_apc();
-                return;
-            }
-            if (state_ == state::apc_escape) sequence_ += static_cast<char>(escape);
-            state_ = byte == escape ? state::apc_escape : state::apc;
-            if (byte != escape && sequence_.size() <= longest_sequence) sequence_ += static_cast<char>(byte);
-            return;
+        }
+        if (state_ == state::apc_escape) sequence_ += static_cast<char>(escape);
+        state_ = byte == escape ? state::apc_escape : state::apc;
+        if (byte != escape && sequence_.size() <= longest_sequence) sequence_ += static_cast<char>(byte);
+        return;
     }
 }
 
@@ -116,7 +116,8 @@ size_t drop_late_answers(uint8_t* bytes, size_t length, bool& waiting) {
     for (size_t at = 0; at < length;) {
         if (bytes[at] == escape && at + 1 < length && bytes[at + 1] == '_') {
             at += 2;
-            while (at < length && bytes[at] != bell && !(bytes[at] == escape && at + 1 < length && bytes[at + 1] == '\\'))
+            while (at < length && bytes[at] != bell &&
+                   !(bytes[at] == escape && at + 1 < length && bytes[at + 1] == '\\'))
                 ++at;
             at += at < length && bytes[at] == bell ? 1 : 2;
             continue;

@@ -12,19 +12,19 @@ bool starts_with(const char* text, const char* prefix) {
 
 const char* kind_name(picture_kind kind) {
     switch (kind) {
-        case picture_kind::kitty: return "kitty graphics";
-        case picture_kind::sixel: return "sixel graphics";
-        case picture_kind::symbols: return "block symbols";
-        case picture_kind::texts: return "block symbols";
+    case picture_kind::kitty: return "kitty graphics";
+    case picture_kind::sixel: return "sixel graphics";
+    case picture_kind::symbols: return "block symbols";
+    case picture_kind::texts: return "block symbols";
     }
     return "";
 }
 
 const char* depth_name(colour_depth depth) {
     switch (depth) {
-        case colour_depth::sixteen: return "16 colours";
-        case colour_depth::indexed_256: return "256 colours";
-        case colour_depth::direct: return "true colour";
+    case colour_depth::sixteen: return "16 colours";
+    case colour_depth::indexed_256: return "256 colours";
+    case colour_depth::direct: return "true colour";
     }
     return "";
 }
@@ -99,7 +99,8 @@ picture_choice decide_picture(const environment_graphics& environment, const cha
             choice.why = std::string(who) + " answered with neither sixel nor kitty graphics";
         }
     }
-    if (forced != nullptr && *forced != '\0') choice.why += std::string(" (KALVENDROME_GRAPHICS=") + forced + " is not a kind)";
+    if (forced != nullptr && *forced != '\0')
+        choice.why += std::string(" (KALVENDROME_GRAPHICS=") + forced + " is not a kind)";
     return choice;
 }
 

@@ -38,34 +38,44 @@ pc_key function_key(int number) {  // 1..12
 // variants with $ and ^).
 pc_key tilde_key(uint16_t number) {
     switch (number) {
-        case 1: case 7: return pc_key::home;
-        case 2: return pc_key::insert;
-        case 3: return pc_key::del;
-        case 4: case 8: return pc_key::end;
-        case 5: return pc_key::page_up;
-        case 6: return pc_key::page_down;
-        case 11: case 12: case 13: case 14: case 15: return function_key(number - 10);
-        case 17: case 18: case 19: case 20: case 21: return function_key(number - 11);
-        case 23: return pc_key::f11;
-        case 24: return pc_key::f12;
-        default: return pc_key::none;
+    case 1:
+    case 7: return pc_key::home;
+    case 2: return pc_key::insert;
+    case 3: return pc_key::del;
+    case 4:
+    case 8: return pc_key::end;
+    case 5: return pc_key::page_up;
+    case 6: return pc_key::page_down;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_key(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_key(number - 11);
+    case 23: return pc_key::f11;
+    case 24: return pc_key::f12;
+    default: return pc_key::none;
     }
 }
 
 // Cursor, Home/End and F1..F4 finals, shared by the CSI and SS3 forms.
 pc_key final_key(uint8_t final_byte) {
     switch (final_byte) {
-        case 'A': return pc_key::up;
-        case 'B': return pc_key::down;
-        case 'C': return pc_key::right;
-        case 'D': return pc_key::left;
-        case 'H': return pc_key::home;
-        case 'F': return pc_key::end;
-        case 'P': return function_key(1);
-        case 'Q': return function_key(2);
-        case 'R': return function_key(3);
-        case 'S': return function_key(4);
-        default: return pc_key::none;
+    case 'A': return pc_key::up;
+    case 'B': return pc_key::down;
+    case 'C': return pc_key::right;
+    case 'D': return pc_key::left;
+    case 'H': return pc_key::home;
+    case 'F': return pc_key::end;
+    case 'P': return function_key(1);
+    case 'Q': return function_key(2);
+    case 'R': return function_key(3);
+    case 'S': return function_key(4);
+    default: return pc_key::none;
     }
 }
 
@@ -92,11 +102,14 @@ uint8_t xterm_modifiers(uint16_t parameter) {
 // is no key here: those are dropped.
 pc_key alt_key_for(uint8_t byte) {
     switch (byte) {
-        case '\r': return pc_key::enter;
-        case '\t': return pc_key::tab;
-        case 0x7F: case 0x08: return pc_key::backspace;
-        case ']': case '\\': case ' ': return pc_key::none;
-        default: return byte < 0x80 ? pc_key_for_character(static_cast<char>(byte)) : pc_key::none;
+    case '\r': return pc_key::enter;
+    case '\t': return pc_key::tab;
+    case 0x7F:
+    case 0x08: return pc_key::backspace;
+    case ']':
+    case '\\':
+    case ' ': return pc_key::none;
+    default: return byte < 0x80 ? pc_key_for_character(static_cast<char>(byte)) : pc_key::none;
     }
 }
 
@@ -104,9 +117,9 @@ pc_key alt_key_for(uint8_t byte) {
 
 int64_t key_decoder::deadline_ms() const {
     switch (state_) {
-        case state::ground: return std::numeric_limits<int64_t>::max();
-        case state::escape: return last_byte_ms_ + timing_.lone_escape_ms;
-        default: return last_byte_ms_ + timing_.unfinished_sequence_ms;
+    case state::ground: return std::numeric_limits<int64_t>::max();
+    case state::escape: return last_byte_ms_ + timing_.lone_escape_ms;
+    default: return last_byte_ms_ + timing_.unfinished_sequence_ms;
     }
 }
 
@@ -125,10 +138,10 @@ void key_decoder::take_time(int64_t now_ms, decoded_keys& out) {
 void key_decoder::take_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
     take_time(now_ms, out);
     switch (state_) {
-        case state::ground: ground_byte(byte, now_ms, out); break;
-        case state::escape: escape_byte(byte, now_ms, out); break;
-        case state::utf8: utf8_byte(byte, now_ms, out); break;
-        default: sequence_byte(byte, now_ms, out); break;
+    case state::ground: ground_byte(byte, now_ms, out); break;
+    case state::escape: escape_byte(byte, now_ms, out); break;
+    case state::utf8: utf8_byte(byte, now_ms, out); break;
+    default: sequence_byte(byte, now_ms, out); break;
     }
 }
 
@@ -256,15 +269,27 @@ void key_decoder::finish_csi(uint8_t final_byte, decoded_keys& out) {
     uint8_t held = parameter_count_ >= 2 ? xterm_modifiers(parameters_[1]) : 0;
     pc_key key = pc_key::none;
     switch (final_byte) {
-        case 'Z': key = pc_key::tab; held |= pc_shift; break;
-        case '~': key = tilde_key(first); break;
-        case '^': key = tilde_key(first); held |= pc_ctrl; break;
-        case '$': key = tilde_key(first); held |= pc_shift; break;
-        case '@': key = tilde_key(first); held |= pc_ctrl | pc_shift; break;
-        default:
-            key = final_key(final_byte);
-            if (key == pc_key::none && (key = lower_case_arrow(final_byte)) != pc_key::none) held |= pc_shift;
-            break;
+    case 'Z':
+        key = pc_key::tab;
+        held |= pc_shift;
+        break;
+    case '~': key = tilde_key(first); break;
+    case '^':
+        key = tilde_key(first);
+        held |= pc_ctrl;
+        break;
+    case '$':
+        key = tilde_key(first);
+        held |= pc_shift;
+        break;
+    case '@':
+        key = tilde_key(first);
+        held |= pc_ctrl | pc_shift;
+        break;
+    default:
+        key = final_key(final_byte);
+        if (key == pc_key::none && (key = lower_case_arrow(final_byte)) != pc_key::none) held |= pc_shift;
+        break;
     }
     add_key(out, key, held);
 }

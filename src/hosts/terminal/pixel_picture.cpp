@@ -80,8 +80,8 @@ public:
         // More pixels than four times the screen's show nothing more: a
         // terminal of thousands of pixels gets the picture at that size.
         const int64_t wide = int64_t{box_.columns} * size.cell_width, high = int64_t{box_.rows} * size.cell_height;
-        const int64_t shrink = std::max<int64_t>({1, (wide + largest_width - 1) / largest_width,
-                                                  (high + largest_height - 1) / largest_height});
+        const int64_t shrink = std::max<int64_t>(
+            {1, (wide + largest_width - 1) / largest_width, (high + largest_height - 1) / largest_height});
         cell_width_ = static_cast<int>(std::max<int64_t>(size.cell_width / shrink, 1));
         cell_height_ = static_cast<int>(std::max<int64_t>(size.cell_height / shrink, 1));
         width_ = box_.columns * cell_width_;
@@ -182,7 +182,8 @@ private:
             const bool last = at + kitty_chunk_bytes >= encoded.size();
             out += "\x1b_G";
             if (at == 0)
-                out += std::string("a=T,f=24,") + (compression != nullptr ? "o=z," : "") + "i=1,q=2,C=1,s=" + std::to_string(width_) + ",v=" + std::to_string(height_) +
+                out += std::string("a=T,f=24,") + (compression != nullptr ? "o=z," : "") +
+                       "i=1,q=2,C=1,s=" + std::to_string(width_) + ",v=" + std::to_string(height_) +
                        ",c=" + std::to_string(box_.columns) + ",r=" + std::to_string(box_.rows) + ",";
             out += last ? "m=0;" : "m=1;";
             out.append(encoded, at, kitty_chunk_bytes);

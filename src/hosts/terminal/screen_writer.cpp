@@ -19,25 +19,25 @@ void append_colour(std::string& out, int8_t colour, colour_depth depth, bool is_
     }
     const uint8_t number = static_cast<uint8_t>(colour & 0x0F);
     switch (depth) {
-        case colour_depth::sixteen: {
-            const int base = is_paper ? (number >= 8 ? 100 : 40) : (number >= 8 ? 90 : 30);
-            append_number(out, base + ansi_number(number));
-            return;
-        }
-        case colour_depth::indexed_256:
-            out += is_paper ? "48;5;" : "38;5;";
-            append_number(out, nearest_256_index(number));
-            return;
-        case colour_depth::direct: {
-            const uint32_t rgb = pc_palette_rgb[number];
-            out += is_paper ? "48;2;" : "38;2;";
-            append_number(out, static_cast<int>(rgb >> 16));
-            out += ';';
-            append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
-            out += ';';
-            append_number(out, static_cast<int>(rgb & 0xFF));
-            return;
-        }
+    case colour_depth::sixteen: {
+        const int base = is_paper ? (number >= 8 ? 100 : 40) : (number >= 8 ? 90 : 30);
+        append_number(out, base + ansi_number(number));
+        return;
+    }
+    case colour_depth::indexed_256:
+        out += is_paper ? "48;5;" : "38;5;";
+        append_number(out, nearest_256_index(number));
+        return;
+    case colour_depth::direct: {
+        const uint32_t rgb = pc_palette_rgb[number];
+        out += is_paper ? "48;2;" : "38;2;";
+        append_number(out, static_cast<int>(rgb >> 16));
+        out += ';';
+        append_number(out, static_cast<int>((rgb >> 8) & 0xFF));
+        out += ';';
+        append_number(out, static_cast<int>(rgb & 0xFF));
+        return;
+    }
     }
 }
 
@@ -81,7 +81,8 @@ int search_nearest_256_index(uint8_t colour_number) {
 int nearest_256_index(uint8_t colour_number) {
     static const auto table = [] {
         std::array<int, 16> indexes{};
-        for (int number = 0; number < 16; ++number) indexes[number] = search_nearest_256_index(static_cast<uint8_t>(number));
+        for (int number = 0; number < 16; ++number)
+            indexes[number] = search_nearest_256_index(static_cast<uint8_t>(number));
         return indexes;
     }();
     return table[colour_number & 0x0F];

@@ -152,8 +152,8 @@ symbol_cell in_colours(const symbol_cell& cell, const cell_colours& colours) {
     const auto colour = [&](int number) {
         // Black and white come back; a blend would, lighter or darker.
         const uint32_t rgb = pc_palette_rgb[number & 0x0F];
-        const int light = static_cast<int>((rgb >> 16) & 0xFF) + static_cast<int>((rgb >> 8) & 0xFF) +
-                          static_cast<int>(rgb & 0xFF);
+        const int light =
+            static_cast<int>((rgb >> 16) & 0xFF) + static_cast<int>((rgb >> 8) & 0xFF) + static_cast<int>(rgb & 0xFF);
         return light >= 3 * 0x80 ? colours.high : colours.low;
     };
     return normalised(cell.character, colour(cell.ink), colour(cell.paper));
@@ -164,12 +164,12 @@ public:
     symbol_picture(colour_depth depth, bool share_alike) : depth_(depth), share_alike_(share_alike) {
         chafa_set_n_threads(1);
         symbols_ = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                            CHAFA_SYMBOL_TAG_BORDER |
-                                                                            CHAFA_SYMBOL_TAG_SPACE));
-        chafa_symbol_map_remove_by_tags(symbols_, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE |
-                                                                               CHAFA_SYMBOL_TAG_AMBIGUOUS |
-                                                                               CHAFA_SYMBOL_TAG_UGLY));
+        chafa_symbol_map_add_by_tags(
+            symbols_,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(
+            symbols_,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS | CHAFA_SYMBOL_TAG_UGLY));
     }
     ~symbol_picture() override {
         if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
@@ -205,7 +205,8 @@ public:
         std::vector<bool>& dirty = dirty_;
         dirty.resize(static_cast<size_t>(box_.columns));
         // Cleared as they are sent: a second of play looks at a few rows.
-        if (worked_.size() != static_cast<size_t>(columns_ * rows_) || worked_rows_.size() != static_cast<size_t>(rows_)) {
+        if (worked_.size() != static_cast<size_t>(columns_ * rows_) ||
+            worked_rows_.size() != static_cast<size_t>(rows_)) {
             worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
             worked_rows_.assign(static_cast<size_t>(rows_), 0);
         }
@@ -324,8 +325,8 @@ private:
                 size_t kind = 0;
                 while (kind < mappings.size() && mappings[kind] != mapping) ++kind;
                 if (kind == mappings.size()) mappings.push_back(mapping);
-                reads.push_back({static_cast<int16_t>(first), static_cast<int16_t>(end),
-                                 static_cast<int16_t>(whole ? kind : -1)});
+                reads.push_back(
+                    {static_cast<int16_t>(first), static_cast<int16_t>(end), static_cast<int16_t>(whole ? kind : -1)});
             }
         };
         axis_reads(
@@ -374,8 +375,7 @@ private:
 
     bool sharable(int row, int column) const {
         const source_reads& columns = column_reads_[static_cast<size_t>(column)];
-        return columns.kind >= 0 && row_reads_[static_cast<size_t>(row)].kind >= 0 &&
-               columns.end - columns.first <= 16;
+        return columns.kind >= 0 && row_reads_[static_cast<size_t>(row)].kind >= 0 && columns.end - columns.first <= 16;
     }
 
     // A cell's reads that are one word a row, taken where they start: the
@@ -455,8 +455,8 @@ private:
                     break;
                 }
                 if (slot.hash == hash && same_reads(source, row, column, slot.row, slot.column)) {
-                    alike_cells_.push_back({static_cast<int16_t>(row), static_cast<int16_t>(column), slot.row,
-                                            slot.column});
+                    alike_cells_.push_back(
+                        {static_cast<int16_t>(row), static_cast<int16_t>(column), slot.row, slot.column});
                     dirty[static_cast<size_t>(column)] = false;
                     ++looked_at_;
                     break;
@@ -512,8 +512,8 @@ private:
     // cell seen before (a fill pattern repeats every few cells, a flashing
     // square comes back in the same patterns) is not worked out again, and
     // cells alike that are new in one update are worked out once.
-    void look_up_cells(const indexed_picture& source, int target_width, int target_height, int row, int first,
-                       int end, uint8_t paper) {
+    void look_up_cells(const indexed_picture& source, int target_width, int target_height, int row, int first, int end,
+                       uint8_t paper) {
         const int columns = end - first;
         const int width = columns * symbol_pixels;
         numbers_.resize(static_cast<size_t>(width * symbol_pixels));
@@ -635,8 +635,9 @@ private:
     symbol_cell composed(int row, int column, bool with_overlay) const {
         if (with_overlay && overlay_ != nullptr) {
             const overlay_cell& text = overlay_->cells[static_cast<size_t>(row * columns_ + column)];
-            if (text.set) return text.character == U' ' ? normalised(U' ', text.paper, text.paper)
-                                                         : symbol_cell{text.character, text.ink, text.paper, true};
+            if (text.set)
+                return text.character == U' ' ? normalised(U' ', text.paper, text.paper)
+                                              : symbol_cell{text.character, text.ink, text.paper, true};
         }
         if (inside_box(row, column))
             return picture_[static_cast<size_t>((row - box_.top) * box_.columns + column - box_.left)];
@@ -682,10 +683,10 @@ private:
     int columns_ = 1;
     int rows_ = 1;
     uint8_t paper_ = 0;
-    std::vector<symbol_cell> picture_;  // the box's cells as chafa drew them
-    std::vector<symbol_cell> shown_;    // the terminal's cells as sent
-    std::vector<uint8_t> worked_;       // terminal cells to compose again (1)
-    std::vector<uint8_t> worked_rows_;  // rows that have such cells (1)
+    std::vector<symbol_cell> picture_;       // the box's cells as chafa drew them
+    std::vector<symbol_cell> shown_;         // the terminal's cells as sent
+    std::vector<uint8_t> worked_;            // terminal cells to compose again (1)
+    std::vector<uint8_t> worked_rows_;       // rows that have such cells (1)
     const text_overlay* overlay_ = nullptr;  // the texts, during an update
     bool had_overlay_ = false;               // at the last update: texts shown
     bool had_texts_ = false;                 // texts given (shown or not)

@@ -102,7 +102,7 @@ void stop_waiting_for_terminal() {
 }
 
 void end_by_signal(int signal_number) {
-    struct sigaction default_action{};
+    struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
     sigaction(signal_number, &default_action, nullptr);
@@ -158,7 +158,7 @@ void on_stop_signal(int) {
         raise(SIGTSTP);
     }
     // Running again.
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
@@ -177,7 +177,7 @@ void on_continue_signal(int) {
 void on_resize_signal(int) { resized = 1; }
 
 void install(int signal_number, void (*handler)(int), int flags, struct sigaction* previous = nullptr) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     action.sa_mask = handled_signals();
@@ -312,7 +312,6 @@ void write_terminal(const std::string& bytes) {
         }
     }
 }
-
 
 void terminal_dimensions(int& columns, int& rows, int& width_pixels, int& height_pixels) {
     winsize size{};

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/front_ends.h"
 #include "hosts/posix/boot_clock.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/speaker/speaker_audio.h"
-#include "hosts/front_ends.h"
 #include "hosts/terminal/graphics_choice.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/lines_view.h"
@@ -45,7 +45,6 @@ constexpr const char* leave_alternate = "\x1b[?1049l";
 constexpr int largest_cell_pixels = 128;
 constexpr int64_t least_redraw_gap_ms = 100;
 
-
 // Whether standard output is the controlling terminal, the one /dev/tty
 // opens (fstat of that descriptor names /dev/tty itself, not the device).
 bool stdout_is_console() { return isatty(STDOUT_FILENO) && tcgetpgrp(STDOUT_FILENO) >= 0; }
@@ -62,14 +61,16 @@ picture_choice choose_picture(int fd, bool lines, answer_reader& reader, bool& l
     ask_terminal_graphics(fd, query, graphics_answer_wait_ms, reader);
     late_answers = query != graphics_query::none && !reader.answers().attributes;
     picture_choice choice = decide_picture(graphics_of_environment(), forced, query, reader.answers());
-    if (const char* verbose = std::getenv("KALVENDROME_VERBOSE"); verbose != nullptr && std::strcmp(verbose, "1") == 0) {
+    if (const char* verbose = std::getenv("KALVENDROME_VERBOSE");
+        verbose != nullptr && std::strcmp(verbose, "1") == 0) {
         // The terminal is raw already: a new line there needs its return.
-        const std::string how = lines ? std::string("plain lines, no picture: ") +
-                                            (forced != nullptr && *forced != '\0' ? "KALVENDROME_GRAPHICS=lines"
-                                                                                  : "--announce") +
-                                            " asks for them"
-                                      : describe_choice(choice);
-        const std::string line = "kalvendrome: the terminal draws with " + how + (isatty(STDERR_FILENO) ? "\r\n" : "\n");
+        const std::string how =
+            lines ? std::string("plain lines, no picture: ") +
+                        (forced != nullptr && *forced != '\0' ? "KALVENDROME_GRAPHICS=lines" : "--announce") +
+                        " asks for them"
+                  : describe_choice(choice);
+        const std::string line =
+            "kalvendrome: the terminal draws with " + how + (isatty(STDERR_FILENO) ? "\r\n" : "\n");
         write_all(STDERR_FILENO, line.data(), line.size());
     }
     return choice;
@@ -208,7 +209,6 @@ private:
             }
         }
     }
-
 
     void deliver(const decoded_keys& keys) {
         for (int index = 0; index < keys.count; ++index) {
@@ -536,7 +536,7 @@ private:
     std::vector<decoded_key> early_keys_;
     int position_row_ = -1;
     int position_column_ = -1;
-    bool late_answers_;  // the graphics query's answers may yet come
+    bool late_answers_;               // the graphics query's answers may yet come
     bool size_notice_shown_ = false;  // the terminal is too small
 };
 

@@ -58,7 +58,8 @@ public:
             for (int column = 0; column < columns; ++column) {
                 const size_t index = size_t(row * columns + column);
                 if (index < marks.size() && marks[index]) ++in_row;
-                sums_[size_t((row + 1) * (columns + 1) + column + 1)] = sums_[size_t(row * (columns + 1) + column + 1)] + in_row;
+                sums_[size_t((row + 1) * (columns + 1) + column + 1)] =
+                    sums_[size_t(row * (columns + 1) + column + 1)] + in_row;
             }
         }
     }
@@ -120,9 +121,9 @@ cell_box anchored(const placed_text& text, const natural_cells& natural, text_re
     const int height = rows_of(rendition);
     int left = 0;
     switch (side_of(text)) {
-        case across::left: left = int(std::lround(natural.left)); break;
-        case across::right: left = int(std::lround(natural.right)) - width; break;
-        case across::centre: left = int(std::lround((natural.left + natural.right - width) / 2)); break;
+    case across::left: left = int(std::lround(natural.left)); break;
+    case across::right: left = int(std::lround(natural.right)) - width; break;
+    case across::centre: left = int(std::lround((natural.left + natural.right - width) / 2)); break;
     }
     int top = 0;
     if (rendition.pixel_columns == 0)
@@ -188,8 +189,7 @@ void draw_into(const placed_text& text, text_placement placement, uint8_t paper,
 
 }  // namespace
 
-void draw_placed_text(const placed_text& text, const text_placement& placement, uint8_t paper,
-                      text_overlay& overlay) {
+void draw_placed_text(const placed_text& text, const text_placement& placement, uint8_t paper, text_overlay& overlay) {
     draw_into(text, placement, paper, overlay);
 }
 
@@ -218,7 +218,10 @@ std::vector<std::u32string> draw_block_text(const std::string& text, text_rendit
                 const unsigned bit = 1u << (glyph.width - 1 - pixel);
                 const bool upper = (glyph.rows[upper_row] & bit) != 0;
                 const bool lower = has_lower && (glyph.rows[lower_row] & bit) != 0;
-                line.append(size_t(rendition.pixel_columns), upper && lower ? U'█' : upper ? U'▀' : lower ? U'▄' : U' ');
+                line.append(size_t(rendition.pixel_columns), upper && lower ? U'█'
+                                                             : upper        ? U'▀'
+                                                             : lower        ? U'▄'
+                                                                            : U' ');
             }
         }
     }
@@ -251,8 +254,8 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
     // that can only be plain.
     std::vector<cell_box> plain_cells(texts.size());
     for (size_t index = 0; index < texts.size(); ++index)
-        plain_cells[index] = clipped(anchored(texts[index], natural_place(texts[index], box), {0, 0}, columns, rows),
-                                     columns, rows);
+        plain_cells[index] =
+            clipped(anchored(texts[index], natural_place(texts[index], box), {0, 0}, columns, rows), columns, rows);
     const auto in_role = [&](size_t index) { return std::find(role.begin(), role.end(), index) != role.end(); };
     const auto on_a_plain_text = [&](const cell_box& apart) {
         for (size_t other = 0; other < texts.size(); ++other)

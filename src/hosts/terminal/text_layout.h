@@ -35,7 +35,7 @@ struct text_overlay {
 struct placed_text {
     std::string text;  // code page 437
     uint8_t colour;
-    uint8_t size;      // the font size: larger texts choose first
+    uint8_t size;                  // the font size: larger texts choose first
     int left, top, right, bottom;  // pixels, right and bottom exclusive
     // Texts of one font, size and baseline have one role (the two clocks'
     // times, the two labels) and are drawn at one size.
@@ -68,8 +68,7 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
 
 // Draws a text again where lay_out_texts placed it: a text that keeps its
 // size and place (a clock's new second) takes the same cells.
-void draw_placed_text(const placed_text& text, const text_placement& placement, uint8_t paper,
-                      text_overlay& overlay);
+void draw_placed_text(const placed_text& text, const text_placement& placement, uint8_t paper, text_overlay& overlay);
 
 // The cells of one text drawn in a rendition, as lines of characters.
 std::vector<std::u32string> draw_block_text(const std::string& text, text_rendition rendition);

@@ -58,7 +58,8 @@ void texts_over_picture::take_texts() {
     for (int index = 0; index < record.count; ++index) {
         const screen_character& character = record.characters[index];
         masks_.push_back({{character.ink.left, character.ink.top, character.ink.right, character.ink.bottom},
-                          character.colour, character.code});
+                          character.colour,
+                          character.code});
         tallest_mask_ = std::max(tallest_mask_, character.ink.bottom - character.ink.top);
     }
     // From the top down, so that a row looks only at the masks that can
@@ -135,8 +136,8 @@ namespace {
 // the width of their letters, never which letters they are.
 bool laid_out_alike(const placed_text& one, const placed_text& other) {
     return one.size == other.size && one.font == other.font && one.baseline == other.baseline &&
-           one.left == other.left && one.top == other.top && one.right == other.right &&
-           one.bottom == other.bottom && one.text.size() == other.text.size() &&
+           one.left == other.left && one.top == other.top && one.right == other.right && one.bottom == other.bottom &&
+           one.text.size() == other.text.size() &&
            (one.text == other.text || block_text_width(one.text) == block_text_width(other.text));
 }
 

@@ -70,7 +70,7 @@ private:
     std::vector<placed_text> laid_texts_;  // as at the last layout, and where they went
     std::vector<text_placement> placements_;
     uint8_t laid_paper_ = 0;
-    std::vector<bool> pictured_;  // cells where the picture has drawn something
+    std::vector<bool> pictured_;        // cells where the picture has drawn something
     std::vector<int16_t> column_of_x_;  // the terminal column of each pixel column
     std::vector<int16_t> cell_end_x_;   // the first pixel column of the next cell
     bool pictured_grew_ = false;

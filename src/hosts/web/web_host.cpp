@@ -15,12 +15,12 @@
 #include "hosts/web/web_page.h"
 #include "hosts/web/web_table.h"
 #include "platform/announcer.h"
-#include "platform/text_blink.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
 #include "platform/screen_changes.h"
 #include "platform/screen_log.h"
 #include "platform/speaker_sound.h"
+#include "platform/text_blink.h"
 
 namespace {
 
@@ -147,8 +147,8 @@ void web_host::draw(blink_phase phase) {
             const uint8_t* colours = picture_.colours + y * picture_.size.width + area.x;
             for (int x = 0; x < area.width; ++x) *out++ = rgba_palette_[colours[x] & 0x0F];
         }
-        kv_draw(reinterpret_cast<const uint8_t*>(rgba_), area.x, area.y, area.width, area.height,
-                picture_.size.width, picture_.size.height);
+        kv_draw(reinterpret_cast<const uint8_t*>(rgba_), area.x, area.y, area.width, area.height, picture_.size.width,
+                picture_.size.height);
     }
     screen_picture_sent(picture_);
 }

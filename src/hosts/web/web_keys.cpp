@@ -46,9 +46,9 @@ pc_key keypad_key(std::string_view name, char32_t typed) {
         std::string_view name;
         pc_key key;
     } keypad[] = {
-        {"Numpad8", pc_key::up},     {"Numpad2", pc_key::down},      {"Numpad4", pc_key::left},
-        {"Numpad6", pc_key::right},  {"Numpad7", pc_key::home},      {"Numpad1", pc_key::end},
-        {"Numpad9", pc_key::page_up}, {"Numpad3", pc_key::page_down}, {"Numpad0", pc_key::insert},
+        {"Numpad8", pc_key::up},        {"Numpad2", pc_key::down},      {"Numpad4", pc_key::left},
+        {"Numpad6", pc_key::right},     {"Numpad7", pc_key::home},      {"Numpad1", pc_key::end},
+        {"Numpad9", pc_key::page_up},   {"Numpad3", pc_key::page_down}, {"Numpad0", pc_key::insert},
         {"NumpadDecimal", pc_key::del},
     };
     for (const auto& entry : keypad)

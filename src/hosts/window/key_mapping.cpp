@@ -115,9 +115,7 @@ bool is_modifier_key(SDL_Scancode scancode) {
     case SDL_SCANCODE_CAPSLOCK:
     case SDL_SCANCODE_NUMLOCKCLEAR:
     case SDL_SCANCODE_SCROLLLOCK:
-    case SDL_SCANCODE_MODE:
-        return true;
-    default:
-        return false;
+    case SDL_SCANCODE_MODE: return true;
+    default: return false;
     }
 }

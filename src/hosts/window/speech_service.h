@@ -38,6 +38,6 @@ private:
     std::condition_variable changed_;
     std::string waiting_;  // the announcement not yet handed over
     bool has_waiting_ = false;
-    bool busy_ = false;    // one is being handed over
+    bool busy_ = false;  // one is being handed over
     bool stopping_ = false;
 };

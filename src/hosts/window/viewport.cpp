@@ -10,7 +10,8 @@ viewport fit_picture(int window_width, int window_height, int picture_width, int
     if (scale == 0) {
         // Compare window_width / picture_width with window_height /
         // picture_height without division.
-        if (static_cast<long long>(window_width) * picture_height <= static_cast<long long>(window_height) * picture_width) {
+        if (static_cast<long long>(window_width) * picture_height <=
+            static_cast<long long>(window_height) * picture_width) {
             width = window_width;
             height = static_cast<int>(static_cast<long long>(picture_height) * window_width / picture_width);
         } else {

@@ -23,8 +23,7 @@ constexpr int64_t presents_most_ahead_ms = 8000;
 constexpr int64_t presents_resend_after_ms = 100;
 
 // The blink phases in the order of their pictures for x_presents.
-constexpr blink_phase presented_phases[x_present_phases] = {
-    {true, true}, {true, false}, {false, true}, {false, false}};
+constexpr blink_phase presented_phases[x_present_phases] = {{true, true}, {true, false}, {false, true}, {false, false}};
 int presented_phase_of(blink_phase phase) { return (phase.characters_lit ? 0 : 2) + (phase.cursor_lit ? 0 : 1); }
 
 }  // namespace

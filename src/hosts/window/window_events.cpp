@@ -7,9 +7,9 @@
 
 #include <iterator>
 
-#include "hosts/window/window_host.h"
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/signal_watch.h"
+#include "hosts/window/window_host.h"
 #include "hosts/window/x_errors.h"
 
 namespace {
@@ -128,11 +128,8 @@ void window_host::handle_event(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            window_needs_frame_ = true;
-            break;
-        default:
-            break;
+        case SDL_WINDOWEVENT_MAXIMIZED: window_needs_frame_ = true; break;
+        default: break;
         }
         break;
     case SDL_RENDER_TARGETS_RESET:
@@ -142,12 +139,8 @@ void window_host::handle_event(const SDL_Event& event) {
         screen_picture_forget(*picture_);
         window_needs_frame_ = true;
         break;
-    case SDL_SYSWMEVENT:
-        note_x_event(event);
-        break;
-    case SDL_KEYDOWN:
-        handle_key_down(event.key);
-        break;
+    case SDL_SYSWMEVENT: note_x_event(event); break;
+    case SDL_KEYDOWN: handle_key_down(event.key); break;
     case SDL_KEYUP:
         // Text can come without a key press of its own (a composed or
         // remapped character): it must not inherit a released Alt.
@@ -160,16 +153,14 @@ void window_host::handle_event(const SDL_Event& event) {
         for (size_t i = 0; i < count; ++i) push_typed_character(characters[i]);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
 void window_host::handle_key_down(const SDL_KeyboardEvent& key) {
     trace("key");
     last_key_modifiers_ = key.keysym.mod;
-    const key_action action =
-        action_for_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod, key.repeat != 0);
+    const key_action action = action_for_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod, key.repeat != 0);
     if (action.what == key_action::kind::toggle_fullscreen) {
         toggle_fullscreen();
         return;

@@ -85,7 +85,7 @@ bool window_host::fetch_surface() {
         for (int i = 0; i < 16; ++i) {
             const uint32_t rgb = pc_palette_rgb[i];
             surface_colours_[i] = sdl.SDL_MapRGB(surface_->format, static_cast<Uint8>(rgb >> 16),
-                                             static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+                                                 static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
         }
         make_picture_scaling(scaling_, uploaded_size_.width, uploaded_size_.height, place);
     }

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "hosts/window/window_host.h"
 #include "hosts/front_ends.h"
 #include "hosts/posix/quiet_stderr.h"
 #include "hosts/posix/write_all.h"
 #include "hosts/window/signal_watch.h"
-#include "platform/announcer.h"
+#include "hosts/window/window_host.h"
 #include "hosts/window/x_errors.h"
+#include "platform/announcer.h"
 
 namespace {
 
@@ -87,10 +87,9 @@ bool window_host::start(std::string& why_not) {
         SDL_Rect usable{0, 0, 0, 0};
         int scale = 1;
         if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0)
-            scale = window_scale_for(usable.w - desktop_margin, usable.h - desktop_margin, screen_width,
-                                     screen_height);
-        window_ = sdl.SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                                   screen_height * scale, SDL_WINDOW_RESIZABLE);
+            scale = window_scale_for(usable.w - desktop_margin, usable.h - desktop_margin, screen_width, screen_height);
+        window_ = sdl.SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       screen_width * scale, screen_height * scale, SDL_WINDOW_RESIZABLE);
         // A picture that changes once a second costs least drawn into the
         // window's shared-memory image, and only where it changed: the X
         // server is sent those areas alone (a renderer would present the

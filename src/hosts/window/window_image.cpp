@@ -9,8 +9,8 @@ window_image plain_window_image(uint8_t* pixels, int origin_x, int origin_y, int
     return image;
 }
 
-size_t tiled_window_image(window_image& image, uint8_t* pixels, int width, int height, int tile_width,
-                          int tile_height, int pitch, int bytes_per_pixel) {
+size_t tiled_window_image(window_image& image, uint8_t* pixels, int width, int height, int tile_width, int tile_height,
+                          int pitch, int bytes_per_pixel) {
     image = window_image{};
     if (width <= 0 || height <= 0 || tile_width <= 0 || tile_height <= 0) return 0;
     image.pixels = pixels;

@@ -35,8 +35,8 @@ window_image plain_window_image(uint8_t* pixels, int origin_x, int origin_y, int
 // An image of tiles of tile_width x tile_height pixels (rows pitch bytes
 // apart) covering width x height from the window's corner, at pixels; the
 // bytes it needs when pixels is null.
-size_t tiled_window_image(window_image& image, uint8_t* pixels, int width, int height, int tile_width,
-                          int tile_height, int pitch, int bytes_per_pixel);
+size_t tiled_window_image(window_image& image, uint8_t* pixels, int width, int height, int tile_width, int tile_height,
+                          int pitch, int bytes_per_pixel);
 
 // Calls piece(part, first_byte, tile_column, tile_row) for each part of area
 // (clipped to the image) that lies in one tile, a row of tiles at a time.
@@ -59,8 +59,8 @@ void for_each_tile_piece(const window_image& image, pixel_area area, Piece&& pie
             const int tile_left = tile_column * image.tile_width;
             const int x = left > tile_left ? left : tile_left;
             const int end_x = right < tile_left + image.tile_width ? right : tile_left + image.tile_width;
-            uint8_t* tile = image.pixels + image.tile_bytes * static_cast<size_t>(tile_row * image.tiles_across +
-                                                                                  tile_column);
+            uint8_t* tile =
+                image.pixels + image.tile_bytes * static_cast<size_t>(tile_row * image.tiles_across + tile_column);
             uint8_t* first = tile + static_cast<ptrdiff_t>(y - tile_top) * image.pitch +
                              static_cast<ptrdiff_t>(x - tile_left) * image.bytes_per_pixel;
             piece(pixel_area{x + image.origin_x, y + image.origin_y, end_x - x, end_y - y}, first, tile_column,

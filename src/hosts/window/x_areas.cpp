@@ -3,10 +3,10 @@
 #include "hosts/sdl/sdl_library.h"
 
 #ifdef KALVENDROME_HAVE_X11
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstring>
 
@@ -192,19 +192,19 @@ struct x_areas::connection {
                                static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
                 continue;
             }
-            for_each_tile_piece(tiles, {area.x, area.y, area.w, area.h},
-                                [this](const pixel_area& piece, uint8_t*, int tile_column, int tile_row) {
-                                    const int tile_x = tile_column * tiles.tile_width;
-                                    const int tile_y = tile_row * tiles.tile_height;
-                                    // The server reads the tile from its offset in the segment.
-                                    image->data = reinterpret_cast<char*>(
-                                        tiles.pixels + tiles.tile_bytes * static_cast<size_t>(
-                                                                              tile_row * tiles.tiles_across + tile_column));
-                                    xshm.XShmPutImage(display, target, context, image, piece.x - tile_x,
-                                                      piece.y - tile_y, piece.x, piece.y,
-                                                      static_cast<unsigned>(piece.width),
-                                                      static_cast<unsigned>(piece.height), False);
-                                });
+            for_each_tile_piece(
+                tiles, {area.x, area.y, area.w, area.h},
+                [this](const pixel_area& piece, uint8_t*, int tile_column, int tile_row) {
+                    const int tile_x = tile_column * tiles.tile_width;
+                    const int tile_y = tile_row * tiles.tile_height;
+                    // The server reads the tile from its offset in the segment.
+                    image->data = reinterpret_cast<char*>(
+                        tiles.pixels +
+                        tiles.tile_bytes * static_cast<size_t>(tile_row * tiles.tiles_across + tile_column));
+                    xshm.XShmPutImage(display, target, context, image, piece.x - tile_x, piece.y - tile_y, piece.x,
+                                      piece.y, static_cast<unsigned>(piece.width), static_cast<unsigned>(piece.height),
+                                      False);
+                });
         }
         xlib.XFlush(display);
     }

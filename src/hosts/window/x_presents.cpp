@@ -5,11 +5,11 @@
 #include "hosts/window/x_errors.h"
 
 #if defined(KALVENDROME_HAVE_X11) && defined(KALVENDROME_HAVE_PRESENT)
-#include <dlfcn.h>
-#include <time.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <time.h>
 #include <xcb/present.h>
 #include <xcb/xcb.h>
 
@@ -23,13 +23,19 @@ namespace {
 // program that never opens a window never loads them), from three
 // libraries: libX11-xcb, libxcb, and libxcb-present (its extension's id
 // too).
+// clang-format off
 #define KALVENDROME_X11_XCB_FUNCTIONS(X) X(XGetXCBConnection)
+// clang-format on
+// clang-format off
 #define KALVENDROME_XCB_FUNCTIONS(X)                                                                      \
     X(xcb_generate_id) X(xcb_flush) X(xcb_register_for_special_xge) X(xcb_poll_for_special_event)         \
     X(xcb_get_input_focus) X(xcb_get_input_focus_reply)
+// clang-format on
+// clang-format off
 #define KALVENDROME_XCB_PRESENT_FUNCTIONS(X)                                                              \
     X(xcb_present_id) X(xcb_present_query_version) X(xcb_present_query_version_reply) X(xcb_present_pixmap) \
     X(xcb_present_notify_msc) X(xcb_present_select_input)
+// clang-format on
 
 struct xcb_functions {
     KALVENDROME_X11_XCB_FUNCTIONS(KALVENDROME_CALL_POINTER)
@@ -44,8 +50,8 @@ bool load_xcb(xcb_functions& calls) {
     void* present = dlopen("libxcb-present.so.0", RTLD_NOW | RTLD_LOCAL);
     if (x11_xcb == nullptr || base == nullptr || present == nullptr) return false;
     bool found = true;
-#define KALVENDROME_XCB_LOOKUP_IN(library, name)       \
-    KALVENDROME_CALL_LOOKUP(calls, library, name)       \
+#define KALVENDROME_XCB_LOOKUP_IN(library, name)  \
+    KALVENDROME_CALL_LOOKUP(calls, library, name) \
     found = found && calls.name != nullptr;
 #define KALVENDROME_X11_XCB_LOOKUP(name) KALVENDROME_XCB_LOOKUP_IN(x11_xcb, name)
 #define KALVENDROME_XCB_LOOKUP(name) KALVENDROME_XCB_LOOKUP_IN(base, name)
@@ -118,7 +124,7 @@ struct x_presents::presenter {
     bool counted = false;
     frame_reading first_reading;  // since the count last kept its pace
     frame_reading last_reading;
-    double frame_us = 1e6 / 60;  // the display's frame time, as well as known
+    double frame_us = 1e6 / 60;          // the display's frame time, as well as known
     double guessed_frame_us = 1e6 / 60;  // from its mode's refresh rate
 
     waiting_presentation waiting[most_waiting];
@@ -127,8 +133,6 @@ struct x_presents::presenter {
     // How far the boot clock ran ahead of the server's at the last reading: it
     // grows by a suspend, after which a display may count its frames anew.
     int64_t read_after_suspend_us = 0;
-
-
 
     // The frame counter now, read from the server: a notification of the
     // present frame, selected for just this once, comes before the reply of
@@ -266,8 +270,8 @@ struct x_presents::presenter {
         if (readiness != state::usable || area.w <= 0 || area.h <= 0) return false;
         Pixmap made[x_present_phases] = {};
         for (int phase = 0; phase < x_present_phases; ++phase) {
-            made[phase] = xlib.XCreatePixmap(display, target, static_cast<unsigned>(area.w), static_cast<unsigned>(area.h),
-                                             static_cast<unsigned>(depth));
+            made[phase] = xlib.XCreatePixmap(display, target, static_cast<unsigned>(area.w),
+                                             static_cast<unsigned>(area.h), static_cast<unsigned>(depth));
             tolerate_errors_on(made[phase]);
             XImage* image = xlib.XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                               reinterpret_cast<char*>(const_cast<uint8_t*>(images[phase])),

@@ -66,7 +66,8 @@ std::vector<cell> parse_line(const std::string& line, int& ink, int& paper) {
                     if ((number == 38 || number == 48) && index + 2 < numbers.size() && numbers[index + 1] == 5) {
                         (number == 38 ? ink : paper) = colour_of_256(numbers[index + 2]);
                         index += 2;
-                    } else if ((number == 38 || number == 48) && index + 4 < numbers.size() && numbers[index + 1] == 2) {
+                    } else if ((number == 38 || number == 48) && index + 4 < numbers.size() &&
+                               numbers[index + 1] == 2) {
                         index += 4;
                     }
                 }
@@ -111,7 +112,9 @@ struct screen {
         if (colour == paper || c.paper != colour) return false;
         return c.character == U' ' || c.character == (top ? U'▄' : U'▀');
     }
-    bool block(int row, int column, int colour) const { return ink(2 * row, column, colour) || ink(2 * row + 1, column, colour); }
+    bool block(int row, int column, int colour) const {
+        return ink(2 * row, column, colour) || ink(2 * row + 1, column, colour);
+    }
 };
 
 // The glyphs' columns of pixels, bit r for row r.
