@@ -51,10 +51,13 @@ constexpr int16_t move_y = 440;
 constexpr int16_t banner_x = 260;
 constexpr int16_t banner_y = 30;
 
-// Colours.
+// Colours: of a side's name and time while its clock runs, White's and
+// Black's; of a clock past zero in Word Game Mode; of the bar over the
+// running side; of the flag-fall message; of the pause notice; of the move
+// number; of Word Game Mode's banner.
 constexpr int16_t white_colour = 9;
 constexpr int16_t black_colour = 8;
-constexpr int16_t overtime_colour = 12;  // a clock past zero in Word Game Mode
+constexpr int16_t overtime_colour = 12;
 constexpr int16_t turn_bar_colour = 12;
 constexpr int16_t out_of_time_colour = 4;
 constexpr int16_t pause_colour = 13;
