@@ -6,12 +6,15 @@
 
 namespace {
 host* installed = nullptr;
-}
+uint16_t installed_keys = pc_keyboard_buffer_keys;
+}  // namespace
 
 void install_host(host* front_end) {
     installed = front_end;
-    set_key_queue_keys(front_end != nullptr ? front_end->key_queue_keys() : pc_keyboard_buffer_keys);
+    installed_keys = front_end != nullptr ? front_end->key_queue_keys() : pc_keyboard_buffer_keys;
 }
+
+uint16_t installed_key_queue_keys() { return installed_keys; }
 
 host& current_host() {
     if (installed == nullptr) {

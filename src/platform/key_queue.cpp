@@ -5,8 +5,6 @@
 
 namespace {
 
-uint16_t queue_keys = pc_keyboard_buffer_keys;
-
 void queue_code(key_queue& keys, uint8_t code, bool pair_start) {
     const int at = (keys.head + keys.count) % key_queue::capacity;
     keys.codes[at] = code;
@@ -16,12 +14,10 @@ void queue_code(key_queue& keys, uint8_t code, bool pair_start) {
 
 }  // namespace
 
-void set_key_queue_keys(uint16_t keys) { queue_keys = keys; }
-
 void push_key(uint8_t code) {
     key_queue& keys = pc().keys;
     // A full queue drops the key, as the BIOS does when its buffer is full.
-    if (keys.key_count >= queue_keys || keys.count >= key_queue::capacity) return;
+    if (keys.key_count >= installed_key_queue_keys() || keys.count >= key_queue::capacity) return;
     // The read key of announcements never reaches the program during play.
     if (announcer_takes_key(code)) return;
     queue_code(keys, code, false);
@@ -31,7 +27,7 @@ void push_key(uint8_t code) {
 void push_extended_key(uint8_t scan_code) {
     key_queue& keys = pc().keys;
     // Both codes or neither, so a full queue never leaves half a key.
-    if (keys.key_count >= queue_keys || keys.count + 2 > key_queue::capacity) return;
+    if (keys.key_count >= installed_key_queue_keys() || keys.count + 2 > key_queue::capacity) return;
     queue_code(keys, 0, true);
     queue_code(keys, scan_code, false);
     ++keys.key_count;

@@ -16,7 +16,7 @@ uint8_t take_key_code();
 // The key queue's taking end: the next code (one waits).
 uint8_t pop_key_code();
 // How many keys the queue holds, as the installed front end wants.
-void set_key_queue_keys(uint16_t keys);
+uint16_t installed_key_queue_keys();
 
 // The text screen, as the console services and standard output write it.
 void console_put_character(uint8_t character, uint8_t attribute);
