@@ -6,22 +6,20 @@
 
 namespace {
 
-// The turn marker: a patterned block 60 pixels wide at the mover's end of
-// the strip from y 37 to 62, in light red.
-constexpr int marker_row = 37;
-constexpr int marker_width = 60;
-constexpr int marker_left[2] = {26, 555};
-constexpr uint8_t marker_colour = 12;
-// Labels and times: Triplex size 5, White's on the left half, Black's on
-// the right.
-constexpr int large_size = 5;
+// The turn marker: the part of the mover's patterned bar that the other
+// side's cleared bar leaves, 60 pixels wide at the mover's end of the
+// strip.
+constexpr int marker_row = turn_bar_top;
+constexpr int marker_width = turn_bar_left(1) - turn_bar_left(0);
+constexpr int marker_left[2] = {turn_bar_left(0), turn_bar_right(0) + 1};
+// Labels and times: White's on the left half, Black's on the right.
+constexpr int large_size = time_text_size;
 constexpr int middle_x = screen_width / 2;
-constexpr uint8_t move_colour = 2;
 
 bool marker_at(const pc_model& model, int side) {
     const uint8_t* row = model.pixels + marker_row * screen_width;
     for (int x = marker_left[side]; x < marker_left[side] + marker_width; ++x)
-        if (row[x] == marker_colour) return true;
+        if (row[x] == turn_bar_colour) return true;
     return false;
 }
 

@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+// The places and colours it reads by are the program's own, from the one
+// header that names them.
+#include "clock/play_screen_layout.h"
 #include "platform/pc_model.h"
 #include "platform/screen_texts.h"
 
 constexpr int side_white = 0;
 constexpr int side_black = 1;
 constexpr int no_side = -1;
-// The colour a clock's time takes while it counts overtime.
-constexpr uint8_t overtime_colour = 12;
 
 struct shown_clock {
     bool shown;     // the time text stands in its place
