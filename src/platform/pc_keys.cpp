@@ -11,10 +11,11 @@ constexpr pc_code code(uint8_t value) { return {pc_code::kind::code, value}; }
 constexpr pc_code extended(uint8_t scan_code) { return {pc_code::kind::extended, scan_code}; }
 
 // One key: its name, the character it types alone (0 for none), and its
-// codes alone, with Shift, with Ctrl, with Alt.
+// codes alone, with Shift, with Ctrl, with Alt. The name is held in the
+// row itself, so the table is plain bytes with no pointers to relocate.
 struct key_entry {
     pc_key key;
-    std::string_view name;
+    char name[13];  // "BracketRight" is the longest
     char character;
     pc_code plain, shift, ctrl, alt;
 };
@@ -96,7 +97,7 @@ constexpr key_entry keys[] = {
 
 constexpr bool keys_in_enum_order() {
     for (int index = 0; index < pc_key_count; ++index)
-        if (keys[index].key != static_cast<pc_key>(index) || (index > 0 && keys[index].name.empty())) return false;
+        if (keys[index].key != static_cast<pc_key>(index) || (index > 0 && keys[index].name[0] == '\0')) return false;
     return true;
 }
 static_assert(std::size(keys) == pc_key_count, "every key has its row");
@@ -122,7 +123,7 @@ std::string_view pc_key_name(pc_key key) { return entry_of(key).name; }
 pc_key pc_key_named(std::string_view name) {
     if (name.empty()) return pc_key::none;
     for (const key_entry& entry : keys)
-        if (entry.name == name) return entry.key;
+        if (std::string_view(entry.name) == name) return entry.key;
     return pc_key::none;
 }
 
