@@ -265,7 +265,7 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(uint32_t modifiers, uint32_t typed) {
 // Gives whether it reached the program.
 EMSCRIPTEN_KEEPALIVE int web_tap(int half) {
     if (!table_tap_counts(half)) return 0;
-    push_key(pc().mode == video_mode::graphics ? 32 : 13);
+    push_pc_key(pc().mode == video_mode::graphics ? pc_key::space : pc_key::enter, 0);
     return 1;
 }
 
