@@ -74,13 +74,21 @@ const front_end_entry front_ends[] = {
 };
 
 // The names of this build's front ends, for a message: "window or terminal",
-// "window|terminal".
-std::string front_end_names(const char* between) {
-    std::string names;
+// "window|terminal". Room for every name the table can hold.
+struct front_end_list {
+    char text[64];
+};
+
+front_end_list front_end_names(const char* between) {
+    front_end_list names{};
+    size_t length = 0;
+    const auto append = [&names, &length](const char* part) {
+        while (*part != '\0' && length + 1 < sizeof names.text) names.text[length++] = *part++;
+    };
     for (const front_end_entry& entry : front_ends) {
         if (entry.name == nullptr) break;
-        if (!names.empty()) names += between;
-        names += entry.name;
+        if (length > 0) append(between);
+        append(entry.name);
     }
     return names;
 }
@@ -100,9 +108,9 @@ int answered_by_the_front_door(int argc, char** argv) {
         std::fputs(usage_text, stdout);
         std::fputs(program_options_help, stdout);
         std::fputs(usage_keys, stdout);
-        std::string host_line = "  KALVENDROME_HOST=" + front_end_names("|");
-        host_line.resize(std::max<size_t>(host_line.size() + 1, usage_host_column), ' ');
-        std::fputs(host_line.c_str(), stdout);
+        // At least one space between the names and what follows.
+        const int written = std::printf("  KALVENDROME_HOST=%s ", front_end_names("|").text);
+        std::printf("%*s", std::max(usage_host_column - written, 0), "");
         std::fputs(usage_host, stdout);
         std::fputs(usage_rest, stdout);
         return 0;
@@ -145,7 +153,7 @@ int main(int argc, char** argv) {
     if (chosen == nullptr) {
         if (!known)
             std::fprintf(stderr, "kalvendrome: KALVENDROME_HOST=%s is not a front end of this build (%s)\n", forced,
-                         front_end_names(" or ").c_str());
+                         front_end_names(" or ").text);
         else if (reasons.empty())
             std::fprintf(stderr, "kalvendrome: this build has no front end for a screen\n");
         else
