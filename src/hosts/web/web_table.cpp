@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "clock/play_screen_layout.h"
 #include "hosts/web/web_page.h"
 #include "platform/cp437_unicode.h"
 #include "platform/host.h"
@@ -12,29 +13,45 @@ namespace {
 // A key read waits an hour at a time, a polling pass at most to the next
 // second: anything longer than this is a read.
 constexpr int64_t longest_poll_ms = 60'000;
-constexpr uint8_t play_background = 15;
-constexpr uint8_t turn_marker_colour = 12;
-// A row of the turn strip, and the first columns of each end's patterned
-// block (its pattern sets half the pixels of every row).
+// The play screen's colours and places are the program's own, from the
+// one header that names them.
+constexpr uint8_t play_background = play_background_colour;
+constexpr uint8_t turn_marker_colour = turn_bar_colour;
+// A row of the turn strip, and the first columns probed at each end's
+// patterned block (its pattern sets half the pixels of every row): White's
+// from its start, Black's up to its end.
 constexpr int turn_strip_row = 40;
-constexpr int white_block_x = 26;
-constexpr int black_block_x = 607;
 constexpr int block_probe_width = 8;
-// Where the play screen's texts stand, in pixels: its middle column, the
-// line between the labels and the times, the row below the times (the
-// out-of-time message), and the thirds of the shared texts (banner, pause
-// notice, move number).
-constexpr int middle_x = 320;
+constexpr int white_block_x = turn_bar_left(0);
+constexpr int black_block_x = turn_bar_right(1) + 1 - block_probe_width;
+static_assert(turn_strip_row >= turn_bar_top && turn_strip_row <= turn_bar_bottom, "a row of the strip");
+// Where the play screen's texts are told apart, in pixels: its middle
+// column, the line between the labels and the times, the row below the
+// times (the out-of-time message), and the thirds of the shared texts
+// (banner, pause notice, move number).
+constexpr int middle_x = screen_width / 2;
 constexpr int labels_above_y = 240;
 constexpr int notes_from_y = 400;
 constexpr int shared_top_below_y = 160;
 constexpr int shared_bottom_from_y = 320;
+static_assert(side_name_y < labels_above_y && labels_above_y <= time_y, "labels above the line, times below");
+static_assert(time_y < notes_from_y && notes_from_y <= out_of_time_y, "the out-of-time message below the times");
+static_assert(banner_y < shared_top_below_y && pause_y < shared_top_below_y && move_y >= shared_bottom_from_y,
+              "banner and pause notice in the top third, the move number in the bottom one");
 
 // The table view's places on the play screen, in the page's order
 // (table.js): each player's label, time and notes, then the shared texts.
 enum place : int {
-    white_label, black_label, white_time, black_time, white_notes, black_notes,
-    shared_top, shared_middle, shared_bottom, place_count
+    white_label,
+    black_label,
+    white_time,
+    black_time,
+    white_notes,
+    black_notes,
+    shared_top,
+    shared_middle,
+    shared_bottom,
+    place_count
 };
 
 struct shown_place {
@@ -77,9 +94,7 @@ int marked_turn(const pc_model& model) {
     return white ? 0 : 1;
 }
 
-void append_code(std::string& out, uint8_t code) {
-    append_utf8(out, code == 0 ? U' ' : cp437_code_point(code));
-}
+void append_code(std::string& out, uint8_t code) { append_utf8(out, code == 0 ? U' ' : cp437_code_point(code)); }
 
 screen_text_run runs[screen_texts::capacity];
 
@@ -142,8 +157,8 @@ std::string graphics_record(const pc_model& model, int turn_side) {
 // characters.
 std::string text_record(const pc_model& model) {
     static constexpr char hex[] = "0123456789abcdef";
-    std::string record = "text " + std::to_string(model.cursor_row) + ' ' + std::to_string(model.cursor_column) +
-                         ' ' + (model.cursor_visible ? '1' : '0');
+    std::string record = "text " + std::to_string(model.cursor_row) + ' ' + std::to_string(model.cursor_column) + ' ' +
+                         (model.cursor_visible ? '1' : '0');
     for (int row = 0; row < text_rows; ++row) {
         record += '\n';
         const text_cell* cells = model.cells + row * text_columns;
