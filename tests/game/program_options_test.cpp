@@ -1,4 +1,4 @@
-#include "game/program_options.h"
+#include "game/parsed_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,22 +6,6 @@
 #include <vector>
 
 namespace {
-
-struct parsed {
-    bool accepted;
-    program_options options;
-    std::string message;
-};
-
-parsed parse(std::vector<const char*> arguments) {
-    arguments.insert(arguments.begin(), "kalvendrome");
-    parsed result{};
-    char message[160];
-    result.accepted = parse_program_options(static_cast<int>(arguments.size()), arguments.data(), result.options,
-                                            message, sizeof message);
-    result.message = message;
-    return result;
-}
 
 // Without options, the first argument's first character chooses the mode
 // exactly as it always did; options around it do not move that choice.
@@ -34,7 +18,7 @@ TEST(program_options, the_first_other_argument_chooses_word_game_mode) {
         {{"", "s"}, 0}, {{"-s"}, 0}, {{"--help", "s"}, 1}, {{"--", "s"}, 1},       {{"--", "--help"}, 0},
     };
     for (const auto& c : cases) {
-        parsed result = parse(c.arguments);
+        parsed_options result = parse(c.arguments);
         ASSERT_TRUE(result.accepted) << result.message;
         EXPECT_EQ(result.options.word_game, c.word_game) << c.arguments.size();
     }
@@ -52,7 +36,7 @@ TEST(program_options, refuses_unknown_options_and_values_for_flags) {
         {{"--version="}, "--version takes no value"},
     };
     for (const auto& c : cases) {
-        parsed result = parse(c.arguments);
+        parsed_options result = parse(c.arguments);
         EXPECT_FALSE(result.accepted) << c.message;
         EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
         EXPECT_EQ(result.message.find('\n'), std::string::npos);
@@ -62,11 +46,11 @@ TEST(program_options, refuses_unknown_options_and_values_for_flags) {
 // Announcements: a flag like the others, wherever it stands.
 TEST(program_options, announce_is_a_flag_anywhere) {
     EXPECT_EQ(parse({"--announce"}).options.announce, 1);
-    parsed late = parse({"s", "--announce"});
+    parsed_options late = parse({"s", "--announce"});
     EXPECT_EQ(late.options.announce, 1);
     EXPECT_EQ(late.options.word_game, 1);
     EXPECT_EQ(parse({"s"}).options.announce, 0);
-    parsed valued = parse({"--announce=yes"});
+    parsed_options valued = parse({"--announce=yes"});
     EXPECT_FALSE(valued.accepted);
     EXPECT_NE(valued.message.find("--announce takes no value"), std::string::npos);
 }

@@ -5,25 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game/program_options.h"
+#include "game/parsed_options.h"
 
 namespace {
-
-struct parsed {
-    bool accepted;
-    program_options options;
-    std::string message;
-};
-
-parsed parse(std::vector<const char*> arguments) {
-    arguments.insert(arguments.begin(), "kalvendrome");
-    parsed result{};
-    char message[160];
-    result.accepted = parse_program_options(static_cast<int>(arguments.size()), arguments.data(), result.options,
-                                            message, sizeof message);
-    result.message = message;
-    return result;
-}
 
 std::string stages_of(const time_control& control) {
     std::string text;
@@ -52,7 +36,7 @@ TEST(timing_options, read_time_controls_in_stages_for_both_players_or_each) {
         {"--time-control=359999", "0/359999+0", "0/359999+0"},
     };
     for (const auto& c : cases) {
-        parsed result = parse({c.argument});
+        parsed_options result = parse({c.argument});
         ASSERT_TRUE(result.accepted) << c.argument << ": " << result.message;
         EXPECT_EQ(stages_of(result.options.timing.rules.controls[0]), c.white) << c.argument;
         EXPECT_EQ(stages_of(result.options.timing.rules.controls[1]), c.black) << c.argument;
@@ -60,7 +44,7 @@ TEST(timing_options, read_time_controls_in_stages_for_both_players_or_each) {
 }
 
 TEST(timing_options, read_the_delays_the_word_game_rules_and_the_record) {
-    parsed result = parse({"--delay=5", "s", "--penalty=minute", "--overtime-limit=10", "--record=game.csv"});
+    parsed_options result = parse({"--delay=5", "s", "--penalty=minute", "--overtime-limit=10", "--record=game.csv"});
     ASSERT_TRUE(result.accepted) << result.message;
     const timing_options& timing = result.options.timing;
     EXPECT_EQ(timing.rules.delay_seconds, 5);
@@ -122,7 +106,7 @@ TEST(timing_options, refuse_bad_values_with_one_line_saying_why) {
         {{"--time-controls=300"}, "unknown option --time-controls=300"},
     };
     for (const auto& c : cases) {
-        parsed result = parse(c.arguments);
+        parsed_options result = parse(c.arguments);
         EXPECT_FALSE(result.accepted) << c.message;
         EXPECT_NE(result.message.find(c.message), std::string::npos) << result.message;
         EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
