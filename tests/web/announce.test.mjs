@@ -3,7 +3,7 @@
 // turn running, and the browser's speech behind the Speech control.
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
-import {launchChromium, openPage, serveSite} from './support.mjs';
+import {launchChromium, openPage, phonePortrait, serveSite} from './support.mjs';
 
 let site;
 let browser;
@@ -106,5 +106,44 @@ test('without --announce: no region, no timers, and c ends the turn; the Announc
   await page.waitForURL(/args=--announce/);
   await until(async () => (await page.locator('#announcement').count()) === 1, 'the live region');
   assert.equal(await page.getAttribute('#announce', 'aria-pressed'), 'true');
+  await context.close();
+});
+
+// The timers in the accessibility tree: each one's name and the id of the
+// element behind it.
+async function accessibleTimers(page) {
+  const session = await page.context().newCDPSession(page);
+  const {nodes} = await session.send('Accessibility.getFullAXTree');
+  const timers = [];
+  for (const node of nodes) {
+    if (node.ignored || node.role?.value !== 'timer') continue;
+    const {object} = await session.send('DOM.resolveNode', {backendNodeId: node.backendDOMNodeId});
+    const {result} = await session.send('Runtime.callFunctionOn', {objectId: object.objectId, functionDeclaration: 'function () { return this.id; }', returnByValue: true});
+    timers.push(`${node.name.value}: ${result.value}`);
+  }
+  await session.detach();
+  return timers.sort();
+}
+
+test('with the table view, its times are the timers; with the picture, the announcements\' are', {timeout: 60_000}, async () => {
+  const context = await browser.newContext(phonePortrait);
+  const {page, lines} = await openPage(context, site.url + '?log=1&args=--announce');
+  assert.equal(await page.evaluate(() => window.kalvendrome.view), 'table');
+  await startGame(page, lines);
+  const tableTimers = ['Black\'s time: black-time', 'White\'s time: white-time'];
+  const announcedTimers = ['Black\'s time: black-clock', 'White\'s time: white-clock'];
+  assert.deepEqual(await accessibleTimers(page), tableTimers);
+  assert.equal(await page.getByRole('timer').count(), 2);
+  await until(async () => /^00:00:5\d$/.test(await page.getByRole('timer', {name: 'White\'s time'}).textContent()),
+    'White\'s time in the table view');
+  // The picture: the announcements' timers, with the time as it is now.
+  await page.click('#view');
+  assert.equal(await page.evaluate(() => window.kalvendrome.view), 'picture');
+  assert.deepEqual(await accessibleTimers(page), announcedTimers);
+  assert.equal(await page.getByRole('timer').count(), 2);
+  assert.match(await page.getByRole('timer', {name: 'White\'s time'}).textContent(), /^White 00:00:5\d, running$/);
+  await page.click('#view');
+  assert.deepEqual(await accessibleTimers(page), tableTimers);
+  assert.deepEqual(lines.filter((line) => line.startsWith('page error')), []);
   await context.close();
 });

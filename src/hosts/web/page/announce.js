@@ -1,7 +1,8 @@
 // Announcements on the page (args=--announce): the latest one in a polite
 // live region, which a screen reader reads when it is idle; each clock as
 // an element with role "timer" named by its player, which a reader does
-// not read at every second but finds when asked; and, with the Speech
+// not read at every second but finds when asked (while the picture shows;
+// the table view's times are the timers there); and, with the Speech
 // control on, the browser's own speech, where a newer announcement drops
 // one not yet spoken. The Announce control starts a game with or without
 // announcements.
@@ -34,7 +35,7 @@ window.KalvendromeAnnounce = (function () {
       announcing ? 'Announce on' : 'Announce off');
     toggle.addEventListener('click', () => location.assign(addressWith(programArguments, !announcing)));
     bar.insertBefore(toggle, document.getElementById('mute'));
-    if (!announcing) return {announce() {}, clocks() {}};
+    if (!announcing) return {announce() {}, clocks() {}, timersShown() {}};
 
     const region = element('section', {id: 'announcements', 'aria-label': 'Announcements'});
     const latest = element('p', {id: 'announcement', 'aria-live': 'polite'});
@@ -42,6 +43,12 @@ window.KalvendromeAnnounce = (function () {
       const name = side === 0 ? 'White' : 'Black';
       return element('p', {id: `${name.toLowerCase()}-clock`, role: 'timer', 'aria-label': `${name}'s time`});
     });
+    // What the timers say; written to them only while they show.
+    const times = ['', ''];
+    let timersShown = true;
+    function showTimes() {
+      if (timersShown) times.forEach((text, side) => { timers[side].textContent = text; });
+    }
     const speechButton = element('button', {id: 'speech', 'aria-pressed': 'false'});
     let speaking = false;
     const speech = window.speechSynthesis;
@@ -79,9 +86,17 @@ window.KalvendromeAnnounce = (function () {
       },
       clocks(white, black, mover) {
         [white, black].forEach((time, side) => {
-          timers[side].textContent = time === '' ? '' : `${side === 0 ? 'White' : 'Black'} ${time}` +
+          times[side] = time === '' ? '' : `${side === 0 ? 'White' : 'Black'} ${time}` +
             (side === mover ? ', running' : '');
         });
+        showTimes();
+      },
+      // The table view has timers of its own, named as these: one set at a
+      // time is on the page.
+      timersShown(shown) {
+        timersShown = shown;
+        for (const timer of timers) timer.hidden = !shown;
+        showTimes();
       },
     };
   }

@@ -45,6 +45,7 @@
   const endingText = document.getElementById('ending-text');
   const report = document.getElementById('report');
   const table = window.KalvendromeTable.create(tableElement);
+  const announcer = window.KalvendromeAnnounce.start(programArguments, document.getElementById('bar'));
 
   let ready = false;
   let ended = false;
@@ -152,6 +153,7 @@
     picture.hidden = view !== 'picture';
     tableElement.hidden = view !== 'table';
     viewButton.setAttribute('aria-pressed', view === 'table' ? 'true' : 'false');
+    announcer.timersShown(view === 'picture');
     if (ready) Module._web_picture_shown(view === 'picture' ? 1 : 0);
   }
   viewButton.addEventListener('click', () => {
@@ -475,7 +477,6 @@
     wake();
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  const announcer = window.KalvendromeAnnounce.start(programArguments, document.getElementById('bar'));
   againButton.addEventListener('click', newGame);
   showPhase();
   layout();
