@@ -1,8 +1,10 @@
 // The browser front end's figures: the site's size, the time to its first
 // picture, and the main thread's busy time during play, in the picture and
 // in the table view, against a page that redraws a clock text once a
-// second, all in the same browser at the same time; and how often the
-// program wakes and the table view changes. Prints figures; judges nothing.
+// second, all in the same browser at the same time; where the table view's
+// time goes (frames, the program's wakes, the rest) next to the reference
+// page's, from a trace; and how often the program wakes and the table view
+// changes. Prints figures; judges nothing.
 // Usage: node bench/web_site.mjs [SITE_DIR]   (exit 77: no site or browser)
 import {readdirSync, readFileSync, statSync, existsSync} from 'node:fs';
 import {join, relative} from 'node:path';
@@ -12,6 +14,8 @@ const siteDir = process.argv[2] || join(new URL('..', import.meta.url).pathname,
 const loads = 7;
 const playRuns = 3;
 const playSeconds = 20;
+const countSeconds = 10;
+const traceSeconds = 10;
 
 if (!existsSync(join(siteDir, 'index.html'))) {
   console.log(`no site in ${siteDir} (make web builds it)`);
@@ -46,6 +50,54 @@ for (const file of filesUnder(siteDir)) {
 }
 console.log(`site: ${(bytes / 1024).toFixed(1)} KiB, ${(gzipped / 1024).toFixed(1)} KiB gzipped ` +
   `(target under 2048 KiB, aim under 1024 KiB)`);
+
+// The main thread's tasks of each page over traceSeconds, in three parts:
+// frames (style, layout, paint, commit), timers (the program's wakes; the
+// reference page's tick) and the rest; ms.
+async function traceSplit(pages) {
+  const session = await browser.newBrowserCDPSession();
+  let events = [];
+  session.on('Tracing.dataCollected', (collected) => {
+    events = events.concat(collected.value);
+  });
+  const finished = new Promise((done) => session.once('Tracing.tracingComplete', done));
+  await session.send('Tracing.start', {
+    transferMode: 'ReportEvents',
+    traceConfig: {includedCategories: ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'cc', 'blink.user_timing']},
+  });
+  // The first second is left out: starting a trace makes each page list
+  // its code, once (the program's is large).
+  const mark = (text) => Promise.all(Object.entries(pages).map(([name, page]) =>
+    page.evaluate((label) => performance.mark(label), `bench-${text} ${name}`)));
+  await new Promise((done) => setTimeout(done, 1000));
+  await mark('from');
+  await new Promise((done) => setTimeout(done, traceSeconds * 1000));
+  await mark('to');
+  await session.send('Tracing.end');
+  await finished;
+  await session.detach();
+  const nameOf = new Map();
+  const window = new Map();
+  const mainThread = new Map();
+  for (const event of events) {
+    const marked = /^bench-(from|to) (.*)$/.exec(event.name);
+    if (marked !== null) {
+      nameOf.set(event.pid, marked[2]);
+      window.set(event.pid + marked[1], event.ts);
+    }
+    if (event.ph === 'M' && event.name === 'thread_name' && event.args.name === 'CrRendererMain') mainThread.set(event.pid, event.tid);
+  }
+  const parts = Object.fromEntries(Object.keys(pages).map((name) => [name, {all: 0, frames: 0, timers: 0, rest: 0}]));
+  const part = {'ThreadControllerImpl::RunTask': 'all', 'ProxyMain::BeginMainFrame': 'frames', 'TimerFire': 'timers'};
+  for (const event of events) {
+    const name = nameOf.get(event.pid);
+    if (name === undefined || event.ph !== 'X' || mainThread.get(event.pid) !== event.tid || !(event.name in part)) continue;
+    if (event.ts < window.get(event.pid + 'from') || event.ts > window.get(event.pid + 'to')) continue;
+    parts[name][part[event.name]] += (event.dur || 0) / 1000;
+  }
+  for (const counted of Object.values(parts)) counted.rest = counted.all - counted.frames - counted.timers;
+  return parts;
+}
 
 const site = await support.serveSite(siteDir);
 const browser = await support.launchChromium();
@@ -82,6 +134,7 @@ try {
   </script>`;
   const busy = {clock: [], flashing: [], table: [], reference: []};
   const tableCounts = [];
+  const splits = [];
   for (let run = 0; run < playRuns; ++run) {
     const context = await browser.newContext({viewport: {width: 800, height: 600}});
     const pages = {};
@@ -111,7 +164,12 @@ try {
       await sessions[name].send('Performance.enable');
       start[name] = await taskSeconds(name);
     }
-    // The table view's wake-ups and the elements it changed.
+    await new Promise((done) => setTimeout(done, playSeconds * 1000));
+    for (const name of Object.keys(pages)) busy[name].push((await taskSeconds(name) - start[name]) * 1000);
+    splits.push(await traceSplit(pages));
+    // The table view's wake-ups and the elements it changed, counted after
+    // the busy time: the observer that counts them costs the page time of
+    // its own, which the reference page does not pay.
     const tableCount = () => pages.table.evaluate(() => ({waits: window.kalvendrome.waits, changes: window.tableChanges}));
     await pages.table.evaluate(() => {
       window.tableChanges = 0;
@@ -120,8 +178,7 @@ try {
       }).observe(document.getElementById('table'), {subtree: true, childList: true, characterData: true, attributes: true});
     });
     const tableStart = await tableCount();
-    await new Promise((done) => setTimeout(done, playSeconds * 1000));
-    for (const name of Object.keys(pages)) busy[name].push((await taskSeconds(name) - start[name]) * 1000);
+    await new Promise((done) => setTimeout(done, countSeconds * 1000));
     const tableEnd = await tableCount();
     tableCounts.push({waits: tableEnd.waits - tableStart.waits, changes: tableEnd.changes});
     await context.close();
@@ -134,7 +191,14 @@ try {
     const target = name === 'table' ? 'target at most 1' : 'target at most 2, aim 1';
     console.log(`   ${titles[name]} ${spread(busy[name], 1)}, ${spread(ratios, 2)} x the redrawing page (${target})`);
   }
-  const perSecond = (key) => spread(tableCounts.map((counts) => counts[key] / playSeconds), 2);
+  // Where the table view's time goes, next to the reference page's.
+  const split = (name, part) => median(splits.map((pages) => pages[name][part] / traceSeconds)).toFixed(3);
+  console.log(`where it goes, traced ${traceSeconds} s a run, median ms a second (tracing itself adds some):`);
+  for (const [name, title, timer] of [['table', 'clock, table view ', 'the program\'s wakes'], ['reference', 'redrawing page    ', 'its timer']]) {
+    console.log(`   ${title} all ${split(name, 'all')}: frames (style, layout, paint) ${split(name, 'frames')}, ` +
+      `${timer} ${split(name, 'timers')}, the rest ${split(name, 'rest')}`);
+  }
+  const perSecond = (key) => spread(tableCounts.map((counts) => counts[key] / countSeconds), 2);
   console.log(`table view in play, per second: the program woke ${perSecond('waits')} times, ` +
     `elements changed ${perSecond('changes')} (target: one wake-up a second, only the changed time)`);
 } finally {
