@@ -2,19 +2,10 @@
 // clocks as timers named by their players, the read key that leaves the
 // turn running, and the browser's speech behind the Speech control.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
-import {launchChromium, openPage, phonePortrait, serveSite} from './support.mjs';
+import {test} from 'node:test';
+import {openPage, phonePortrait, siteAndBrowser} from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser.close();
-  await site?.close();
-});
+const shared = siteAndBrowser();
 
 const events = (lines) => lines.filter((line) => /^\d+ [a-z]/.test(line)).map((line) => line.replace(/^\d+ /, ''));
 
@@ -53,9 +44,9 @@ async function startGame(page, lines) {
 }
 
 test('the live region, the timers and the read key', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   await context.addInitScript(recordSpeech);
-  const {page, lines} = await openPage(context, site.url + '?log=1&args=--announce');
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=--announce');
   const latest = page.locator('#announcement');
   assert.equal(await latest.getAttribute('aria-live'), 'polite');
   await until(async () => (await latest.textContent()) === 'PRESS A KEY', 'the title\'s announcement');
@@ -91,9 +82,9 @@ test('the live region, the timers and the read key', {timeout: 60_000}, async ()
 });
 
 test('without --announce: no region, no timers, and c ends the turn; the Announce control turns it on', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   await context.addInitScript(recordSpeech);
-  const {page, lines} = await openPage(context, site.url + '?log=1');
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1');
   await startGame(page, lines);
   assert.equal(await page.locator('#announcements').count(), 0);
   assert.equal(await page.getByRole('timer').count(), 0);
@@ -126,8 +117,8 @@ async function accessibleTimers(page) {
 }
 
 test('with the table view, its times are the timers; with the picture, the announcements\' are', {timeout: 60_000}, async () => {
-  const context = await browser.newContext(phonePortrait);
-  const {page, lines} = await openPage(context, site.url + '?log=1&args=--announce');
+  const context = await shared.browser.newContext(phonePortrait);
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=--announce');
   assert.equal(await page.evaluate(() => window.kalvendrome.view), 'table');
   await startGame(page, lines);
   const tableTimers = ['Black\'s time: black-time', 'White\'s time: white-time'];

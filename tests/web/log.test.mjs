@@ -5,30 +5,21 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
-import {launchChromium, serveSite, simulator} from './support.mjs';
+import {test} from 'node:test';
+import {simulator, siteAndBrowser} from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser.close();
-  await site.close();
-});
+const shared = siteAndBrowser();
 
 const screenLines = (lines) => lines.filter((line) => /^\d+ screen( |$)/.test(line));
 
 test('log=1 prints the simulator\'s screen lines whenever what the screen says changes', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   const page = await context.newPage();
   const lines = [];
   page.on('console', (message) => lines.push(message.text()));
   await page.clock.install({time: 1_000_000});
   await page.clock.pauseAt(1_010_000);
-  await page.goto(site.url + '?log=1&args=s');
+  await page.goto(shared.site.url + '?log=1&args=s');
   await page.waitForFunction(() => window.kalvendrome && window.kalvendrome.firstPictureMs !== null);
   const startMs = Math.round(await page.evaluate(() => performance.now()));
 

@@ -1,23 +1,14 @@
 // Playing in the page as players do: taps, the key buttons, the keyboard,
 // the event log on the console, and a reload with no network.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
-import {events, launchChromium, openPage, serveSite, tapAt, tapToWhitesTurn, untilLogged} from './support.mjs';
+import {test} from 'node:test';
+import {events, openPage, siteAndBrowser, tapAt, tapToWhitesTurn, untilLogged} from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser.close();
-  await site?.close();
-});
+const shared = siteAndBrowser();
 
 test('eight taps on the picture reach White\'s turn, a ninth on White\'s side passes it with a click', {timeout: 60_000}, async () => {
-  const context = await browser.newContext({hasTouch: true});
-  const {page, lines} = await openPage(context, site.url + '?log=1&view=picture');
+  const context = await shared.browser.newContext({hasTouch: true});
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&view=picture');
   // Title, four time questions (two hours each), two questions answered
   // no, and the start: outside play a tap anywhere counts.
   await tapToWhitesTurn(page, lines, () => tapAt(page, '#screen', 0.75));
@@ -40,8 +31,8 @@ test('eight taps on the picture reach White\'s turn, a ninth on White\'s side pa
 });
 
 test('the P button pauses, Enter ends the pause, Esc tapped twice ends the game; Enter starts another (odd address parameters ignored)', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
-  const {page, lines} = await openPage(context, site.url + '?log=1&keys=1&bogus=%zz&args=s' + 'x'.repeat(5000) + '%20more');
+  const context = await shared.browser.newContext();
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&keys=1&bogus=%zz&args=s' + 'x'.repeat(5000) + '%20more');
   await tapToWhitesTurn(page, lines, () => page.click('#screen'));
   const button = (label) => page.click(`#keys button:text-is("${label}")`);
   await button('P');
@@ -75,8 +66,8 @@ test('the P button pauses, Enter ends the pause, Esc tapped twice ends the game;
 });
 
 test('keys reach the program as the PC\'s codes; the browser keeps its own', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
-  const {page, lines} = await openPage(context, site.url + '?log=1');
+  const context = await shared.browser.newContext();
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1');
   await untilLogged(lines, 'graphics 3');
   await page.evaluate(() => {
     window.keptByBrowser = [];
@@ -108,8 +99,8 @@ test('keys reach the program as the PC\'s codes; the browser keeps its own', {ti
 });
 
 test('after one visit the clock loads with no network', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
-  const {page, lines} = await openPage(context, site.url + '?log=1');
+  const context = await shared.browser.newContext();
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1');
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, {timeout: 10_000});
   await untilLogged(lines, 'graphics 3');
   await context.setOffline(true);
@@ -123,20 +114,20 @@ test('after one visit the clock loads with no network', {timeout: 60_000}, async
 });
 
 test('a page whose WebAssembly cannot load says so', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   await context.route('**/kalvendrome.wasm', (route) => route.fulfill({status: 404, body: ''}));
   const page = await context.newPage();
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await page.waitForSelector('#message:not([hidden])', {timeout: 10_000});
   assert.match(await page.textContent('#message'), /could not start/);
   await context.close();
 });
 
 test('the timing options go through args=; a record file is refused with 64', {timeout: 60_000}, async () => {
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   // With a time control the dialog asks only its two options: the title,
   // two answers and the start are four taps.
-  const timed = await openPage(context, site.url + '?log=1&args=--time-control%3D300%2B3%20--delay%3D2');
+  const timed = await openPage(context, shared.site.url + '?log=1&args=--time-control%3D300%2B3%20--delay%3D2');
   await untilLogged(timed.lines, 'graphics 3');
   await timed.page.waitForTimeout(1100);
   await timed.page.click('#screen');
@@ -145,7 +136,7 @@ test('the timing options go through args=; a record file is refused with 64', {t
   await untilLogged(timed.lines, 'graphics 15');
   assert.deepEqual(timed.lines.filter((line) => line.startsWith('page error')), []);
 
-  const refused = await openPage(context, site.url + '?log=1&args=--record%3Dgame.csv');
+  const refused = await openPage(context, shared.site.url + '?log=1&args=--record%3Dgame.csv');
   const start = Date.now();
   while (!/code 64/.test(await refused.page.textContent('#status')) && Date.now() - start < 10_000)
     await refused.page.waitForTimeout(20);

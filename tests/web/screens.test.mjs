@@ -4,19 +4,10 @@ import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
-import {launchChromium, serveSite, simulate} from './support.mjs';
+import {test} from 'node:test';
+import {simulate, siteAndBrowser} from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser.close();
-  await site.close();
-});
+const shared = siteAndBrowser();
 
 // Pixels that differ between the canvas and a PNG, counted in the page.
 async function differingPixels(page, pngPath) {
@@ -47,12 +38,12 @@ async function differingPixels(page, pngPath) {
 }
 
 test('title, dialog and play screen equal the simulator\'s pictures, also after play in the table view', {timeout: 60_000}, async () => {
-  const context = await browser.newContext({viewport: {width: 1400, height: 1100}});
+  const context = await shared.browser.newContext({viewport: {width: 1400, height: 1100}});
   const page = await context.newPage();
   // Time stands still except when the test moves it.
   await page.clock.install({time: 1_000_000});
   await page.clock.pauseAt(1_010_000);
-  await page.goto(site.url);
+  await page.goto(shared.site.url);
   await page.waitForFunction(() => window.kalvendrome && window.kalvendrome.firstPictureMs !== null);
   // The program started at this reading of the page's clock: the
   // simulator's clock starts there too, so every second falls alike.

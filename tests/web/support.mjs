@@ -5,6 +5,7 @@ import {execFileSync} from 'node:child_process';
 import {existsSync, readFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {dirname, extname, join, normalize, resolve} from 'node:path';
+import {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
@@ -53,6 +54,21 @@ export async function launchChromium(extraArguments = []) {
   const args = ['--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', ...extraArguments];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({executablePath: findChromium(), args});
+}
+
+// The site served and Chromium started before a test file's tests, both
+// stopped after them: the fields are set once the tests run.
+export function siteAndBrowser() {
+  const shared = {site: null, browser: null};
+  before(async () => {
+    shared.site = await serveSite();
+    shared.browser = await launchChromium();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.close();
+  });
+  return shared;
 }
 
 // The screens the tests play on: a phone held upright and across, and a

@@ -7,22 +7,13 @@ import assert from 'node:assert/strict';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {
-  desktop, events, launchChromium, layoutShift, openPage, phoneLandscape, phonePortrait, serveSite, simulate, tapAt,
+  desktop, events, layoutShift, openPage, phoneLandscape, phonePortrait, simulate, siteAndBrowser, tapAt,
   tapToWhitesTurn, untilLogged, watchLayoutShifts,
 } from './support.mjs';
 
-let site;
-let browser;
-before(async () => {
-  site = await serveSite();
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser.close();
-  await site?.close();
-});
+const shared = siteAndBrowser();
 
 const keyCount = (lines) => events(lines).filter((line) => line.startsWith('key')).length;
 const shownKeys = (page) => page.locator('#keys button:visible').allTextContents();
@@ -41,13 +32,13 @@ function screenLines(log) {
 }
 
 test('upright phone: the table view shows the very texts of the screen, second by second, and names whose flag fell', {timeout: 90_000}, async () => {
-  const context = await browser.newContext(phonePortrait);
+  const context = await shared.browser.newContext(phonePortrait);
   const page = await context.newPage();
   const lines = [];
   page.on('console', (message) => lines.push(message.text()));
   await page.clock.install({time: 1_000_000});
   await page.clock.pauseAt(1_010_000);
-  await page.goto(site.url + '?log=1');
+  await page.goto(shared.site.url + '?log=1');
   await page.waitForFunction(() => window.kalvendrome && window.kalvendrome.firstPictureMs !== null);
   const startMs = Math.round(await page.evaluate(() => performance.now()));
   assert.equal(await page.evaluate(() => window.kalvendrome.view), 'table');
@@ -116,8 +107,8 @@ test('upright phone: the table view shows the very texts of the screen, second b
 });
 
 test('upright phone: the halves face each other, a quick second tap never passes the turn back, and the choices are remembered', {timeout: 60_000}, async () => {
-  const context = await browser.newContext(phonePortrait);
-  const {page, lines} = await openPage(context, site.url + '?log=1');
+  const context = await shared.browser.newContext(phonePortrait);
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1');
   await untilLogged(lines, 'graphics 3');
   assert.deepEqual(await shownKeys(page), ['Enter']);
   assert.match(await textOf(page, 'mute'), /^Sound starts with the first tap/);
@@ -189,9 +180,9 @@ test('upright phone: the halves face each other, a quick second tap never passes
 });
 
 test('phone across: White on the left; Esc on screen arms and ends on a second tap; the report is text of the page, and a tap starts again', {timeout: 60_000}, async () => {
-  const context = await browser.newContext(phoneLandscape);
+  const context = await shared.browser.newContext(phoneLandscape);
   await watchLayoutShifts(context);
-  const {page, lines} = await openPage(context, site.url + '?log=1&args=s');
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=s');
   await tapToWhitesTurn(page, lines, () => tapAt(page, '#stage'));
   const white = await page.locator('#white-half').boundingBox();
   const black = await page.locator('#black-half').boundingBox();
@@ -231,9 +222,9 @@ test('phone across: White on the left; Esc on screen arms and ends on a second t
 });
 
 test('desktop: the picture at one scale in every mode, nothing moves over a game, and a focused page control takes its own keys', {timeout: 60_000}, async () => {
-  const context = await browser.newContext(desktop);
+  const context = await shared.browser.newContext(desktop);
   await watchLayoutShifts(context);
-  const {page, lines} = await openPage(context, site.url + '?log=1');
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1');
   await untilLogged(lines, 'graphics 3');
   assert.equal(await page.evaluate(() => window.kalvendrome.view), 'picture');
   assert.equal(await page.locator('h1').count(), 1);
@@ -276,9 +267,9 @@ test('desktop: the picture at one scale in every mode, nothing moves over a game
   assert.ok(shift <= 0.05, `layout shift ${shift}`);
 
   // What an install dialog reads.
-  const manifest = JSON.parse(await (await page.request.get(site.url + 'manifest.webmanifest')).text());
+  const manifest = JSON.parse(await (await page.request.get(shared.site.url + 'manifest.webmanifest')).text());
   assert.equal(typeof manifest.id, 'string');
   assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'));
-  for (const shot of manifest.screenshots) assert.equal((await page.request.get(site.url + shot.src)).status(), 200);
+  for (const shot of manifest.screenshots) assert.equal((await page.request.get(shared.site.url + shot.src)).status(), 200);
   await context.close();
 });
