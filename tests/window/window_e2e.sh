@@ -44,20 +44,8 @@ fail() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# A screen of 800x600 gives the window its first size at scale 1. No reset:
-# a server whose last client leaves resets, and drops a client that is
-# connecting meanwhile (the next program, or xdotool), which a busy machine
-# makes likely.
-start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.05
-    done
-    [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
-    export DISPLAY=:$(cat "$work/display")
-}
+# A screen of 800x600 gives the window its first size at scale 1.
+. "$(dirname "$0")/../support/xvfb.sh"
 
 # Starts a program (the clock or the key probe) in its own window; sets
 # program_pid and window. Sound goes to a file, so no sound device is
