@@ -6,7 +6,8 @@
 // page's, from a trace; and how often the program wakes and the table view
 // changes. Prints figures; judges nothing.
 // Usage: node bench/web_site.mjs [SITE_DIR]   (exit 77: no site or browser)
-import {readdirSync, readFileSync, statSync, existsSync} from 'node:fs';
+import {readdirSync, readFileSync, statSync, existsSync, mkdtempSync, writeFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join, relative} from 'node:path';
 import {gzipSync} from 'node:zlib';
 
@@ -100,6 +101,11 @@ async function traceSplit(pages) {
 }
 
 const site = await support.serveSite(siteDir);
+// The reference page is served and visited as the clock's page is: a page
+// put in by hand would skip what a visit brings (among it the collection
+// the browser makes some thirty seconds after a page has loaded).
+const referenceDir = mkdtempSync(join(tmpdir(), 'kalvendrome-reference-'));
+const referenceSite = await support.serveSite(referenceDir);
 const browser = await support.launchChromium();
 try {
   // --- First picture: from navigation to the first drawing on the canvas,
@@ -132,7 +138,9 @@ try {
     }
     tick();
   </script>`;
+  writeFileSync(join(referenceDir, 'index.html'), reference);
   const busy = {clock: [], flashing: [], table: [], reference: []};
+  const memory = [];
   const tableCounts = [];
   const splits = [];
   for (let run = 0; run < playRuns; ++run) {
@@ -150,7 +158,8 @@ try {
       pages[name] = page;
     }
     pages.reference = await context.newPage();
-    await pages.reference.setContent(reference);
+    await pages.reference.goto(referenceSite.url);
+    await pages.reference.waitForFunction(() => document.getElementById('time').textContent !== '');
     await new Promise((done) => setTimeout(done, 2500));
 
     const sessions = {};
@@ -166,6 +175,9 @@ try {
     }
     await new Promise((done) => setTimeout(done, playSeconds * 1000));
     for (const name of Object.keys(pages)) busy[name].push((await taskSeconds(name) - start[name]) * 1000);
+    memory.push(Object.fromEntries(await Promise.all(['table', 'reference'].map(async (name) => [name, await pages[name].evaluate(() => ({
+      script: performance.memory.usedJSHeapSize, program: window.Module && window.Module.HEAPU8 ? window.Module.HEAPU8.length : 0,
+    }))]))));
     splits.push(await traceSplit(pages));
     // The table view's wake-ups and the elements it changed, counted after
     // the busy time: the observer that counts them costs the page time of
@@ -191,6 +203,9 @@ try {
     const target = name === 'table' ? 'target at most 1' : 'target at most 2, aim 1';
     console.log(`   ${titles[name]} ${spread(busy[name], 1)}, ${spread(ratios, 2)} x the redrawing page (${target})`);
   }
+  const megabytes = (name, key) => spread(memory.map((pages) => pages[name][key] / 1048576), 1);
+  console.log(`memory after play, MB: the table view's page ${megabytes('table', 'script')} of script heap and ` +
+    `${megabytes('table', 'program')} of the program's memory; the redrawing page ${megabytes('reference', 'script')} of script heap`);
   // Where the table view's time goes, next to the reference page's.
   const split = (name, part) => median(splits.map((pages) => pages[name][part] / traceSeconds)).toFixed(3);
   console.log(`where it goes, traced ${traceSeconds} s a run, median ms a second (tracing itself adds some):`);
@@ -204,4 +219,6 @@ try {
 } finally {
   await browser.close();
   await site.close();
+  await referenceSite.close();
+  rmSync(referenceDir, {recursive: true, force: true});
 }
