@@ -2,7 +2,7 @@
 // the event log on the console, and a reload with no network.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
-import {events, openPage, siteAndBrowser, tapAt, tapToWhitesTurn, untilLogged} from './support.mjs';
+import {events, openPage, siteAndBrowser, tapAt, tapToWhitesTurn, untilLogged, untilNewGame} from './support.mjs';
 
 const shared = siteAndBrowser();
 
@@ -57,11 +57,7 @@ test('the P button pauses, Enter ends the pause, Esc tapped twice ends the game;
   assert.equal(await page.isVisible('#again'), true);
   assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]), [640, 400]);
   await page.keyboard.press('Enter');
-  const start = Date.now();
-  while (events(lines).filter((line) => line === 'graphics 3').length < 2) {
-    assert.ok(Date.now() - start < 10_000, 'Enter after the end started no new game');
-    await page.waitForTimeout(20);
-  }
+  await untilNewGame(lines, 'Enter after the end started no new game');
   await context.close();
 });
 

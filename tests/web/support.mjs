@@ -112,6 +112,16 @@ export async function untilLogged(lines, wanted, timeout = 10_000) {
   }
 }
 
+// Waits until the program has shown its title a second time: a new game
+// began after the end. `failure` says what should have started it.
+export async function untilNewGame(lines, failure, timeout = 10_000) {
+  const start = Date.now();
+  while (events(lines).filter((line) => line === 'graphics 3').length < 2) {
+    assert.ok(Date.now() - start < timeout, failure);
+    await new Promise((done) => setTimeout(done, 20));
+  }
+}
+
 // A touch at a fraction of an element's width and height.
 export async function tapAt(page, selector, across = 0.5, down = 0.5) {
   const box = await page.locator(selector).boundingBox();

@@ -10,7 +10,7 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 import {
   desktop, events, layoutShift, openPage, phoneLandscape, phonePortrait, simulate, siteAndBrowser, tapAt,
-  tapToWhitesTurn, untilLogged, watchLayoutShifts,
+  tapToWhitesTurn, untilLogged, untilNewGame, watchLayoutShifts,
 } from './support.mjs';
 
 const shared = siteAndBrowser();
@@ -213,11 +213,7 @@ test('phone across: White on the left; Esc on screen arms and ends on a second t
   assert.ok(shift <= 0.05, `layout shift ${shift}`);
   await page.waitForTimeout(1000);
   await tapAt(page, '#stage', 0.5, 0.2);
-  const start = Date.now();
-  while (events(lines).filter((line) => line === 'graphics 3').length < 2) {
-    assert.ok(Date.now() - start < 10_000, 'a tap after the end started no new game');
-    await page.waitForTimeout(20);
-  }
+  await untilNewGame(lines, 'a tap after the end started no new game');
   await context.close();
 });
 
