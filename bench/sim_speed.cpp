@@ -11,8 +11,8 @@
 
 #include "hosts/sim/drawing_only_host.h"
 #include "hosts/sim/simulation.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
+#include "platform/front_ends/host.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-# The platform's and the program's sources: one list for every build, the
-# native one and the browser's. Set kalvendrome_src to the src folder first.
-file(GLOB kalvendrome_platform_sources CONFIGURE_DEPENDS
-  ${kalvendrome_src}/platform/*.cpp ${kalvendrome_src}/platform/fonts/*.cpp)
+# The platform's, the screen reader's and the program's sources: one list
+# for every build, the native one and the browser's. Set kalvendrome_src to
+# the src folder first.
+file(GLOB_RECURSE kalvendrome_platform_sources CONFIGURE_DEPENDS ${kalvendrome_src}/platform/*.cpp)
+file(GLOB kalvendrome_reader_sources CONFIGURE_DEPENDS ${kalvendrome_src}/reader/*.cpp)
 file(GLOB kalvendrome_program_sources CONFIGURE_DEPENDS
   ${kalvendrome_src}/clock/*.cpp ${kalvendrome_src}/game/*.cpp ${kalvendrome_src}/screens/*.cpp
   ${kalvendrome_src}/sound/*.cpp)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
-#include "platform/pc_keys.h"
+#include "platform/front_ends/pc_keys.h"
 
 namespace {
 

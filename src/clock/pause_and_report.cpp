@@ -3,8 +3,8 @@
 #include "clock/play_screen_layout.h"
 #include "clock/timing_rules.h"
 #include "clock/word_game_mode.h"
-#include "platform/graphics.h"
-#include "platform/services.h"
+#include "platform/program/graphics.h"
+#include "platform/program/services.h"
 #include "sound/beeps.h"
 
 int16_t white_overtime = 0;

@@ -1,6 +1,6 @@
 #include "clock/player_clock.h"
 
-#include "platform/services.h"
+#include "platform/program/services.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "clock/play_screen_layout.h"
 #include "clock/turn_runner.h"
 #include "clock/word_game_mode.h"
-#include "platform/graphics.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "clock/pause_and_report.h"
 #include "clock/timing_rules.h"
 #include "clock/word_game_mode.h"
-#include "platform/services.h"
+#include "platform/program/services.h"
 
 turn_timing turn_timings[2] = {};
 

@@ -6,8 +6,8 @@
 #include "clock/play_screen_layout.h"
 #include "clock/timed_turn.h"
 #include "clock/word_game_mode.h"
-#include "platform/graphics.h"
-#include "platform/services.h"
+#include "platform/program/graphics.h"
+#include "platform/program/services.h"
 #include "sound/beeps.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "game/game_loop.h"
 #include "game/program_options.h"
 #include "game/setup_dialog.h"
-#include "platform/announcer.h"
-#include "platform/services.h"
+#include "platform/program/services.h"
+#include "reader/announcer.h"
 #include "screens/title_screen.h"
 
 void reset_game_globals() {

@@ -5,8 +5,8 @@
 #include "clock/play_screen_layout.h"
 #include "clock/turn_runner.h"
 #include "game/entry.h"
-#include "platform/graphics.h"
-#include "platform/services.h"
+#include "platform/program/graphics.h"
+#include "platform/program/services.h"
 #include "sound/beeps.h"
 
 char last_move_text[6] = "";

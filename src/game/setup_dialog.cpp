@@ -1,7 +1,7 @@
 #include "game/setup_dialog.h"
 
 #include "clock/timed_turn.h"
-#include "platform/services.h"
+#include "platform/program/services.h"
 
 namespace {
 

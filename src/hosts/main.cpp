@@ -8,9 +8,9 @@
 #include "game/entry.h"
 #include "game/program_options.h"
 #include "hosts/front_ends.h"
-#include "platform/announcer.h"
-#include "platform/host.h"
-#include "platform/services.h"
+#include "platform/front_ends/host.h"
+#include "platform/program/services.h"
+#include "reader/announcer.h"
 
 #ifndef KALVENDROME_VERSION
 #define KALVENDROME_VERSION "unknown"

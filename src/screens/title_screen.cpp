@@ -1,7 +1,7 @@
 #include "screens/title_screen.h"
 
-#include "platform/graphics.h"
-#include "platform/services.h"
+#include "platform/program/graphics.h"
+#include "platform/program/services.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sound/beeps.h"
 
-#include "platform/services.h"
+#include "platform/program/services.h"
 
 void tone(uint16_t frequency_hz, uint16_t length_ms) {
     speaker_on(frequency_hz);

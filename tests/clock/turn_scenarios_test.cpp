@@ -1,7 +1,7 @@
 // Whole games in the simulator: turns, flag falls, overtime, extended keys.
 #include <gtest/gtest.h>
 
-#include "platform/graphics.h"
+#include "platform/program/graphics.h"
 #include "support/scenario.h"
 
 namespace {

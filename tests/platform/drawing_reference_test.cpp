@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/fill_patterns.h"
-#include "platform/graphics.h"
-#include "platform/graphics_internal.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/private/fill_patterns.h"
+#include "platform/private/graphics_internal.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

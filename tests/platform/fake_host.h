@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/host.h"
+#include "platform/front_ends/pc_model.h"
 
 struct program_ended {
     int exit_code;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/fonts/stroke_fonts.h"
-#include "platform/graphics.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/private/fonts/stroke_fonts.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

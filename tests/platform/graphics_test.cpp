@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/graphics.h"
-#include "platform/graphics_internal.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/private/graphics_internal.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

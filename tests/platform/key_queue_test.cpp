@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/host.h"
-#include "platform/services.h"
+#include "platform/front_ends/host.h"
+#include "platform/program/services.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "platform/front_ends/pc_keys.h"
 
 namespace {
 

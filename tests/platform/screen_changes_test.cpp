@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/graphics.h"
-#include "platform/graphics_internal.h"
-#include "platform/pc_model.h"
-#include "platform/screen_changes.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/front_ends/screen_changes.h"
+#include "platform/private/graphics_internal.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/fonts/bitmap_fonts.h"
-#include "platform/pc_model.h"
-#include "platform/screen_render.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/front_ends/screen_render.h"
+#include "platform/private/fonts/bitmap_fonts.h"
 
 namespace {
 

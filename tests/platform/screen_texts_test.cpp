@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/graphics.h"
-#include "platform/pc_model.h"
-#include "platform/screen_texts.h"
-#include "platform/services.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/front_ends/screen_texts.h"
+#include "platform/program/graphics.h"
+#include "platform/program/services.h"
 
 namespace {
 

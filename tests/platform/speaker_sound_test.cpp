@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hosts/sim/wav_writer.h"
-#include "platform/speaker_sound.h"
+#include "platform/front_ends/speaker_sound.h"
 
 namespace {
 

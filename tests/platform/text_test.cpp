@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "platform/fonts/bitmap_fonts.h"
-#include "platform/fonts/stroke_fonts.h"
-#include "platform/graphics.h"
-#include "platform/graphics_internal.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/private/fonts/bitmap_fonts.h"
+#include "platform/private/fonts/stroke_fonts.h"
+#include "platform/private/graphics_internal.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "platform/front_ends/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
-#include "platform/host.h"
+#include "platform/front_ends/host.h"
 
 namespace {
 

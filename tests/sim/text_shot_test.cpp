@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hosts/sim/text_shot.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "hosts/speaker/speaker_audio.h"
-#include "platform/speaker_sound.h"
+#include "platform/front_ends/speaker_sound.h"
 
 namespace {
 

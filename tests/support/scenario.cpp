@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "hosts/sim/drawing_only_host.h"
-#include "platform/graphics.h"
-#include "platform/host.h"
+#include "platform/front_ends/host.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hosts/sim/simulation.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 struct scenario_outcome {
     sim_result result;

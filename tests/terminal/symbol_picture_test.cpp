@@ -11,7 +11,7 @@
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/text_layout.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "hosts/terminal/texts_over_picture.h"
 #include "platform/fake_host.h"
-#include "platform/graphics.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/program/graphics.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "hosts/front_ends.h"
-#include "platform/host.h"
-#include "platform/pc_model.h"
-#include "platform/services.h"
+#include "platform/front_ends/host.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/program/services.h"
 
 int main() {
     reset_platform();

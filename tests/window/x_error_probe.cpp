@@ -12,8 +12,8 @@
 
 #include "hosts/front_ends.h"
 #include "hosts/speaker/speaker_audio.h"
-#include "platform/host.h"
-#include "platform/services.h"
+#include "platform/front_ends/host.h"
+#include "platform/program/services.h"
 
 namespace {
 

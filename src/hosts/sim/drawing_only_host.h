@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/front_ends/host.h"
 
 class drawing_only_host : public host {
 public:

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "platform/cp437_unicode.h"
-#include "platform/pc_keys.h"
-#include "platform/utf8.h"
+#include "platform/front_ends/cp437_unicode.h"
+#include "platform/front_ends/pc_keys.h"
+#include "platform/front_ends/utf8.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "hosts/sim/png_writer.h"
 #include "hosts/sim/text_shot.h"
-#include "platform/screen_render.h"
-#include "platform/screen_texts.h"
+#include "platform/front_ends/screen_render.h"
+#include "platform/front_ends/screen_texts.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "hosts/sim/script.h"
 #include "hosts/sim/simulation.h"
 #include "hosts/sim/wav_writer.h"
-#include "platform/host.h"
-#include "platform/screen_log.h"
+#include "platform/front_ends/host.h"
+#include "platform/front_ends/screen_log.h"
 
 // Thrown by end_program and caught by run_simulation: the program's own
 // code never catches, so this unwinds it whole.

@@ -9,8 +9,8 @@
 #include "game/program_options.h"
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
-#include "platform/host.h"
-#include "platform/services.h"
+#include "platform/front_ends/host.h"
+#include "platform/program/services.h"
 
 sim_result run_simulation(const sim_options& options) {
     sim_result result;

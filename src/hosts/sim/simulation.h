@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 struct sim_options {
     std::string script;                          // the script's text

@@ -1,6 +1,6 @@
 #include "hosts/sim/text_shot.h"
 
-#include "platform/cp437_unicode.h"
+#include "platform/front_ends/cp437_unicode.h"
 
 std::string text_screen_text(const pc_model& model) {
     std::string out;

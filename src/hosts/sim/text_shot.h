@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 // The 25 rows of the text screen, each in UTF-8 with trailing blanks
 // removed and ending in "\n". In graphics mode: the text screen behind it.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/speaker_sound.h"
+#include "platform/front_ends/speaker_sound.h"
 
 constexpr int64_t wav_sample_rate_hz = speaker_sample_rate_hz;
 

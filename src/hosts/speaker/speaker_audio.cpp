@@ -21,7 +21,7 @@
 
 #include "hosts/posix/boot_clock.h"
 #include "hosts/posix/quiet_stderr.h"
-#include "platform/speaker_sound.h"
+#include "platform/front_ends/speaker_sound.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/byte_words.h"
+#include "platform/front_ends/byte_words.h"
 
 namespace terminal {
 

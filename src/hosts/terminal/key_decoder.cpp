@@ -1,7 +1,7 @@
 #include "hosts/terminal/key_decoder.h"
 
-#include "platform/pc_keys.h"
-#include "platform/utf8.h"
+#include "platform/front_ends/pc_keys.h"
+#include "platform/front_ends/utf8.h"
 
 namespace terminal {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/pc_keys.h"
-#include "platform/utf8.h"
+#include "platform/front_ends/pc_keys.h"
+#include "platform/front_ends/utf8.h"
 
 namespace terminal {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/announcer.h"
+#include "reader/announcer.h"
 
 namespace terminal {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 namespace terminal {
 

@@ -14,7 +14,7 @@
 #include "hosts/terminal/ink_reduce.h"
 #include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/picture_output.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 extern char** environ;
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <climits>
 
-#include "platform/cp437_unicode.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/cp437_unicode.h"
+#include "platform/front_ends/pc_model.h"
 
 namespace terminal {
 

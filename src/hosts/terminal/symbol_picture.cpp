@@ -19,8 +19,8 @@
 #include "hosts/terminal/ink_reduce.h"
 #include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/picture_output.h"
-#include "platform/byte_words.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/byte_words.h"
+#include "platform/front_ends/pc_model.h"
 
 namespace terminal {
 

@@ -25,11 +25,11 @@
 #include "hosts/terminal/terminal_device.h"
 #include "hosts/terminal/text_view.h"
 #include "hosts/terminal/texts_over_picture.h"
-#include "platform/announcer.h"
-#include "platform/host.h"
-#include "platform/screen_changes.h"
-#include "platform/screen_render.h"
-#include "platform/screen_texts.h"
+#include "platform/front_ends/host.h"
+#include "platform/front_ends/screen_changes.h"
+#include "platform/front_ends/screen_render.h"
+#include "platform/front_ends/screen_texts.h"
+#include "reader/announcer.h"
 
 namespace terminal {
 

@@ -5,8 +5,8 @@
 #include <numeric>
 
 #include "hosts/terminal/block_font.h"
-#include "platform/cp437_unicode.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/cp437_unicode.h"
+#include "platform/front_ends/pc_model.h"
 
 namespace terminal {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437_unicode.h"
+#include "platform/front_ends/cp437_unicode.h"
 
 namespace terminal {
 

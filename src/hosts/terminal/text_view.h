@@ -10,7 +10,7 @@
 #include <string>
 
 #include "hosts/terminal/screen_writer.h"
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 namespace terminal {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "hosts/terminal/block_font.h"
-#include "platform/byte_words.h"
-#include "platform/pc_model.h"
-#include "platform/screen_texts.h"
+#include "platform/front_ends/byte_words.h"
+#include "platform/front_ends/pc_model.h"
+#include "platform/front_ends/screen_texts.h"
 
 namespace terminal {
 

@@ -10,7 +10,7 @@
 #include "hosts/terminal/picture_layout.h"
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/text_layout.h"
-#include "platform/screen_changes.h"
+#include "platform/front_ends/screen_changes.h"
 
 namespace terminal {
 

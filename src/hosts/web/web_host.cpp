@@ -14,13 +14,13 @@
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
 #include "hosts/web/web_table.h"
-#include "platform/announcer.h"
-#include "platform/cp437_unicode.h"
-#include "platform/host.h"
-#include "platform/screen_changes.h"
-#include "platform/screen_log.h"
-#include "platform/speaker_sound.h"
-#include "platform/text_blink.h"
+#include "platform/front_ends/cp437_unicode.h"
+#include "platform/front_ends/host.h"
+#include "platform/front_ends/screen_changes.h"
+#include "platform/front_ends/screen_log.h"
+#include "platform/front_ends/speaker_sound.h"
+#include "platform/front_ends/text_blink.h"
+#include "reader/announcer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/pc_keys.h"
+#include "platform/front_ends/pc_keys.h"
 
 namespace {
 

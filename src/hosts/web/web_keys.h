@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/pc_keys.h"
+#include "platform/front_ends/pc_keys.h"
 
 // KeyboardEvent's modifier flags, as the page packs them.
 enum web_modifier : uint32_t {

@@ -4,9 +4,10 @@
 
 #include "clock/play_screen_layout.h"
 #include "hosts/web/web_page.h"
-#include "platform/cp437_unicode.h"
-#include "platform/host.h"
-#include "platform/screen_texts.h"
+#include "platform/front_ends/cp437_unicode.h"
+#include "platform/front_ends/host.h"
+#include "platform/front_ends/screen_texts.h"
+#include "reader/play_screen.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ constexpr int64_t longest_poll_ms = 60'000;
 // The play screen's colours and places are the program's own, from the
 // one header that names them.
 constexpr uint8_t play_background = play_background_colour;
-constexpr uint8_t turn_marker_colour = turn_bar_colour;
-// A row of the turn strip, and the first columns probed at each end's
-// patterned block (its pattern sets half the pixels of every row): White's
-// from its start, Black's up to its end.
-constexpr int turn_strip_row = 40;
-constexpr int block_probe_width = 8;
-constexpr int white_block_x = turn_bar_left(0);
-constexpr int black_block_x = turn_bar_right(1) + 1 - block_probe_width;
-static_assert(turn_strip_row >= turn_bar_top && turn_strip_row <= turn_bar_bottom, "a row of the strip");
 // Where the play screen's texts are told apart, in pixels: its middle
 // column, the line between the labels and the times, the row below the
 // times (the out-of-time message), and the thirds of the shared texts
@@ -79,19 +71,9 @@ struct table_state {
 
 table_state the_state;
 
-bool marker_at(const pc_model& model, int x) {
-    const uint8_t* row = model.pixels + turn_strip_row * screen_width;
-    for (int i = 0; i < block_probe_width; ++i)
-        if ((row[x + i] & 0x0F) == turn_marker_colour) return true;
-    return false;
-}
-
 int marked_turn(const pc_model& model) {
     if (model.mode != video_mode::graphics || model.background_colour != play_background) return -1;
-    const bool white = marker_at(model, white_block_x);
-    const bool black = marker_at(model, black_block_x);
-    if (white == black) return -1;
-    return white ? 0 : 1;
+    return turn_marker_side(model);
 }
 
 void append_code(std::string& out, uint8_t code) { append_utf8(out, code == 0 ? U' ' : cp437_code_point(code)); }

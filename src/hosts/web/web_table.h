@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/pc_model.h"
+#include "platform/front_ends/pc_model.h"
 
 // The screen was presented: hands the page a new record when what it says
 // changed.

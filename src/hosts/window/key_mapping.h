@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/pc_keys.h"
+#include "platform/front_ends/pc_keys.h"
 
 // What a key press is for: a key of the PC's keyboard with its modifiers
 // (the platform gives its codes), or the window's own Alt+Enter.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "hosts/window/key_mapping.h"
-#include "platform/utf8.h"
+#include "platform/front_ends/utf8.h"
 
 size_t characters_for_text(const char* utf8, uint16_t modifiers, char32_t* out, size_t capacity) {
     const bool alt = (modifiers & KMOD_LALT) != 0;

@@ -15,7 +15,7 @@
 #include "hosts/window/signal_watch.h"
 #include "hosts/window/window_host.h"
 #include "hosts/window/x_errors.h"
-#include "platform/announcer.h"
+#include "reader/announcer.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "hosts/window/window_image.h"
 #include "hosts/window/x_areas.h"
 #include "hosts/window/x_presents.h"
-#include "platform/host.h"
-#include "platform/screen_changes.h"
-#include "platform/screen_render.h"
-#include "platform/text_blink.h"
+#include "platform/front_ends/host.h"
+#include "platform/front_ends/screen_changes.h"
+#include "platform/front_ends/screen_render.h"
+#include "platform/front_ends/text_blink.h"
 
 // Pictures at most this often: a flood of changes is drawn at the
 // display's pace, yet a key's echo waits at most half of a 60 Hz frame

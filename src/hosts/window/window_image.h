@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/pixel_area.h"
+#include "platform/front_ends/pixel_area.h"
 
 struct window_image {
     uint8_t* pixels = nullptr;  // the first tile's first byte

@@ -1,0 +1,24 @@
+// A watcher of what the program shows and is given. The screen's reader
+// (src/reader) installs one for its announcements; the platform calls
+// nothing above it but through this, and with none installed each call is
+// one test of a pointer.
+#pragma once
+
+#include <cstdint>
+
+struct screen_watcher {
+    // The program is about to wait: a look at what it has drawn.
+    void (*look)();
+    // A character of the console's text as the program writes or echoes
+    // it, and a typed character taken back.
+    void (*console_character)(uint8_t code);
+    void (*console_erase)();
+    // A key code arrives; true when the watcher takes it, and the program
+    // never sees it.
+    bool (*takes_key)(uint8_t code);
+};
+
+// From now until another is installed or the platform is reset; nullptr
+// for none.
+void install_screen_watcher(const screen_watcher* watcher);
+const screen_watcher* installed_screen_watcher();

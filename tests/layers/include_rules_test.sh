@@ -1,0 +1,36 @@
+#!/bin/bash
+# The layers' include rules, read off the sources: the platform knows
+# nothing above it, the program sees only the platform's part for it, and
+# the platform's private part stays inside the platform.
+# Usage: include_rules_test.sh SOURCE_ROOT
+set -uo pipefail
+cd "$1/src" || exit 1
+
+failures=0
+# offending PATTERN FOLDERS...: the include lines of those folders
+# whose path matches PATTERN (an extended regular expression).
+offending() {
+    local pattern=$1
+    shift
+    grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"($pattern)" "$@"
+}
+refuse() {
+    local why=$1 lines=$2
+    [ -z "$lines" ] && return
+    echo "include rule broken: $why"
+    echo "$lines" | sed 's/^/  /'
+    failures=$((failures + 1))
+}
+
+refuse "the platform includes nothing of the program, the screen's reader or a front end" \
+    "$(offending 'clock/|game/|screens/|sound/|reader/|hosts/' platform)"
+refuse "the program includes only the platform's part for it (platform/program/)" \
+    "$(offending 'platform/(front_ends|private)/' clock game screens sound)"
+refuse "the program includes no front end" "$(offending 'hosts/' clock game screens sound)"
+refuse "the platform's private part is included inside the platform alone" \
+    "$(offending 'platform/private/' hosts reader clock game screens sound)"
+refuse "the screen's reader reads the program's layout alone, and knows no front end" \
+    "$(offending 'clock/|game/|screens/|sound/|hosts/' reader | grep -v '"clock/play_screen_layout\.h"')"
+
+[ "$failures" -eq 0 ] && echo "include rules hold"
+exit $((failures > 0))
