@@ -9,7 +9,7 @@ CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
 # The builds' own make runs say nothing of the folders they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: help run test build configure test-sanitize fuzz-smoke format-check bench install uninstall pictures clean web serve-web test-web
+.PHONY: help run test build configure test-sanitize fuzz-smoke format-check lint bench install uninstall pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
 # and 2 (Esc), are no failure of make's; any other code is.
@@ -51,6 +51,13 @@ fuzz-smoke:
 format-check:
 	@scripts/setup.sh format
 	scripts/check_format.sh
+
+# clang-tidy over every C++ source the build compiles, with .clang-tidy:
+# what it finds, and a failure.
+lint:
+	@scripts/setup.sh build test lint
+	@$(MAKE) build
+	scripts/lint.sh $(BUILD) $(JOBS)
 
 # Every benchmark, printing its figures (they judge nothing).
 bench:
@@ -116,6 +123,7 @@ help:
 	    "make test-sanitize" "the tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
 	    "make fuzz-smoke" "a short fuzzing run of every fuzz target (clang)" \
 	    "make format-check" "whether the C++ sources follow .clang-format (CI checks it)" \
+	    "make lint" "clang-tidy over every C++ source, with .clang-tidy (CI checks it)" \
 	    "make bench" "every benchmark, printing its figures" \
 	    "make pictures" "the README's pictures, made again by the simulator" \
 	    "make clean" "remove the build folders" \

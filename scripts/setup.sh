@@ -17,6 +17,8 @@ groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-de
 groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux xterm libspeechd2 appstream desktop-file-utils"
 # make format-check: the C++ sources against .clang-format.
 groups[format]="clang-format"
+# make lint: clang-tidy over every C++ source, with .clang-tidy.
+groups[lint]="clang-tidy"
 # make fuzz-smoke: clang with libFuzzer.
 groups[fuzz]="clang libclang-rt-dev"
 # make bench: Python for its drivers, the same X and tmux sessions, and the
