@@ -1,8 +1,10 @@
-# The platform's, the screen reader's and the program's sources: one list
-# for every build, the native one and the browser's. Set kalvendrome_src to
+# The platform's, the screen reader's and the program's sources, and the
+# front door every front end reads the command line through: one list for
+# every build, the native one and the browser's. Set kalvendrome_src to
 # the src folder first.
 file(GLOB_RECURSE kalvendrome_platform_sources CONFIGURE_DEPENDS ${kalvendrome_src}/platform/*.cpp)
 file(GLOB kalvendrome_reader_sources CONFIGURE_DEPENDS ${kalvendrome_src}/reader/*.cpp)
 file(GLOB kalvendrome_program_sources CONFIGURE_DEPENDS
   ${kalvendrome_src}/clock/*.cpp ${kalvendrome_src}/game/*.cpp ${kalvendrome_src}/screens/*.cpp
   ${kalvendrome_src}/sound/*.cpp)
+set(kalvendrome_front_door_sources ${kalvendrome_src}/hosts/front_door.cpp)

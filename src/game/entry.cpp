@@ -6,7 +6,6 @@
 #include "game/program_options.h"
 #include "game/setup_dialog.h"
 #include "platform/program/services.h"
-#include "reader/announcer.h"
 #include "screens/title_screen.h"
 
 void reset_game_globals() {
@@ -19,24 +18,19 @@ void reset_game_globals() {
     reset_turn_timings();
 }
 
-void program_main(int argc, char** argv) {
+void program_main(const program_options& options) {
     // Both records live for the whole run; every other part gets them by
     // reference.
     player_clock white{};
     player_clock black{};
 
-    // The front ends refuse a bad command line before they start; one that
-    // reaches here anyway ends as they would have.
-    char message[160];
-    if (!parse_program_options(argc, argv, active_options, message, sizeof message))
-        exit_program(exit_bad_command_line);
+    active_options = options;
     word_game_mode = active_options.word_game;
     active_timing = active_options.timing.rules;
     if (active_options.timing.record_path[0] != '\0') {
         if (!open_record_file(active_options.timing.record_path)) exit_program(exit_cannot_create);
         write_record_line(record_header);
     }
-    if (active_options.announce != 0) enable_announcements();
     seed_random(static_cast<uint16_t>(time_now()));
 
     show_title_screen();

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "clock/word_game_mode.h"
+#include "game/program_options.h"
 
-[[noreturn]] void program_main(int argc, char** argv);
+// The options are the command line as the front end read it, accepted.
+[[noreturn]] void program_main(const program_options& options);
 
 // Back to the values the program's globals have at start, so one process
 // can run the program more than once (the simulator's tests do).

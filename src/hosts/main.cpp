@@ -7,10 +7,9 @@
 
 #include "game/entry.h"
 #include "game/program_options.h"
+#include "hosts/front_door.h"
 #include "hosts/front_ends.h"
 #include "platform/front_ends/host.h"
-#include "platform/program/services.h"
-#include "reader/announcer.h"
 
 #ifndef KALVENDROME_VERSION
 #define KALVENDROME_VERSION "unknown"
@@ -95,16 +94,8 @@ front_end_list front_end_names(const char* between) {
 
 // --help, --version and a command line that cannot run are answered here,
 // before any front end opens. Returns the exit code, or -1 to go on.
-int answered_by_the_front_door(int argc, char** argv) {
-    program_options options;
-    char message[160];
-    if (!parse_program_options(argc, argv, options, message, sizeof message)) {
-        std::fprintf(stderr, "kalvendrome: %s\n", message);
-        return exit_bad_command_line;
-    }
-    // Front ends choose how to announce as they start.
-    if (options.announce != 0) enable_announcements();
-    if (options.show_help) {
+int answered_by_the_front_door(program_command_line& command) {
+    if (command.mode == command_line_mode::help) {
         std::fputs(usage_text, stdout);
         std::fputs(program_options_help, stdout);
         std::fputs(usage_keys, stdout);
@@ -115,15 +106,14 @@ int answered_by_the_front_door(int argc, char** argv) {
         std::fputs(usage_rest, stdout);
         return 0;
     }
-    if (options.show_version) {
+    if (command.mode == command_line_mode::version) {
         std::puts("kalvendrome " KALVENDROME_VERSION);
         return 0;
     }
-    char why[320];
-    if (options.timing.record_path[0] != '\0' &&
-        !record_file_can_be_written(options.timing.record_path, why, sizeof why)) {
-        std::fprintf(stderr, "kalvendrome: %s\n", why);
-        return exit_cannot_create;
+    check_record(command, record_place::files);
+    if (command.mode == command_line_mode::refused) {
+        std::fprintf(stderr, "kalvendrome: %s\n", command.message);
+        return command.exit_code;
     }
     return -1;
 }
@@ -131,8 +121,11 @@ int answered_by_the_front_door(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int answered = answered_by_the_front_door(argc, argv);
+    program_command_line command = read_program_command_line(argc, argv);
+    const int answered = answered_by_the_front_door(command);
     if (answered >= 0) return answered;
+    // Front ends choose how to announce as they start.
+    announce_as_asked(command.options);
 
     const char* forced = std::getenv("KALVENDROME_HOST");
     if (forced != nullptr && *forced == '\0') forced = nullptr;
@@ -161,5 +154,5 @@ int main(int argc, char** argv) {
         return exit_unavailable;
     }
     install_host(chosen);
-    program_main(argc, argv);
+    program_main(command.options);
 }

@@ -38,6 +38,7 @@ check 64 "--time-control=40/: not a time control" "$clock" --time-control=40/
 check 64 "--penalty needs Word Game Mode" "$clock" --penalty=minute
 check 64 "the program's --delay and --bronstein cannot both be given" "$simulator" --keys '@1 Esc' -- --delay=1 --bronstein=1
 check 73 "cannot write the record file '/nonexistent/kalvendrome.csv'" "$clock" --record=/nonexistent/kalvendrome.csv
+check 0 "Exit codes" "$clock" --help --record=/nonexistent/kalvendrome.csv
 check 73 "kalvendrome-sim: cannot write the record file '/nonexistent/kalvendrome.csv'" "$simulator" --keys '@1 Esc' -- --record=/nonexistent/kalvendrome.csv
 # Anything else reaches the program as before: here it finds no screen.
 check 69 "KALVENDROME_HOST=none" "$clock" s

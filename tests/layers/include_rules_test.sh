@@ -1,7 +1,8 @@
 #!/bin/bash
 # The layers' include rules, read off the sources: the platform knows
-# nothing above it, the program sees only the platform's part for it, and
-# the platform's private part stays inside the platform.
+# nothing above it, the program sees only the platform's part for it and
+# nothing of the screen's reader, and the platform's private part stays
+# inside the platform.
 # Usage: include_rules_test.sh SOURCE_ROOT
 set -uo pipefail
 cd "$1/src" || exit 1
@@ -27,6 +28,8 @@ refuse "the platform includes nothing of the program, the screen's reader or a f
 refuse "the program includes only the platform's part for it (platform/program/)" \
     "$(offending 'platform/(front_ends|private)/' clock game screens sound)"
 refuse "the program includes no front end" "$(offending 'hosts/' clock game screens sound)"
+refuse "the program includes nothing of the screen's reader (the front door switches announcements on)" \
+    "$(offending 'reader/' clock game screens sound)"
 refuse "the platform's private part is included inside the platform alone" \
     "$(offending 'platform/private/' hosts reader clock game screens sound)"
 refuse "the screen's reader reads the program's layout alone, and knows no front end" \

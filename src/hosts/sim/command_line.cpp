@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "game/program_options.h"
 #include "hosts/sim/script.h"
 
 const char sim_usage_text[] =
@@ -85,13 +84,8 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
             options.program_arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
             // The program's options are refused here, before any output
             // file is made, as the program's own front door does.
-            std::vector<const char*> argv = {"kalvendrome"};
-            for (const std::string& program_argument : options.program_arguments)
-                argv.push_back(program_argument.c_str());
-            program_options checked;
-            char message[160];
-            if (!parse_program_options(static_cast<int>(argv.size()), argv.data(), checked, message, sizeof message))
-                return refused(std::string("the program's ") + message);
+            result.program = read_program_arguments(options.program_arguments);
+            if (result.program.mode == command_line_mode::refused) return refused(result.program.message);
             break;
         }
         if (argument == "--help" || argument == "-h") {

@@ -11,7 +11,8 @@ enum class command_action { run, help, version, refuse };
 struct command_line {
     command_action action = command_action::run;
     sim_options options;
-    std::string error;  // for refuse: what was wrong, naming the argument
+    program_command_line program;  // options.program_arguments as the program's front door read them
+    std::string error;             // for refuse: what was wrong, naming the argument
 };
 
 // The arguments after the executable's name. Reads a --script file (or

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     }
     // A long run keeps no log in memory: it goes to its file as it comes.
     command.options.keep_log = false;
-    sim_result result = run_simulation(command.options);
+    sim_result result = run_simulation(command.options, command.program);
     std::istringstream errors(result.error);
     for (std::string line; std::getline(errors, line);) std::fprintf(stderr, "kalvendrome-sim: %s\n", line.c_str());
     std::fflush(stdout);

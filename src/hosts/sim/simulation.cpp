@@ -6,13 +6,26 @@
 #include <vector>
 
 #include "game/entry.h"
-#include "game/program_options.h"
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/front_ends/host.h"
-#include "platform/program/services.h"
+
+program_command_line read_program_arguments(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv = {"kalvendrome"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    program_command_line program = read_program_command_line(static_cast<int>(argv.size()), argv.data());
+    if (program.mode == command_line_mode::refused) {
+        const std::string message = std::string("the program's ") + program.message;
+        std::snprintf(program.message, sizeof program.message, "%s", message.c_str());
+    }
+    return program;
+}
 
 sim_result run_simulation(const sim_options& options) {
+    return run_simulation(options, read_program_arguments(options.program_arguments));
+}
+
+sim_result run_simulation(const sim_options& options, const program_command_line& program) {
     sim_result result;
     parsed_script script;
     if (!parse_script(options.script, script, result.error)) {
@@ -26,23 +39,14 @@ sim_result run_simulation(const sim_options& options) {
         return result;
     }
 
-    // The program's command line as its front door reads it: a bad one is
-    // refused (the simulator's own command line has already checked it),
-    // and a record file that cannot be written stops the run unstarted.
-    std::vector<const char*> program_argv = {"kalvendrome"};
-    for (const std::string& argument : options.program_arguments) program_argv.push_back(argument.c_str());
-    program_options program;
-    char message[320];
-    if (!parse_program_options(static_cast<int>(program_argv.size()), program_argv.data(), program, message,
-                               sizeof message)) {
-        result.error = std::string("the program's ") + message;
-        result.exit_code = sim_exit_malformed;
-        return result;
-    }
-    if (program.timing.record_path[0] != '\0' &&
-        !record_file_can_be_written(program.timing.record_path, message, sizeof message)) {
-        result.error = message;
-        result.exit_code = sim_exit_cannot_create;
+    // A bad command line is refused (the simulator's own command line has
+    // already refused it), and a record file that cannot be written stops
+    // the run unstarted.
+    program_command_line command = program;
+    check_record(command, record_place::files);
+    if (command.mode == command_line_mode::refused) {
+        result.error = command.message;
+        result.exit_code = command.exit_code;
         return result;
     }
 
@@ -50,15 +54,10 @@ sim_result run_simulation(const sim_options& options) {
     reset_game_globals();
     install_host(&simulated_pc);
     simulated_pc.start();
-
-    std::vector<std::string> arguments = {"kalvendrome"};
-    arguments.insert(arguments.end(), options.program_arguments.begin(), options.program_arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
+    announce_as_asked(command.options);
 
     try {
-        program_main(static_cast<int>(arguments.size()), argv.data());
+        program_main(command.options);
     } catch (const simulation_ended& ended) {
         result.exit_code = ended.exit_code;
     }

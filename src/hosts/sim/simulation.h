@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/front_door.h"
 #include "platform/front_ends/pc_model.h"
 
 struct sim_options {
@@ -37,5 +38,11 @@ constexpr int sim_exit_malformed = 64;
 constexpr int sim_exit_cannot_create = 73;  // a log, sound or shot file could not be written
 constexpr int sim_exit_limit = 124;
 
-// Runs the whole program once, from a fresh PC, and returns how it ended.
+// The program's arguments (what follows its name) read by its front door;
+// a refusal's message says they are the program's.
+program_command_line read_program_arguments(const std::vector<std::string>& arguments);
+
+// Runs the whole program once, from a fresh PC, and returns how it ended:
+// with options.program_arguments, or with them as already read (program).
 sim_result run_simulation(const sim_options& options);
+sim_result run_simulation(const sim_options& options, const program_command_line& program);

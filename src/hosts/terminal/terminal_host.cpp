@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/front_door.h"
 #include "hosts/front_ends.h"
 #include "hosts/posix/boot_clock.h"
 #include "hosts/posix/write_all.h"
@@ -562,7 +563,7 @@ host* start_terminal_host(std::string& why_not) {
     static terminal::terminal_host* the_host = nullptr;
     the_host = new terminal::terminal_host(fd, choice, answers.other_bytes(), late_answers);
     if (lines) {
-        enable_announcements();
+        switch_on_announcements();
         the_host->use_lines();
     }
     the_host->start();

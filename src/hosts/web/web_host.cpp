@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/entry.h"
-#include "game/program_options.h"
+#include "hosts/front_door.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
 #include "hosts/web/web_table.h"
@@ -279,23 +279,18 @@ EMSCRIPTEN_KEEPALIVE void web_push_key(int code) { push_key(static_cast<uint8_t>
 
 int main(int argc, char** argv) {
     // A bad args= is told on the console and ends the run before the
-    // title, as the native front ends do.
-    program_options options;
-    char message[160];
-    if (!parse_program_options(argc, argv, options, message, sizeof message)) {
-        std::fprintf(stderr, "kalvendrome: %s\n", message);
-        kv_ended(exit_bad_command_line);
-        for (;;) kv_halt();
-    }
-    // A page has no file to write to: the record is refused like a bad value.
-    if (options.timing.record_path[0] != '\0') {
-        std::fprintf(stderr, "kalvendrome: --record cannot write a file in a browser\n");
-        kv_ended(exit_bad_command_line);
+    // title, as the native front ends do. A page has no file to write to:
+    // the record is refused like a bad value.
+    program_command_line command = read_program_command_line(argc, argv);
+    check_record(command, record_place::no_files);
+    if (command.mode == command_line_mode::refused) {
+        std::fprintf(stderr, "kalvendrome: %s\n", command.message);
+        kv_ended(command.exit_code);
         for (;;) kv_halt();
     }
     reset_platform();
-    if (options.announce != 0) enable_announcements();
+    announce_as_asked(command.options);
     the_host.start();
     install_host(&the_host);
-    program_main(argc, argv);
+    program_main(command.options);
 }

@@ -1,0 +1,47 @@
+// The program's front door: its command line read once for every front end
+// (the native program, the simulator, the browser), before anything starts,
+// and the one switch for the announcements. It stands above the program and
+// the screen's reader, so that the program needs neither: it is given the
+// options already read.
+#pragma once
+
+#include "game/program_options.h"
+
+// What the command line asks of the front end.
+enum class command_line_mode {
+    run,      // the program, with the options
+    help,     // --help (the native front end answers it; the others run the program)
+    version,  // --version (likewise)
+    refused,  // the message, then exit_code; nothing has started
+};
+
+struct program_command_line {
+    command_line_mode mode = command_line_mode::run;
+    program_options options{};  // the clock's mode among them (word_game)
+    int exit_code = 0;          // when refused
+    char message[320] = {};     // when refused: one line, no newline
+};
+
+// argv[1..argc-1] as the program reads them. An unknown option or a bad
+// value is refused with exit_bad_command_line.
+program_command_line read_program_command_line(int argc, const char* const* argv);
+
+// Where the program's record of times would go.
+enum class record_place {
+    files,     // a file, which must be writable before anything starts
+    no_files,  // a browser: a record is refused as a bad value is
+};
+
+// Refuses a record the front end cannot keep: a file that cannot be made
+// (it is made, empty) with exit_cannot_create, any record where there are
+// no files with exit_bad_command_line. A command line already refused
+// stays as it is.
+void check_record(program_command_line& command, record_place place);
+
+// Announcements on as the command line asks (--announce), until the
+// platform is reset. The front ends that choose how to announce as they
+// start need this first.
+void announce_as_asked(const program_options& options);
+// The one switch, also for a front end that announces by itself (the
+// terminal's lines).
+void switch_on_announcements();
