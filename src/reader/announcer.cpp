@@ -193,7 +193,9 @@ void say_overtime_start(announcement& out, int side) {
     add(out, part);
 }
 
-void say_play(announcement& out, const play_screen_reading& now) {
+// reading_follows: the read key's reading comes next, and says whose turn
+// it is and the move itself.
+void say_play(announcement& out, const play_screen_reading& now, bool reading_follows) {
     const play_screen_reading& before = state.play;
     if (!state.warning_read) read_warning_minute();
     if (now.word_game && !before.word_game) add(out, "Word Game Mode");
@@ -201,7 +203,7 @@ void say_play(announcement& out, const play_screen_reading& now) {
         const shown_clock& clock = now.clocks[now.mover];
         const shown_clock& was = before.clocks[now.mover];
         if (now.mover != before.mover) {
-            say_turn_start(out, now);
+            if (!reading_follows) say_turn_start(out, now);
         } else if (!clock.shown && was.shown && std::strcmp(was.time, "00:00:00") == 0 && now.word_game) {
             // The time text goes when the clock runs out and comes back
             // counting overtime.
@@ -240,11 +242,14 @@ void say_new_texts(announcement& out) {
 
 void clocks_reading(announcement& out, bool words);
 
-void look() {
+void look(bool waits_for_key) {
     const pc_model& model = pc();
     const screen_texts& texts = shown_texts();
     const bool screen_changed = !state.looked || texts.version != state.texts_version || model.mode != state.mode;
-    if (!screen_changed && state.console_length == 0 && !state.console_erased && !state.reading_asked) return;
+    // The reading waits for a look for a key: in the program's own waits
+    // (the clicks between two turns) the screen may be between two turns.
+    const bool reading_due = state.reading_asked && waits_for_key;
+    if (!screen_changed && state.console_length == 0 && !state.console_erased && !reading_due) return;
     announcement out{};
     say_console_text(out);
     if (screen_changed) {
@@ -253,7 +258,7 @@ void look() {
         state.mode = model.mode;
         const play_screen_reading now = read_play_screen(model, texts);
         if (now.is_play) {
-            say_play(out, now);
+            say_play(out, now, reading_due && now.flag_message[0] == '\0');
             state.said_count = 0;
         } else if (model.mode == video_mode::graphics) {
             say_new_texts(out);
@@ -262,9 +267,10 @@ void look() {
         }
         state.play = now;
     }
-    if (state.reading_asked) {
+    if (reading_due) {
         state.reading_asked = false;
-        if (state.play.is_play) clocks_reading(out, true);
+        // A flag that fell meanwhile answers for itself: no clock runs.
+        if (state.play.is_play && state.play.flag_message[0] == '\0') clocks_reading(out, true);
     }
     if (out.length > 0) current_host().announce(out.text);
 }
@@ -317,14 +323,23 @@ void console_erase() {
         state.console_erased = true;
 }
 
+// The normal clock's flag falls as its running clock shows 00:00:00; the
+// signal sounds before the notice is drawn.
+bool flag_falling(const play_screen_reading& play) {
+    if (play.word_game || play.mover == no_side) return false;
+    const shown_clock& clock = play.clocks[play.mover];
+    return clock.shown && std::strcmp(clock.time, "00:00:00") == 0;
+}
+
 bool takes_key(uint8_t code) {
     if (code != read_key_lower && code != read_key_upper) return false;
     // Only during play, as the program showed it when it began to wait:
     // before play the key answers the program, and after a flag fall it
     // ends it.
-    if (!state.play.is_play || state.play.flag_message[0] != '\0') return false;
-    // Read out at the next look, once the program has drawn what is due
-    // at this instant (a key and a new second may come together).
+    if (!state.play.is_play || state.play.flag_message[0] != '\0' || flag_falling(state.play)) return false;
+    // Read out at the next look for a key: at once when the program sleeps
+    // in one, else once it has drawn what is due (a key and a new second
+    // may come together).
     state.reading_asked = true;
     return true;
 }

@@ -78,6 +78,56 @@ TEST(announce_log, says_a_whole_normal_game) {
     EXPECT_EQ(play_keys, (std::vector<std::string>{"32", "32", "32", "99"}));
 }
 
+// The read key is answered at its own instant with what the screen shows
+// then, while the program sleeps for a key (mid-second, in a pause); in
+// the program's own sounds (the clicks between turns, a signal) once they
+// end and the screen shows where play stands. From the flag's fall on, it
+// is the program's key. White 2 minutes, Black 1 hour.
+TEST(announce_log, answers_the_read_key_at_once) {
+    struct read_key_case {
+        const char* name;
+        const char* keys;
+        long key_ms;
+        said_lines answers;  // said in the second from the key on
+        bool program_takes_it;
+    };
+    const std::string black_to_move = "\"Move 1. White 44 seconds. Black 1 hour, running.\"";
+    const std::string paused = "Move 1. White 44 seconds. Black 59 minutes 51 seconds, paused.";
+    const read_key_case cases[] = {
+        {"mid-second in play",
+         "@70.4 \"c\" @75 Esc",
+         70400,
+         {{70400, "\"Move 1. White 53 seconds, running. Black not started.\""}},
+         false},
+        {"in a pause",
+         "@80 Space @90 \"P\" @91.5 \"c\" @93 \"x\" @95 Esc",
+         91500,
+         {{91500, "\"" + paused + "\""}},
+         false},
+        {"in the pause's signal",
+         "@80 Space @90 \"P\" @90.1 \"c\" @93 \"x\" @95 Esc",
+         90100,
+         {{90350, "\"Paused. " + paused + "\""}},
+         false},
+        {"just after a turn change", "@80 Space @80.3 \"c\" @85 Esc", 80300, {{80300, black_to_move}}, false},
+        {"in the click between turns", "@80 Space @80.05 \"c\" @85 Esc", 80050, {{80100, black_to_move}}, false},
+        {"as the flag falls", "@123.1 \"c\"", 123100, {{123275, "\"White out of time. PRESS A KEY\""}}, true},
+        {"after a flag fall", "@125 \"c\"", 125000, {}, true},
+    };
+    for (const read_key_case& test : cases) {
+        const scenario_outcome outcome =
+            run_scenario("@2 \"\\r0\\r2\\r1\\r\\rnn\" @3 \" \" " + std::string(test.keys), {"--announce"});
+        said_lines answers;
+        for (const auto& line : said(outcome))
+            if (line.first >= test.key_ms && line.first < test.key_ms + 1000) answers.push_back(line);
+        EXPECT_EQ(answers, test.answers) << test.name;
+        bool taken = false;
+        for (const auto& [time_ms, code] : outcome.events("key")) taken = taken || code == "99";
+        EXPECT_EQ(taken, test.program_takes_it) << test.name;
+        EXPECT_EQ(outcome.result.exit_code, test.program_takes_it ? 1 : 2) << test.name;
+    }
+}
+
 // A whole Word Game Mode game: White 8 minutes with the warning at 7
 // (whole minutes below 7), Black 1 minute into overtime, a pause, the
 // report.

@@ -69,7 +69,8 @@ bool push_typed_character(char32_t character);
 void push_key(uint8_t code);
 void push_extended_key(uint8_t scan_code);
 void end_input();
-// Whether a key code waits or input has ended: a wait for a key is over.
+// Whether a key code waits, input has ended, or the screen's watcher has
+// a key of its own to answer: a wait for a key is over.
 bool key_waiting();
 
 // Everything the platform holds back to the state of a PC just switched

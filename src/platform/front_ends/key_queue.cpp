@@ -49,7 +49,11 @@ bool push_typed_character(char32_t character) {
 
 void end_input() { pc().input_ended = true; }
 
-bool key_waiting() { return pc().keys.count > 0 || pc().input_ended; }
+bool key_queued() { return pc().keys.count > 0 || pc().input_ended; }
+
+// The watcher's answer ends a key wait's sleep as a key would, so that it
+// can be given at once; the program's own wait goes on.
+bool key_waiting() { return key_queued() || watch_answer_due(); }
 
 uint8_t pop_key_code() {
     key_queue& keys = pc().keys;

@@ -7,14 +7,17 @@
 #include <cstdint>
 
 struct screen_watcher {
-    // The program is about to wait: a look at what it has drawn.
-    void (*look)();
+    // The program is about to wait: a look at what it has drawn. For a key
+    // (waits_for_key) it has drawn all that is due at this instant, so a
+    // key the watcher took can be answered now.
+    void (*look)(bool waits_for_key);
     // A character of the console's text as the program writes or echoes
     // it, and a typed character taken back.
     void (*console_character)(uint8_t code);
     void (*console_erase)();
     // A key code arrives; true when the watcher takes it, and the program
-    // never sees it.
+    // never sees it. One taken while the program waits for a key ends that
+    // wait's sleep (key_waiting) for a look, and the wait goes on.
     bool (*takes_key)(uint8_t code);
 };
 

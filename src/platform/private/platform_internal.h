@@ -29,11 +29,19 @@ void console_back_space();
 void reset_keyboard_state();
 void reset_random_state();
 
+// Whether a key code waits or input has ended: what a key wait waits for.
+bool key_queued();
+
 // The installed screen watcher (front_ends/screen_watch.h), fed by the
 // services: a look at the screen before the program waits, the console's
 // text as written, and the keys as they arrive (true: taken by the
 // watcher). Nothing happens while none is installed.
-void watch_look();
+void watch_look(bool waits_for_key);
+// The program sleeps in a key wait from now (true) until false; a key the
+// watcher takes meanwhile makes an answer due until the next look for a
+// key, which is what ends the sleep early.
+void watch_key_wait(bool waiting);
+bool watch_answer_due();
 void watch_console_text(const char* text);
 void watch_console_character(uint8_t code);
 void watch_console_erase();

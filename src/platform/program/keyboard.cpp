@@ -23,6 +23,22 @@ int64_t floor_div(int64_t value, int64_t divisor) {
     return quotient;
 }
 
+// Sleeps until deadline_ms or a key. A key the screen's watcher takes
+// ends the sleep only to let it answer at once (the screen shows all that
+// is due before the deadline); the sleep then goes on, so the program sees
+// nothing and keeps its timing. At the deadline the program has a second
+// to draw first: its next look answers.
+void sleep_for_key(host& front_end, int64_t deadline_ms) {
+    watch_key_wait(true);
+    for (;;) {
+        front_end.wait_until(deadline_ms, true);
+        if (!watch_answer_due() || front_end.monotonic_ms() >= deadline_ms) break;
+        watch_look(true);
+        if (key_queued()) break;
+    }
+    watch_key_wait(false);
+}
+
 }  // namespace
 
 void note_activity() { active_since_poll = true; }
@@ -44,11 +60,11 @@ void present_if_changed() {
 }
 
 uint8_t take_key_code() {
-    watch_look();
+    watch_look(true);
     host& front_end = current_host();
-    while (!key_waiting()) {
+    while (!key_queued()) {
         present_if_changed();
-        front_end.wait_until(front_end.monotonic_ms() + key_wait_slice_ms, true);
+        sleep_for_key(front_end, front_end.monotonic_ms() + key_wait_slice_ms);
     }
     // Once input has ended for good every read is Esc, so the program
     // leaves through its own paths instead of waiting for ever.
@@ -63,21 +79,21 @@ uint8_t read_key() { return take_key_code(); }
 void signals_end_the_game() { current_host().signals_end_the_game(); }
 
 int16_t key_available() {
-    watch_look();
-    if (key_waiting()) return 1;
+    watch_look(true);
+    if (key_queued()) return 1;
     present_if_changed();
     host& front_end = current_host();
     bool drew = pc().screen_version != version_at_poll;
     if (active_since_poll || drew) {
         // Right after the program drew, sounded or waited: one pass must
         // follow at once, as the busy loop it stands for would make it.
-        front_end.wait_until(front_end.monotonic_ms(), true);
+        sleep_for_key(front_end, front_end.monotonic_ms());
     } else {
         int64_t now_ms = front_end.monotonic_ms();
         int64_t next_second_ms = (floor_div(now_ms, 1000) + 1) * 1000;
-        front_end.wait_until(next_second_ms, true);
+        sleep_for_key(front_end, next_second_ms);
     }
     active_since_poll = false;
     version_at_poll = pc().screen_version;
-    return key_waiting() ? 1 : 0;
+    return key_queued() ? 1 : 0;
 }

@@ -15,7 +15,7 @@ int64_t floor_seconds(int64_t milliseconds) {
 
 void wait_for_ms(int64_t length_ms) {
     host& front_end = current_host();
-    watch_look();
+    watch_look(false);
     present_if_changed();
     int64_t deadline_ms = front_end.monotonic_ms() + length_ms;
     while (front_end.monotonic_ms() < deadline_ms) {
@@ -54,7 +54,7 @@ void speaker_off() {
 }
 
 [[noreturn]] void exit_program(int16_t exit_code) {
-    watch_look();
+    watch_look(false);
     present_if_changed();
     close_record_file();
     current_host().end_program(exit_code);
