@@ -81,6 +81,67 @@ test('the live region, the timers and the read key', {timeout: 60_000}, async ()
   await context.close();
 });
 
+// Each text the live region is given, in order.
+async function recordRegion(page) {
+  await page.waitForSelector('#announcement', {state: 'attached'});
+  await page.evaluate(() => {
+    window.regionTexts = [];
+    const region = document.getElementById('announcement');
+    // Each text node put in, so two texts given in one go are both kept.
+    new MutationObserver((records) => {
+      for (const record of records) for (const node of record.addedNodes) window.regionTexts.push(node.textContent);
+    }).observe(region, {childList: true});
+  });
+  return () => page.evaluate(() => window.regionTexts);
+}
+
+// Ten seconds each: the last five are counted in the live region, one
+// text for each second the clock shows. The read key is answered at once:
+// in a pause while it lasts, and in play on its own, naming the count
+// given last, before the next one (a late answer comes with the next
+// count, in one text). A key that itself comes late, past the next count,
+// is answered so too: so it is tried at three counts. From the flag's fall
+// on, the key ends the program.
+test('the read key is answered at once, in a pause and in play', {timeout: 60_000}, async () => {
+  const context = await shared.browser.newContext();
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=--announce%20--time-control%3D10');
+  const given = await recordRegion(page);
+  const has = async (pattern) => (await given()).some((text) => pattern.test(text));
+  await until(() => events(lines).includes('graphics 3'), 'the title');
+  await page.waitForTimeout(1100);
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('nn');
+  await page.keyboard.press('Space');
+  await until(() => has(/^Move 1\. White, 10 seconds$/), 'White\'s turn');
+  await page.keyboard.press('P');
+  await until(() => has(/^Paused$/), 'the pause');
+  await page.keyboard.press('c');
+  await until(() => has(/^Move 1\. White \d+ seconds, paused\. Black not started\.$/), 'the reading in the pause');
+  assert.equal(await has(/^Black, /), false);
+  await page.keyboard.press('x');
+  await until(() => has(/^Black, 10 seconds$/), 'Black\'s turn');
+  let answered = false;
+  for (const count of [5, 4, 3]) {
+    await until(() => has(new RegExp(`^${count}($|\\. )`)), `the count of ${count}`);
+    const before = (await given()).length;
+    await page.keyboard.press('c');
+    await until(() => has(new RegExp(`^${count - 1}($|\\. )`)), `the count of ${count - 1}`);
+    const heard = (await given())[before];
+    if (new RegExp(`^Move 1\\. White \\d+ seconds\\. Black ${count} seconds, running\\.$`).test(heard)) {
+      answered = true;
+      break;
+    }
+  }
+  assert.ok(answered, (await given()).join('\n'));
+  await until(() => has(/^Black out of time\. PRESS A KEY$/), 'the flag fall');
+  await page.keyboard.press('c');
+  await until(() => events(lines).includes('exit 1'), 'the end');
+  assert.equal((await given()).at(-1), 'Black out of time. PRESS A KEY');
+  assert.ok(events(lines).includes('key 99'), events(lines).join('\n'));
+  assert.deepEqual(lines.filter((line) => line.startsWith('page error')), []);
+  await context.close();
+});
+
 test('without --announce: no region, no timers, and c ends the turn; the Announce control turns it on', {timeout: 60_000}, async () => {
   const context = await shared.browser.newContext();
   await context.addInitScript(recordSpeech);
