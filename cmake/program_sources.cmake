@@ -5,6 +5,6 @@
 file(GLOB_RECURSE kalvendrome_platform_sources CONFIGURE_DEPENDS ${kalvendrome_src}/platform/*.cpp)
 file(GLOB kalvendrome_reader_sources CONFIGURE_DEPENDS ${kalvendrome_src}/reader/*.cpp)
 file(GLOB kalvendrome_program_sources CONFIGURE_DEPENDS
-  ${kalvendrome_src}/clock/*.cpp ${kalvendrome_src}/game/*.cpp ${kalvendrome_src}/screens/*.cpp
+  ${kalvendrome_src}/clock/*.cpp ${kalvendrome_src}/clock/methods/*.cpp ${kalvendrome_src}/game/*.cpp ${kalvendrome_src}/screens/*.cpp
   ${kalvendrome_src}/sound/*.cpp)
 set(kalvendrome_front_door_sources ${kalvendrome_src}/hosts/front_door.cpp)

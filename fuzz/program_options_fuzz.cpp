@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((rules.controls[0].stage_count == 0) != (rules.controls[1].stage_count == 0)) std::abort();
     if (rules.delay_seconds < 0 || rules.delay_seconds > 3600) std::abort();
     if (rules.bronstein_seconds < 0 || rules.bronstein_seconds > 3600) std::abort();
-    if (options.timing.delay_given != 0 && options.timing.bronstein_given != 0) std::abort();
+    if (timing_option_given(options.timing, "delay") && timing_option_given(options.timing, "bronstein")) std::abort();
     if (rules.overtime_limit_seconds < 0 || rules.overtime_limit_seconds > 546 * 60) std::abort();
     if ((rules.overtime_limit_seconds != 0 || rules.penalty_per_started_minute != 0) && options.word_game == 0)
         std::abort();

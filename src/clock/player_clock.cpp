@@ -2,10 +2,6 @@
 
 #include "platform/program/services.h"
 
-namespace {
-
-// Time stamps wrap at 32 bits; their differences are taken the same way, so
-// a clock keeps counting across the wrap instead of overflowing.
 int32_t wrapping_sub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
@@ -13,10 +9,14 @@ int32_t wrapping_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-}  // namespace
+int32_t counting_from(const player_clock& clock) { return clock.has_moved == 1 ? clock.turn_start : clock.first_start; }
+
+int32_t shown_seconds(const player_clock& clock) {
+    return static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
+}
 
 void update_shown_time(player_clock& clock, int32_t now) {
-    clock.elapsed = wrapping_sub(now, clock.has_moved == 1 ? clock.turn_start : clock.first_start);
+    clock.elapsed = wrapping_sub(now, counting_from(clock));
     if (clock.in_overtime == 0)
         clock.shown_total = wrapping_sub(clock.budget, clock.elapsed);
     else if (clock.has_moved == 0)
@@ -39,6 +39,4 @@ void format_time_text(const player_clock& clock, char* text) {
     format_text(text, shown_text_size, "%02d:%02d:%02ld", clock.hours, clock.minutes, static_cast<long>(clock.seconds));
 }
 
-void fold_into_budget(player_clock& clock) {
-    clock.budget = static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
-}
+void fold_into_budget(player_clock& clock) { clock.budget = shown_seconds(clock); }

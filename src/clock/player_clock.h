@@ -28,6 +28,18 @@ struct player_clock {
     int32_t shown_total;  // time left, or overtime, in seconds
 };
 
+// Time stamps wrap at 32 bits; their differences and sums are taken the
+// same way, so a clock keeps counting across the wrap instead of
+// overflowing.
+int32_t wrapping_sub(int32_t a, int32_t b);
+int32_t wrapping_add(int32_t a, int32_t b);
+
+// The stamp the clock counts from: its turn's start, or in its first turn
+// the game's.
+int32_t counting_from(const player_clock& clock);
+// hours, minutes and seconds as one number of seconds.
+int32_t shown_seconds(const player_clock& clock);
+
 void update_shown_time(player_clock& clock, int32_t now);
 // hours, minutes and seconds from shown_total.
 void split_shown_total(player_clock& clock);

@@ -1,8 +1,6 @@
-// The timing methods a tournament may ask for, beyond counting each
-// player's time down: time controls in stages with increments, a delay at
-// the start of each turn or Bronstein's, and Word Game Mode's penalty by
-// started minute and its cap on overtime. Set once at start from the
-// command line; all zero is the plain clock.
+// The timing methods' settings, as the command line gave them: one group of
+// fields for each method of the table in timing_methods.h, which alone reads
+// and writes them. Set once at start; all zero is the plain clock.
 #pragma once
 
 #include <cstdint>

@@ -32,18 +32,10 @@ void show_out_of_time(const player_clock& clock) {
     outtextxy(out_of_time_x, press_a_key_y, "PRESS A KEY");
 }
 
-[[noreturn]] void normal_flag_fall(const player_clock& clock) {
-    record_turn(clock, 0);
-    show_out_of_time(clock);
-    read_key();
-    closegraph();
-    exit_program(1);
-}
-
-// Word Game Mode's cap on overtime: the player loses on time, and the
-// report still tells both players' overtime and points.
-[[noreturn]] void overtime_cap_reached(player_clock& clock) {
-    flag_fall_tune();
+// The flag has fallen for good: the turn is recorded, and after a key the
+// game ends, in Word Game Mode with the report of both players' overtime
+// and points.
+[[noreturn]] void lose_on_time(player_clock& clock) {
     fold_into_budget(clock);
     clock.has_moved = 1;
     record_turn(clock, 0);
@@ -80,10 +72,7 @@ bool stop_at_zero(player_clock& clock, int32_t shown_before) {
 }
 
 // The time stamp at which the clock's time ran out.
-int32_t zero_moment(const player_clock& clock) {
-    uint32_t start = static_cast<uint32_t>(clock.has_moved == 1 ? clock.turn_start : clock.first_start);
-    return static_cast<int32_t>(start + static_cast<uint32_t>(clock.budget));
-}
+int32_t zero_moment(const player_clock& clock) { return wrapping_add(counting_from(clock), clock.budget); }
 
 // past_zero: the clock was stopped at zero after running past it; the
 // overtime then counts from the moment the time ran out, so the seconds
@@ -116,17 +105,21 @@ void redraw_second(player_clock& clock) {
 }
 
 void run_pass(player_clock& clock) {
-    int32_t previous_seconds = clock.seconds;
-    int32_t shown_before =
-        static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
+    const int32_t previous_seconds = clock.seconds;
+    const int32_t shown_before = shown_seconds(clock);
     update_shown_time(clock, counted_time_now(clock));
-    bool past_zero = stop_at_zero(clock, shown_before);
-    bool capped = stop_at_overtime_cap(clock);
+    const bool past_zero = stop_at_zero(clock, shown_before);
+    const int32_t counted_total = clock.shown_total;
+    // A method's flag rule (the cap on overtime) may set the clock.
+    const bool lost = lost_on_time(clock);
     if (clock.in_overtime == 1) clock.colour = overtime_colour;
-    if (clock.seconds != previous_seconds || capped) redraw_second(clock);
-    if (capped) overtime_cap_reached(clock);
+    if (clock.seconds != previous_seconds || clock.shown_total != counted_total || lost) redraw_second(clock);
+    if (lost) {
+        flag_fall_tune();
+        lose_on_time(clock);
+    }
 
-    if (flag_has_fallen(clock) == 1 && word_game_mode == 0) normal_flag_fall(clock);
+    if (flag_has_fallen(clock) == 1 && word_game_mode == 0) lose_on_time(clock);
     // Asked again on purpose: in Word Game Mode the flag-fall signal sounds
     // in pairs while the clock shows 00:00:00.
     if (flag_has_fallen(clock) == 1 && word_game_mode == 1 && clock.flag_fell_this_turn == 0)

@@ -29,7 +29,7 @@ void program_main(const program_options& options) {
     active_timing = active_options.timing.rules;
     if (active_options.timing.record_path[0] != '\0') {
         if (!open_record_file(active_options.timing.record_path)) exit_program(exit_cannot_create);
-        write_record_line(record_header);
+        write_record_header();
     }
     seed_random(static_cast<uint16_t>(time_now()));
 

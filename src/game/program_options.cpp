@@ -5,26 +5,14 @@
 
 program_options active_options{};
 
-const char program_options_help[] =
+namespace {
+
+const char help_before_methods[] =
     "  --help                this text\n"
-    "  --version             the version\n"
-    // Timing methods and the record of times.
-    "  --time-control=TC     each player's time as in PGN's TimeControl: SECONDS,\n"
-    "                        SECONDS+INCREMENT, MOVES/SECONDS or\n"
-    "                        MOVES/SECONDS+INCREMENT, stages joined by ':' (the last\n"
-    "                        lasts to the end), WHITE,BLACK for one each; the setup\n"
-    "                        then asks only its two options. FIDE classical:\n"
-    "                        --time-control=40/5400+30:1800+30, blitz:\n"
-    "                        --time-control=300+3, time odds: --time-control=300,180\n"
-    "  --delay=S             the first S seconds of each turn do not count\n"
-    "                        (--delay=5)\n"
-    "  --bronstein=S         the time a turn used, up to S seconds, is given back at\n"
-    "                        its end (--bronstein=5); not with --delay\n"
-    "  --penalty=minute      Word Game Mode: 10 points for each started minute of\n"
-    "                        overtime (kalvendrome --penalty=minute s)\n"
-    "  --overtime-limit=MIN  Word Game Mode: MIN minutes of overtime lose on time,\n"
-    "                        with the report and exit code 1\n"
-    "                        (kalvendrome --overtime-limit=10 s)\n"
+    "  --version             the version\n";
+// The timing methods' lines come from their table in between.
+const char help_after_methods[] =
+    // The record of times.
     "  --record=FILE         a CSV line for each turn as it ends: move, player,\n"
     "                        seconds used, left, overtime, added, penalty points\n"
     "                        added; written through at once (--record=game.csv)\n"
@@ -33,6 +21,19 @@ const char program_options_help[] =
     "                        words (the window through speech-dispatcher, the\n"
     "                        terminal as plain lines); during play c or C reads\n"
     "                        both clocks and the move without ending the turn\n";
+
+}  // namespace
+
+const char* program_options_help() {
+    // Room for every option's lines; made once, on the first call.
+    static char text[4096] = "";
+    if (text[0] == '\0') {
+        std::snprintf(text, sizeof text, "%s", help_before_methods);
+        const size_t length = append_timing_help(text, sizeof text, std::strlen(text));
+        std::snprintf(text + length, sizeof text - length, "%s", help_after_methods);
+    }
+    return text;
+}
 
 namespace {
 

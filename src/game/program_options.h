@@ -36,4 +36,4 @@ bool parse_program_options(int argc, const char* const* argv, program_options& o
                            size_t message_size);
 
 // The options part of --help: one line or more for each option.
-extern const char program_options_help[];
+const char* program_options_help();

@@ -1,6 +1,6 @@
-// The command line's timing options: time controls, the two delays, Word
-// Game Mode's tournament rules and the record of times. Read into fixed
-// fields; nothing is allocated.
+// The command line's timing options, one for each row of the table in
+// clock/timing_methods.h, and the record of times. Read into fixed fields;
+// nothing is allocated.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,7 @@ constexpr size_t record_path_size = 256;
 
 struct timing_options {
     timing_rules rules{};
-    int16_t delay_given = 0;
-    int16_t bronstein_given = 0;
+    uint16_t given = 0;                       // a bit for each row given, in the table's order
     char record_path[record_path_size] = "";  // empty: no record
 };
 
@@ -28,6 +27,9 @@ option_taken take_timing_option(const char* name, size_t name_length, const char
 // What the options ask of each other and of the mode, once all are read.
 bool check_timing_options(const timing_options& options, int16_t word_game, char* message, size_t message_size);
 
-// Reads TC (one control, or WHITE,BLACK) into the two controls; false with
-// the reason in message.
-bool parse_time_control(const char* text, time_control (&controls)[2], char* message, size_t message_size);
+// Whether the command line gave the method's option (its name without "--").
+bool timing_option_given(const timing_options& options, const char* option);
+
+// --help's lines for the methods, in the table's order, after the length
+// characters text holds already; never past size. Gives the new length.
+size_t append_timing_help(char* text, size_t size, size_t length);

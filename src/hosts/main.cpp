@@ -97,7 +97,7 @@ front_end_list front_end_names(const char* between) {
 int answered_by_the_front_door(program_command_line& command) {
     if (command.mode == command_line_mode::help) {
         std::fputs(usage_text, stdout);
-        std::fputs(program_options_help, stdout);
+        std::fputs(program_options_help(), stdout);
         std::fputs(usage_keys, stdout);
         // At least one space between the names and what follows.
         const int written = std::printf("  KALVENDROME_HOST=%s ", front_end_names("|").text);

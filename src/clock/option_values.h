@@ -1,0 +1,22 @@
+// Reading a timing option's value: decimal numbers within bounds, and the
+// one line that refuses a value. Nothing is allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The most a turn may earn or hold back from one method (an increment, a
+// delay), which keeps every sum of times well inside 32 bits.
+constexpr int32_t most_added_seconds = 3600;
+
+// Decimal digits only, no sign, at most `most`; advances text past them.
+bool read_number(const char*& text, int32_t most, int32_t& number);
+
+// A whole value that is a number from least to most.
+bool read_whole_number(const char* text, int32_t least, int32_t most, int32_t& number);
+
+// "--OPTION=VALUE: WHY" in message; gives false.
+bool refuse(char* message, size_t message_size, const char* option, const char* value, const char* why);
+
+// The seconds of a delay, 0 to 3600.
+bool read_delay_seconds(const char* option, const char* value, int32_t& seconds, char* message, size_t message_size);
