@@ -11,6 +11,8 @@ int32_t wrapping_add(int32_t a, int32_t b) {
 
 int32_t counting_from(const player_clock& clock) { return clock.has_moved == 1 ? clock.turn_start : clock.first_start; }
 
+const char* side_name(const player_clock& clock) { return (clock.side & 1) == 1 ? "Black" : "White"; }
+
 int32_t shown_seconds(const player_clock& clock) {
     return static_cast<int32_t>(clock.hours) * 3600 + static_cast<int32_t>(clock.minutes) * 60 + clock.seconds;
 }

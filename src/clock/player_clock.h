@@ -37,6 +37,8 @@ int32_t wrapping_add(int32_t a, int32_t b);
 // The stamp the clock counts from: its turn's start, or in its first turn
 // the game's.
 int32_t counting_from(const player_clock& clock);
+// "White" or "Black".
+const char* side_name(const player_clock& clock);
 // hours, minutes and seconds as one number of seconds.
 int32_t shown_seconds(const player_clock& clock);
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-const char* const side_names[2] = {"White", "Black"};
-
 // Room for the columns every row may add.
 constexpr size_t record_line_size = 256;
 
@@ -20,17 +18,6 @@ struct turn_timing {
 };
 
 turn_timing turn_timings[2] = {};
-
-// text's room past what it holds already.
-struct text_end {
-    char* at;
-    size_t room;
-};
-
-text_end end_of(char* text, size_t size) {
-    const size_t length = std::strlen(text);
-    return {text + length, size - length};
-}
 
 }  // namespace
 
@@ -64,7 +51,7 @@ int32_t counted_time_now(const player_clock& clock) {
     return counted;
 }
 
-bool lost_on_time(player_clock& clock) {
+bool apply_flag_rules(player_clock& clock) {
     bool lost = false;
     for (const timing_method* method : timing_methods)
         if (method->flag_rule != nullptr && method->flag_rule(clock)) lost = true;
@@ -87,13 +74,13 @@ void record_turn(const player_clock& clock, int32_t earned_seconds) {
     const int32_t left = clock.in_overtime == 1 ? 0 : shown;
     const int32_t overtime = clock.in_overtime == 1 ? shown : 0;
     char line[record_line_size];
-    format_text(line, sizeof line, "%ld,%s,%ld,%ld,%ld,%ld", static_cast<long>(timing.turns_ended),
-                side_names[clock.side & 1], static_cast<long>(wrapping_sub(timing.last_seen, timing.began)),
-                static_cast<long>(left), static_cast<long>(overtime), static_cast<long>(earned_seconds));
+    format_text(line, sizeof line, "%ld,%s,%ld,%ld,%ld,%ld", static_cast<long>(timing.turns_ended), side_name(clock),
+                static_cast<long>(wrapping_sub(timing.last_seen, timing.began)), static_cast<long>(left),
+                static_cast<long>(overtime), static_cast<long>(earned_seconds));
     for (const timing_method* method : timing_methods) {
         if (method->record_values == nullptr) continue;
-        const text_end end = end_of(line, sizeof line);
-        method->record_values(clock, end.at, end.room);
+        const size_t length = std::strlen(line);
+        method->record_values(clock, line + length, sizeof line - length);
     }
     write_record_line(line);
 }
@@ -103,8 +90,8 @@ void write_record_header() {
     format_text(line, sizeof line, "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added");
     for (const timing_method* method : timing_methods) {
         if (method->record_columns == nullptr) continue;
-        const text_end end = end_of(line, sizeof line);
-        format_text(end.at, end.room, "%s", method->record_columns);
+        const size_t length = std::strlen(line);
+        format_text(line + length, sizeof line - length, "%s", method->record_columns);
     }
     write_record_line(line);
 }

@@ -23,7 +23,7 @@ int32_t counted_time_now(const player_clock& clock);
 // The methods' flag rules, once the clock shows the time counted: they may
 // set it (a cap on overtime stops it there). Gives whether the player has
 // lost on time.
-bool lost_on_time(player_clock& clock);
+bool apply_flag_rules(player_clock& clock);
 
 // The time the ended turn earns (increment, Bronstein's give-back, the next
 // stage's time), to be added to the folded budget; nothing in overtime.

@@ -39,9 +39,9 @@ struct timing_method {
     // counted so far (time_now() for the first row).
     int32_t (*counted_time)(const player_clock& clock, int32_t now) = nullptr;
     // Every pass, once the clock shows the time counted: may set the clock
-    // (its shown_total and their split), as a cap on overtime stops it or a
-    // period given at zero starts it again, and gives whether the player
-    // has lost on time.
+    // (its shown_total and their split), as a cap on overtime stops it
+    // there or a period given at zero would start it again, and gives
+    // whether the player has lost on time.
     bool (*flag_rule)(player_clock& clock) = nullptr;
     // The seconds the ended turn earns; not asked of a clock in overtime,
     // nor when Esc ends the game.

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const side_names[2] = {"White", "Black"};
-
 constexpr uint8_t esc_code = 27;
 constexpr uint8_t lower_p_code = 112;
 constexpr uint8_t upper_p_code = 80;
@@ -111,7 +109,7 @@ void run_pass(player_clock& clock) {
     const bool past_zero = stop_at_zero(clock, shown_before);
     const int32_t counted_total = clock.shown_total;
     // A method's flag rule (the cap on overtime) may set the clock.
-    const bool lost = lost_on_time(clock);
+    const bool lost = apply_flag_rules(clock);
     if (clock.in_overtime == 1) clock.colour = overtime_colour;
     if (clock.seconds != previous_seconds || clock.shown_total != counted_total || lost) redraw_second(clock);
     if (lost) {
@@ -135,7 +133,7 @@ void start_turn(player_clock& clock) {
     draw_turn_bars(clock);
     clock.turn_start = time_now();
     begin_timed_turn(clock);
-    outtextxy(side_name_x(clock.side), side_name_y, side_names[clock.side & 1]);
+    outtextxy(side_name_x(clock.side), side_name_y, side_name(clock));
 
     char text[shown_text_size];
     format_time_text(clock, text);

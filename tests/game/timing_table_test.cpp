@@ -161,12 +161,15 @@ TEST(timing_table, every_row_reads_its_own_example_and_asks_for_a_value_by_it) {
     }
 }
 
-TEST(timing_table, rows_have_options_of_their_own) {
+TEST(timing_table, rows_have_options_of_their_own_and_whole_record_columns) {
     std::vector<std::string> options = {"help", "version", "record", "announce"};
     for (const timing_method* method : timing_methods) {
         SCOPED_TRACE(method->option);
         for (const std::string& other : options) EXPECT_NE(other, method->option);
         options.push_back(method->option);
+        // Columns without values, or values without names, would shift the
+        // record's later columns.
+        EXPECT_EQ(method->record_columns == nullptr, method->record_values == nullptr);
         // A row it cannot be given with that is no row would never refuse.
         if (method->not_with != nullptr) {
             bool found = false;
