@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -119,7 +120,7 @@ TEST(timing_methods, show_the_times_each_method_gives_at_chosen_instants) {
         scenario_outcome game = run_scenario(c.keys, c.arguments);
         EXPECT_EQ(game.result.exit_code, 2);
         for (const shown_at& at : c.expected) {
-            const long ms = static_cast<long>(at.seconds * 1000 + 0.5);
+            const long ms = std::lround(at.seconds * 1000);
             EXPECT_EQ(shown_time(game, ms, 0), at.white) << "at " << at.seconds << " s";
             EXPECT_EQ(shown_time(game, ms, 1), at.black) << "at " << at.seconds << " s";
         }
