@@ -33,15 +33,15 @@ void draw_text_in_colour(int16_t x, int16_t y, const char* text, int16_t colour)
     outtextxy(x, y, text);
 }
 
-void show_move_number(const player_clock& record) {
-    if (record.move_number > 1) {
+void show_move_number(const player_clock& clock) {
+    if (clock.move_number > 1) {
         setcolor(play_background_colour);
         settextstyle(triplex_font, horiz_dir, 1);
         settextjustify(centre_text, top_text);
         outtextxy(move_x, move_y, last_move_text);
     }
     char text[6];
-    format_text(text, sizeof text, "%03d", record.move_number);
+    format_text(text, sizeof text, "%03d", clock.move_number);
     std::memcpy(last_move_text, text, sizeof text);
     setcolor(move_colour);
     settextstyle(triplex_font, horiz_dir, 1);

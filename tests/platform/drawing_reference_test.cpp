@@ -26,7 +26,7 @@ struct reference_canvas {
     void clear() { std::fill(pixels.begin(), pixels.end(), uint8_t{0}); }
     void put(int x, int y, uint8_t colour) {
         if (x < 0 || x >= screen_width || y < 0 || y >= screen_height) return;
-        pixels[static_cast<size_t>(y * screen_width + x)] = colour & 0x0F;
+        pixels[static_cast<size_t>(y) * screen_width + x] = colour & 0x0F;
     }
 };
 
@@ -97,22 +97,22 @@ void clear_screen() { std::memset(pc().pixels, 0, sizeof pc().pixels); }
 
 class drawing_reference_test : public testing::Test {
 protected:
-    installed_fake_host fake;
-    std::mt19937 random{20240611};
-    reference_canvas expected;
+    installed_fake_host fake_;
+    std::mt19937 random_{20240611};
+    reference_canvas expected_;
     void SetUp() override { start_graphics(0); }
 
     // Mostly near the screen, some across its edges, a few far away.
     int coordinate(int size) {
-        switch (random() % 4) {
-        case 0: return static_cast<int>(random() % static_cast<unsigned>(size));
-        case 1: return static_cast<int>(random() % 40) - 20 + (random() % 2 ? 0 : size);
-        case 2: return static_cast<int>(random() % 2000) - 700;
-        default: return static_cast<int>(random());  // any int
+        switch (random_() % 4) {
+        case 0: return static_cast<int>(random_() % static_cast<unsigned>(size));
+        case 1: return static_cast<int>(random_() % 40) - 20 + (random_() % 2 ? 0 : size);
+        case 2: return static_cast<int>(random_() % 2000) - 700;
+        default: return static_cast<int>(random_());  // any int
         }
     }
     int near(int from) {
-        const int64_t moved = int64_t{from} + static_cast<int>(random() % 9) - 4;
+        const int64_t moved = int64_t{from} + static_cast<int>(random_() % 9) - 4;
         return static_cast<int>(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
     }
     int16_t short_coordinate(int size) { return static_cast<int16_t>(std::clamp(coordinate(size), -32768, 32767)); }
@@ -121,48 +121,48 @@ protected:
 TEST_F(drawing_reference_test, thin_lines_match_the_per_pixel_walk_anywhere) {
     for (int round = 0; round < 5000; ++round) {
         const int x1 = coordinate(screen_width), y1 = coordinate(screen_height);
-        const int x2 = random() % 3 == 0 ? near(x1) : coordinate(screen_width);
-        const int y2 = random() % 3 == 0 ? near(y1) : coordinate(screen_height);
-        expected.clear();
-        reference_styled_line(expected, x1, y1, x2, y2, 0xFFFF, false, 5);
+        const int x2 = random_() % 3 == 0 ? near(x1) : coordinate(screen_width);
+        const int y2 = random_() % 3 == 0 ? near(y1) : coordinate(screen_height);
+        expected_.clear();
+        reference_styled_line(expected_, x1, y1, x2, y2, 0xFFFF, false, 5);
         clear_screen();
         draw_line_pixels(x1, y1, x2, y2, 5);
-        ASSERT_TRUE(screen_is(expected.pixels)) << x1 << "," << y1 << " to " << x2 << "," << y2;
+        ASSERT_TRUE(screen_is(expected_.pixels)) << x1 << "," << y1 << " to " << x2 << "," << y2;
     }
 }
 
 TEST_F(drawing_reference_test, patterned_and_thick_lines_match_the_per_pixel_walk) {
     const uint16_t patterns[] = {0xFFFF, 0xCCCC, 0xF8F8, 0x1234, 0x8001};
     for (int round = 0; round < 5000; ++round) {
-        const uint16_t pattern = patterns[random() % 5];
-        const bool thick = random() % 2 == 0;
+        const uint16_t pattern = patterns[random_() % 5];
+        const bool thick = random_() % 2 == 0;
         const int16_t x1 = short_coordinate(screen_width), y1 = short_coordinate(screen_height);
         const int16_t x2 = short_coordinate(screen_width), y2 = short_coordinate(screen_height);
-        expected.clear();
-        reference_styled_line(expected, x1, y1, x2, y2, pattern, thick, 12);
+        expected_.clear();
+        reference_styled_line(expected_, x1, y1, x2, y2, pattern, thick, 12);
         clear_screen();
         setcolor(12);
         setlinestyle(4, pattern, thick ? 3 : 1);
         line(x1, y1, x2, y2);
-        ASSERT_TRUE(screen_is(expected.pixels))
+        ASSERT_TRUE(screen_is(expected_.pixels))
             << x1 << "," << y1 << " to " << x2 << "," << y2 << " pattern " << pattern << (thick ? " thick" : "");
     }
 }
 
 TEST_F(drawing_reference_test, pattern_fills_match_the_tile_bit_of_each_pixel) {
     for (int round = 0; round < 2000; ++round) {
-        const int pattern = static_cast<int>(random() % (fill_pattern_count + 1));
-        const int colour = static_cast<int>(random() % 16);
+        const int pattern = static_cast<int>(random_() % (fill_pattern_count + 1));
+        const int colour = static_cast<int>(random_() % 16);
         const int16_t left = short_coordinate(screen_width), right = short_coordinate(screen_width);
         const int16_t top = short_coordinate(screen_height), bottom = short_coordinate(screen_height);
         setfillstyle(static_cast<int16_t>(pattern), static_cast<int16_t>(colour));
-        expected.clear();
+        expected_.clear();
         for (int y = std::max(0, int{std::min(top, bottom)}); y <= std::min(479, int{std::max(top, bottom)}); ++y)
             for (int x = std::max(0, int{std::min(left, right)}); x <= std::min(639, int{std::max(left, right)}); ++x)
-                expected.put(x, y, fill_colour_at(x, y));
+                expected_.put(x, y, fill_colour_at(x, y));
         clear_screen();
         bar(left, top, right, bottom);
-        ASSERT_TRUE(screen_is(expected.pixels))
+        ASSERT_TRUE(screen_is(expected_.pixels))
             << "pattern " << pattern << " at " << left << "," << top << " to " << right << "," << bottom;
     }
 }

@@ -44,7 +44,7 @@ pixel_set drawn_glyph(int font, int size, char code, int x, int baseline) {
 
 class glyph_pixels_test : public testing::Test {
 protected:
-    installed_fake_host fake;
+    installed_fake_host fake_;
     void SetUp() override { start_graphics(paper); }
 };
 

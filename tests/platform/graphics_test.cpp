@@ -55,7 +55,7 @@ const char not_initialized_message[] = "BGI Error: Graphics not initialized (use
 
 class graphics_test : public testing::Test {
 protected:
-    installed_fake_host fake;
+    installed_fake_host fake_;
     void SetUp() override { start_graphics(3); }
 };
 
@@ -168,7 +168,7 @@ TEST_F(graphics_test, shapes_past_the_edges_are_clipped_exactly) {
                 for (int x = 0; x < screen_width; ++x) {
                     const int from_x = x - shift.first, from_y = y - shift.second;
                     const bool had = from_x >= 0 && from_x < screen_width && from_y >= 0 && from_y < screen_height;
-                    const uint8_t expected = had ? whole[static_cast<size_t>(from_y * screen_width + from_x)] : 0;
+                    const uint8_t expected = had ? whole[static_cast<size_t>(from_y) * screen_width + from_x] : 0;
                     ASSERT_EQ(pixel_at(x, y), expected) << "at " << x << "," << y;
                 }
         }
@@ -404,7 +404,7 @@ TEST_F(graphics_test, line_style_pattern_and_thickness_apply_to_line) {
 TEST_F(graphics_test, start_up_resets_every_setting_and_closegraph_restores_the_text_screen) {
     EXPECT_EQ(pc().mode, video_mode::graphics);
     EXPECT_EQ(pc().background_colour, 3);
-    EXPECT_EQ(fake.front_end.mode_changes, (std::vector<mode_change>{{video_mode::graphics, 3}}));
+    EXPECT_EQ(fake_.front_end.mode_changes, (std::vector<mode_change>{{video_mode::graphics, 3}}));
 
     setcolor(4);
     setfillstyle(alternating_fill, 2);
@@ -429,7 +429,7 @@ TEST_F(graphics_test, start_up_resets_every_setting_and_closegraph_restores_the_
     EXPECT_EQ(pc().cursor_column, 0);
     EXPECT_TRUE(pc().cursor_visible);
     EXPECT_EQ(pc().text_attribute, 0x07);
-    EXPECT_EQ(fake.front_end.mode_changes.back(), (mode_change{video_mode::text, 0}));
+    EXPECT_EQ(fake_.front_end.mode_changes.back(), (mode_change{video_mode::text, 0}));
 
     start_graphics(15);
     EXPECT_EQ(pc().background_colour, 15);

@@ -69,7 +69,7 @@ int stroke_width_units(const stroke_font& font, const char* text) {
 
 class text_test : public testing::Test {
 protected:
-    installed_fake_host fake;
+    installed_fake_host fake_;
     void SetUp() override {
         start_graphics(background);
         fill_screen(background);
@@ -293,7 +293,7 @@ TEST_F(text_test, bitmap_font_puts_each_glyph_in_an_8x8_cell_leaving_clear_bits_
     draw({default_font, 1}, 260, 30, "Word Game Mode", 5);
     for (int row = 0; row < 8; ++row)
         for (int column = 0; column < 8; ++column) {
-            const bool set = (font_8x8['W'][row] & (0x80 >> column)) != 0;
+            const bool set = (font_8x8[uint8_t{'W'}][row] & (0x80 >> column)) != 0;
             EXPECT_EQ(pc().pixels[(30 + row) * screen_width + 260 + column], set ? 5 : 3) << row << "," << column;
         }
     // Nothing above, below or left of the row of cells.
@@ -332,7 +332,7 @@ TEST_F(text_test, bitmap_font_justification_uses_a_box_8_pixels_per_character_an
 TEST(bitmap_fonts, follow_code_page_437) {
     for (int row = 0; row < 8; ++row) {
         EXPECT_EQ(font_8x8[0][row], 0);
-        EXPECT_EQ(font_8x8[' '][row], 0);
+        EXPECT_EQ(font_8x8[uint8_t{' '}][row], 0);
         EXPECT_EQ(font_8x8[219][row], 0xFF);                   // full block
         EXPECT_EQ(font_8x8[220][row], row < 4 ? 0x00 : 0xFF);  // lower half block
         EXPECT_EQ(font_8x8[179][row], font_8x8[179][0]);       // vertical box line
@@ -362,7 +362,7 @@ TEST_F(text_test, outtextxy_before_graphics_ends_the_program_with_the_library_me
     } catch (const program_ended& ended) {
         EXPECT_EQ(ended.exit_code, 255);
     }
-    EXPECT_EQ(fake.front_end.stdout_text, "BGI Error: Graphics not initialized (use 'initgraph')\n");
+    EXPECT_EQ(fake_.front_end.stdout_text, "BGI Error: Graphics not initialized (use 'initgraph')\n");
 }
 
 }  // namespace

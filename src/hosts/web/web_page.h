@@ -1,5 +1,8 @@
 // What the page's JavaScript (web_library.js) gives the host. Times are
-// milliseconds of the page's monotonic clock.
+// milliseconds of the page's monotonic clock. kv_ marks the calls that
+// library gives the program: emscripten's library functions share one
+// global namespace with the page's glue code, and the prefix keeps ours
+// apart from it.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t esc_code = 27;
 // How long one blocking read asks the front end to wait before asking again.
 constexpr int64_t key_wait_slice_ms = 3600 * 1000;
 
@@ -68,7 +67,7 @@ uint8_t take_key_code() {
     }
     // Once input has ended for good every read is Esc, so the program
     // leaves through its own paths instead of waiting for ever.
-    uint8_t code = pc().keys.count > 0 ? pop_key_code() : esc_code;
+    uint8_t code = pc().keys.count > 0 ? pop_key_code() : esc_key_code;
     note_activity();
     front_end.key_taken(code);
     return code;

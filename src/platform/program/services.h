@@ -30,6 +30,9 @@ void hide_cursor();
 void read_line(char* buffer, size_t size);
 int32_t parse_number(const char* text);
 
+// What read_key gives for the Esc key.
+constexpr uint8_t esc_key_code = 27;
+
 uint8_t read_key();       // waits; an extended key gives 0, then its code
 uint8_t read_key_echo();  // the same, echoed at the cursor
 int16_t key_available();  // nonzero if a code waits
