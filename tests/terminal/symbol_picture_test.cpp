@@ -76,6 +76,16 @@ struct written_block {
     uint32_t paper;
 };
 
+// The direct colours an SGR sequence's numbers set, into ink and paper.
+void take_direct_colours(const std::vector<int>& numbers, uint32_t& ink, uint32_t& paper) {
+    for (size_t i = 0; i + 4 < numbers.size(); ++i)
+        if ((numbers[i] == 38 || numbers[i] == 48) && numbers[i + 1] == 2) {
+            const uint32_t rgb = static_cast<uint32_t>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
+            (numbers[i] == 38 ? ink : paper) = rgb;
+            i += 4;
+        }
+}
+
 std::vector<written_block> lower_blocks(const std::string& out) {
     std::vector<written_block> blocks;
     uint32_t ink = 0, paper = 0;
@@ -99,13 +109,7 @@ std::vector<written_block> lower_blocks(const std::string& out) {
                 numbers.push_back(std::stoi(out.substr(from, stop - from)));
                 from = stop + 1;
             }
-            for (size_t i = 0; i + 4 < numbers.size(); ++i)
-                if ((numbers[i] == 38 || numbers[i] == 48) && numbers[i + 1] == 2) {
-                    const uint32_t rgb =
-                        static_cast<uint32_t>(numbers[i + 2] << 16 | numbers[i + 3] << 8 | numbers[i + 4]);
-                    (numbers[i] == 38 ? ink : paper) = rgb;
-                    i += 4;
-                }
+            take_direct_colours(numbers, ink, paper);
         }
         at = end + 1;
     }
@@ -121,10 +125,10 @@ TEST(symbol_picture, two_colour_cells_keep_their_colours) {
 
     // Rows of cells 10 and 12: the lowest three lines in one colour, the
     // rest in another.
-    const auto paint = [&](int cell_row, int cell_column, uint8_t lower, uint8_t upper) {
+    const auto paint = [&screen](int cell_row, int cell_column, uint8_t lower, uint8_t upper) {
         for (int line = 0; line < 8; ++line)
             for (int x = 0; x < 8; ++x)
-                frame[static_cast<size_t>((cell_row * 8 + line) * screen_width + cell_column * 8 + x)] =
+                screen.frame[static_cast<size_t>(cell_row * 8 + line) * screen_width + cell_column * 8 + x] =
                     line >= 5 ? lower : upper;
     };
     paint(10, 10, red, blue);
@@ -148,7 +152,7 @@ TEST(symbol_picture, block_letters_keep_their_ink) {
     std::vector<uint8_t> frame(screen_width * screen_height, white);
     // A white-on-green cell of the picture just left of the letters.
     for (int y = 80; y < 88; ++y)
-        for (int x = 80; x < 88; ++x) frame[static_cast<size_t>(y * screen_width + x)] = y < 85 ? green : white;
+        for (int x = 80; x < 88; ++x) frame[static_cast<size_t>(y) * screen_width + x] = y < 85 ? green : white;
     std::vector<row_span> changes(screen_height, row_span{0, screen_width});
     text_overlay overlay;
     overlay.columns = 80;
@@ -167,6 +171,28 @@ TEST(symbol_picture, block_letters_keep_their_ink) {
     const std::string after = out.substr(cell);
     EXPECT_LT(after.find("▀"), after.find("▄")) << after;
     EXPECT_NE(after.find("38;5;34"), std::string::npos) << "green ink for the letters: " << after;
+}
+
+// Columns left..right-1 of rows top..bottom-1.
+struct frame_area {
+    int left, top, right, bottom;
+};
+
+// The area of frame in a random 8x8 tile of one or two colours, told in
+// changes, and a pixel of colour 14 five right of and three below its top
+// left corner, in the area or not.
+void fill_with_tile(std::mt19937& random, std::vector<uint8_t>& frame, std::vector<row_span>& changes,
+                    frame_area area) {
+    uint8_t tile[8][8];
+    const uint8_t ink = static_cast<uint8_t>(1 + random() % 15), other = static_cast<uint8_t>(random() % 16);
+    for (auto& line : tile)
+        for (uint8_t& pixel : line) pixel = random() % 3 == 0 ? ink : random() % 4 == 0 ? other : 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x)
+            frame[static_cast<size_t>(y) * screen_width + x] = tile[y % 8][x % 8];
+        changes[static_cast<size_t>(y)] = {static_cast<int16_t>(area.left), static_cast<int16_t>(area.right)};
+    }
+    frame[static_cast<size_t>(area.top + 3) * screen_width + area.left + 5] = 14;
 }
 
 // Fill patterns repeat every few cells, and cells made of the same pixels
@@ -191,16 +217,7 @@ TEST(symbol_picture, alike_cells_are_written_as_if_each_was_worked_out) {
         // pixels over them; the first update draws them all, the later
         // ones a new area each, at the edges too.
         const auto fill = [&](int left, int top, int right, int bottom) {
-            uint8_t tile[8][8];
-            const uint8_t ink = static_cast<uint8_t>(1 + random() % 15), other = static_cast<uint8_t>(random() % 16);
-            for (auto& line : tile)
-                for (uint8_t& pixel : line) pixel = random() % 3 == 0 ? ink : random() % 4 == 0 ? other : 0;
-            for (int y = top; y < bottom; ++y) {
-                for (int x = left; x < right; ++x)
-                    frame[static_cast<size_t>(y * screen_width + x)] = tile[y % 8][x % 8];
-                changes[static_cast<size_t>(y)] = {static_cast<int16_t>(left), static_cast<int16_t>(right)};
-            }
-            frame[static_cast<size_t>((top + 3) * screen_width + left + 5)] = 14;
+            fill_with_tile(random, frame, changes, {left, top, right, bottom});
         };
         for (int update = 0; update < 6; ++update) {
             if (update > 0)
@@ -241,7 +258,7 @@ TEST(symbol_picture, a_change_shows_in_the_cells_it_thickens_into) {
             // A line at row 200 + y, two cells long, its end at the right end
             // of a cell or not.
             const int row = 200 + y, left = 300 + y % 7, right = left + 24;
-            for (int x = left; x < right; ++x) frame[static_cast<size_t>(row * screen_width + x)] = 14;
+            for (int x = left; x < right; ++x) frame[static_cast<size_t>(row) * screen_width + x] = 14;
             std::vector<row_span> told_changes(screen_height, row_span{0, 0});
             told_changes[static_cast<size_t>(row)] = {static_cast<int16_t>(left), static_cast<int16_t>(right)};
             told->update(frame.data(), told_changes.data(), 0, told_writer, nullptr);

@@ -31,9 +31,12 @@
 // Every library is loaded so: a table of pointers made from a list of its
 // calls' names, each with the type of the call's own declaration, looked
 // up by name once the library is open (a missing call stays null).
+// The pointer's name is the argument itself, which no parentheses can
+// enclose.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KALVENDROME_CALL_POINTER(name) decltype(&::name) name = nullptr;
 #define KALVENDROME_CALL_LOOKUP(table, library, name) \
-    table.name = reinterpret_cast<decltype(table.name)>(dlsym(library, #name));
+    (table).name = reinterpret_cast<decltype((table).name)>(dlsym(library, #name));
 
 struct sdl_functions {
     KALVENDROME_SDL_FUNCTIONS(KALVENDROME_CALL_POINTER)

@@ -70,13 +70,80 @@ command_line refused(std::string why) {
     return result;
 }
 
+// Where the script comes from: checked once the whole line is read.
+struct script_source {
+    std::optional<std::string> text;  // --keys
+    std::optional<std::string> path;  // --script
+};
+
+// An option of its own name and value: "--name value" or "--name=value"
+// (no value yet for the first).
+struct option_argument {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+option_argument split_option(const std::string& argument) {
+    const size_t equals = argument.find('=');
+    if (equals == std::string::npos) return {argument, std::nullopt};
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+bool is_option_with_value(const std::string& name) {
+    static const char* const with_values[] = {"--keys", "--script", "--log",         "--shots",
+                                              "--wav",  "--limit",  "--clock-origin"};
+    bool known = false;
+    for (const char* option : with_values) known = known || name == option;
+    return known;
+}
+
+// One option with its value taken into options or script; what is wrong
+// with the value otherwise.
+std::optional<std::string> take_option(const std::string& name, const std::string& value, sim_options& options,
+                                       script_source& script) {
+    if (name == "--keys") {
+        script.text = value;
+    } else if (name == "--script") {
+        if (value.empty()) return "option '--script' needs a file name";
+        script.path = value;
+    } else if (name == "--log") {
+        if (value.empty()) return "option '--log' needs a file name";
+        options.log_path = value;
+    } else if (name == "--shots") {
+        if (value.empty()) return "option '--shots' needs a folder";
+        options.shots_dir = value;
+    } else if (name == "--wav") {
+        if (value.empty()) return "option '--wav' needs a file name";
+        options.wav_path = value;
+    } else if (name == "--limit") {
+        if (!parse_seconds_as_ms(value, false, options.limit_ms))
+            return "bad number of seconds '" + value + "' for --limit";
+    } else {
+        int64_t origin_ms = 0;
+        if (!parse_seconds_as_ms(value, true, origin_ms))
+            return "bad number of seconds '" + value + "' for --clock-origin";
+        options.clock_origin_seconds = 0;
+        options.clock_origin_ms = origin_ms;
+    }
+    return std::nullopt;
+}
+
+// The script the options named, into options.script.
+command_line with_script(command_line result, const script_source& script) {
+    if (script.text && script.path) return refused("options '--keys' and '--script' cannot both be given");
+    if (script.text) result.options.script = *script.text;
+    std::string reason;
+    if (script.path && !read_script_file(*script.path, result.options.script, reason))
+        return refused("cannot read the script file '" + *script.path + "': " + reason);
+    return result;
+}
+
 }  // namespace
 
 command_line parse_command_line(const std::vector<std::string>& arguments) {
     command_line result;
     sim_options& options = result.options;
-    std::optional<std::string> inline_script;
-    std::optional<std::string> script_path;
+    script_source script;
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -99,53 +166,14 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
         if (!argument.starts_with("--"))
             return refused("unexpected argument '" + argument + "' (the program's own go after --)");
 
-        // Both "--name value" and "--name=value".
-        std::string name = argument;
-        std::optional<std::string> value;
-        if (size_t equals = argument.find('='); equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
+        option_argument option = split_option(argument);
+        if (!is_option_with_value(option.name)) return refused("unknown option '" + option.name + "'");
+        if (!option.value) {
+            if (i + 1 >= arguments.size()) return refused("option '" + option.name + "' needs a value");
+            option.value = arguments[++i];
         }
-        static const char* const with_values[] = {"--keys", "--script", "--log",         "--shots",
-                                                  "--wav",  "--limit",  "--clock-origin"};
-        bool known = false;
-        for (const char* option : with_values) known = known || name == option;
-        if (!known) return refused("unknown option '" + name + "'");
-        if (!value) {
-            if (i + 1 >= arguments.size()) return refused("option '" + name + "' needs a value");
-            value = arguments[++i];
-        }
-
-        if (name == "--keys") {
-            inline_script = *value;
-        } else if (name == "--script") {
-            if (value->empty()) return refused("option '--script' needs a file name");
-            script_path = *value;
-        } else if (name == "--log") {
-            if (value->empty()) return refused("option '--log' needs a file name");
-            options.log_path = *value;
-        } else if (name == "--shots") {
-            if (value->empty()) return refused("option '--shots' needs a folder");
-            options.shots_dir = *value;
-        } else if (name == "--wav") {
-            if (value->empty()) return refused("option '--wav' needs a file name");
-            options.wav_path = *value;
-        } else if (name == "--limit") {
-            if (!parse_seconds_as_ms(*value, false, options.limit_ms))
-                return refused("bad number of seconds '" + *value + "' for --limit");
-        } else {
-            int64_t origin_ms = 0;
-            if (!parse_seconds_as_ms(*value, true, origin_ms))
-                return refused("bad number of seconds '" + *value + "' for --clock-origin");
-            options.clock_origin_seconds = 0;
-            options.clock_origin_ms = origin_ms;
-        }
+        if (std::optional<std::string> wrong = take_option(option.name, *option.value, options, script))
+            return refused(std::move(*wrong));
     }
-
-    if (inline_script && script_path) return refused("options '--keys' and '--script' cannot both be given");
-    if (inline_script) options.script = *inline_script;
-    std::string reason;
-    if (script_path && !read_script_file(*script_path, options.script, reason))
-        return refused("cannot read the script file '" + *script_path + "': " + reason);
-    return result;
+    return with_script(std::move(result), script);
 }

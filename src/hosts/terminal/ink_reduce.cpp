@@ -123,6 +123,53 @@ void merge_rows(uint8_t* upper, const uint8_t* lower, int width, uint8_t backgro
     }
 }
 
+// The pixels' colours counted, and a bit c set for each colour c among them.
+struct colour_counts {
+    uint8_t counts[16] = {};
+    uint16_t present = 0;
+};
+
+colour_counts counted_colours(const uint8_t* band, int width, span columns, int row_count) {
+    colour_counts counted;
+    for (int y = 0; y < row_count; ++y) {
+        const uint8_t* row = band + static_cast<ptrdiff_t>(y) * width;
+        for (int x = columns.first; x < columns.end; ++x) {
+            const uint8_t colour = row[x];
+            ++counted.counts[colour];
+            counted.present = static_cast<uint16_t>(counted.present | (1u << colour));
+        }
+    }
+    return counted;
+}
+
+// The screen's background is the paper wherever it shows; elsewhere the
+// most common colour is (the lowest number among equals).
+int paper_among(const colour_counts& counted, uint8_t background) {
+    if (counted.counts[background] != 0) return background;
+    int paper = background;
+    int best = -1;
+    for (uint16_t left = counted.present; left != 0; left = static_cast<uint16_t>(left & (left - 1))) {
+        const int colour = __builtin_ctz(left);
+        if (counted.counts[colour] > best) {
+            best = counted.counts[colour];
+            paper = colour;
+        }
+    }
+    return paper;
+}
+
+// Of the colours that are not the paper, the most common (the lowest
+// number among equals); the paper when there is none.
+int ink_among(const colour_counts& counted, int paper) {
+    int ink = -1;
+    for (uint16_t left = static_cast<uint16_t>(counted.present & ~(1u << paper)); left != 0;
+         left = static_cast<uint16_t>(left & (left - 1))) {
+        const int colour = __builtin_ctz(left);
+        if (ink < 0 || counted.counts[colour] > counted.counts[ink]) ink = colour;
+    }
+    return ink >= 0 ? ink : paper;
+}
+
 // The merged colour of the pixels columns x rows of band, a buffer of
 // already emboldened colours width pixels a row.
 uint8_t merged_colour(const uint8_t* band, int width, span columns, int row_count, uint8_t background) {
@@ -137,38 +184,11 @@ uint8_t merged_colour(const uint8_t* band, int width, span columns, int row_coun
             return std::max(upper, lower);
         }
     }
-    uint8_t counts[16] = {};
-    uint16_t present = 0;  // bit c: colour c is among the pixels
-    for (int y = 0; y < row_count; ++y) {
-        const uint8_t* row = band + static_cast<ptrdiff_t>(y) * width;
-        for (int x = columns.first; x < columns.end; ++x) {
-            const uint8_t colour = row[x];
-            ++counts[colour];
-            present = static_cast<uint16_t>(present | (1u << colour));
-        }
-    }
+    const colour_counts counted = counted_colours(band, width, columns, row_count);
+    const uint16_t present = counted.present;
     // One colour: the usual case, nothing to weigh.
     if ((present & (present - 1)) == 0) return static_cast<uint8_t>(present == 0 ? background : __builtin_ctz(present));
-    // The screen's background is the paper wherever it shows; elsewhere the
-    // most common colour is (the lowest number among equals).
-    int paper = background;
-    if (counts[background] == 0) {
-        int best = -1;
-        for (uint16_t left = present; left != 0; left = static_cast<uint16_t>(left & (left - 1))) {
-            const int colour = __builtin_ctz(left);
-            if (counts[colour] > best) {
-                best = counts[colour];
-                paper = colour;
-            }
-        }
-    }
-    int ink = -1;
-    for (uint16_t left = static_cast<uint16_t>(present & ~(1u << paper)); left != 0;
-         left = static_cast<uint16_t>(left & (left - 1))) {
-        const int colour = __builtin_ctz(left);
-        if (ink < 0 || counts[colour] > counts[ink]) ink = colour;
-    }
-    return static_cast<uint8_t>(ink >= 0 ? ink : paper);
+    return static_cast<uint8_t>(ink_among(counted, paper_among(counted, background)));
 }
 
 }  // namespace
@@ -200,7 +220,7 @@ void reduce_ink_wins(const indexed_picture& source, int target_width, int target
     for (int y = area.top; y < area.bottom; ++y) {
         const span rows = axis_footprint(y, source.height, target_height);
         const int row_count = rows.end - rows.first;
-        band.resize(static_cast<size_t>(row_count * width));
+        band.resize(static_cast<size_t>(row_count) * width);
         for (int source_y = rows.first; source_y < rows.end; ++source_y)
             embolden_row(source, first_x, width, source_y, background, reach,
                          band.data() + static_cast<ptrdiff_t>(source_y - rows.first) * width);

@@ -184,10 +184,10 @@ public:
         box_ = fit_picture(size.columns, size.rows, size.cell_width, size.cell_height, screen_width, screen_height);
         columns_ = std::max(size.columns, 1);
         rows_ = std::max(size.rows, 1);
-        picture_.assign(static_cast<size_t>(box_.columns * box_.rows), symbol_cell{U' ', 0, 0, false});
+        picture_.assign(static_cast<size_t>(box_.columns) * box_.rows, symbol_cell{U' ', 0, 0, false});
         column_reads_.clear();
         row_reads_.clear();
-        shown_.assign(static_cast<size_t>(columns_ * rows_), symbol_cell{U' ', 0, 0, false});
+        shown_.assign(static_cast<size_t>(columns_) * rows_, symbol_cell{U' ', 0, 0, false});
         everything_changed_ = true;
         writer.set_depth(depth_);
         writer.set_pen(default_pen);
@@ -200,60 +200,19 @@ public:
                 const text_overlay* overlay) override {
         changes_ = changes;
         const indexed_picture source{frame, screen_width, screen_height};
-        const int target_width = box_.columns * symbol_pixels;
-        const int target_height = box_.rows * symbol_pixels;
-        std::vector<bool>& dirty = dirty_;
-        dirty.resize(static_cast<size_t>(box_.columns));
         // Cleared as they are sent: a second of play looks at a few rows.
-        if (worked_.size() != static_cast<size_t>(columns_ * rows_) ||
-            worked_rows_.size() != static_cast<size_t>(rows_)) {
-            worked_.assign(static_cast<size_t>(columns_ * rows_), 0);
+        const size_t cells = static_cast<size_t>(columns_) * rows_;
+        if (worked_.size() != cells || worked_rows_.size() != static_cast<size_t>(rows_)) {
+            worked_.assign(cells, 0);
             worked_rows_.assign(static_cast<size_t>(rows_), 0);
         }
-        prepare_reads(source, target_width, target_height);
-        ++alike_generation_;
-        for (int row = 0; row < box_.rows; ++row) {
-            int first_dirty = 0, end_dirty = 0;
-            if (!mark_dirty_cells(row, dirty, first_dirty, end_dirty)) continue;
-            if (share_alike_) take_out_alike_cells(source, row, dirty, first_dirty, end_dirty);
-            for (int column = first_dirty; column < end_dirty;) {
-                if (!dirty[static_cast<size_t>(column)]) {
-                    ++column;
-                    continue;
-                }
-                int end = column;
-                while (end < end_dirty && dirty[static_cast<size_t>(end)]) dirty[static_cast<size_t>(end++)] = false;
-                look_up_cells(source, target_width, target_height, row, column, end, paper);
-                column = end;
-            }
-        }
-        work_out_unknown_cells();
+        work_out_changed_cells(source, paper);
         const bool paper_changed = paper != paper_;
         paper_ = paper;
-        const size_t cells = static_cast<size_t>(columns_ * rows_);
         // Texts that do not fit this terminal are not shown.
         overlay_ = overlay != nullptr && overlay->cells.size() == cells ? overlay : nullptr;
-        if (everything_changed_ || paper_changed || (overlay != nullptr && !had_overlay_)) {
-            // Around the picture the terminal shows the screen's paper, not
-            // its own background.
-            for (int row = 0; row < rows_; ++row)
-                for (int column = 0; column < columns_; ++column)
-                    if (!inside_box(row, column)) mark_worked(row, column);
-        }
-        if ((overlay_ != nullptr) != had_overlay_ || (overlay != nullptr) != had_texts_) {
-            std::fill(worked_.begin(), worked_.end(), 1);
-            std::fill(worked_rows_.begin(), worked_rows_.end(), 1);
-        } else if (overlay_ != nullptr) {
-            // Where the texts changed: a new second changes one.
-            const cell_box& changed = overlay_->changed;
-            const int left = std::max(changed.left, 0), right = std::min(changed.left + changed.columns, columns_);
-            for (int row = std::max(changed.top, 0); row < std::min(changed.top + changed.rows, rows_) && left < right;
-                 ++row) {
-                std::fill(worked_.begin() + row * columns_ + left, worked_.begin() + row * columns_ + right,
-                          uint8_t{1});
-                worked_rows_[static_cast<size_t>(row)] = 1;
-            }
-        }
+        if (everything_changed_ || paper_changed || (overlay != nullptr && !had_overlay_)) mark_around_box();
+        mark_texts(overlay != nullptr);
         had_overlay_ = overlay_ != nullptr;
         had_texts_ = overlay != nullptr;
         everything_changed_ = false;
@@ -288,6 +247,58 @@ private:
         return first < end;
     }
 
+    // The picture's cells whose pixels changed, worked out again.
+    void work_out_changed_cells(const indexed_picture& source, uint8_t paper) {
+        const int target_width = box_.columns * symbol_pixels;
+        const int target_height = box_.rows * symbol_pixels;
+        std::vector<bool>& dirty = dirty_;
+        dirty.resize(static_cast<size_t>(box_.columns));
+        prepare_reads(source, target_width, target_height);
+        ++alike_generation_;
+        for (int row = 0; row < box_.rows; ++row) {
+            int first_dirty = 0, end_dirty = 0;
+            if (!mark_dirty_cells(row, dirty, first_dirty, end_dirty)) continue;
+            if (share_alike_) take_out_alike_cells(source, row, dirty, first_dirty, end_dirty);
+            for (int column = first_dirty; column < end_dirty;) {
+                if (!dirty[static_cast<size_t>(column)]) {
+                    ++column;
+                    continue;
+                }
+                int end = column;
+                while (end < end_dirty && dirty[static_cast<size_t>(end)]) dirty[static_cast<size_t>(end++)] = false;
+                look_up_cells(source, target_width, target_height, row, column, end, paper);
+                column = end;
+            }
+        }
+        work_out_unknown_cells();
+    }
+
+    // Around the picture the terminal shows the screen's paper, not its own
+    // background.
+    void mark_around_box() {
+        for (int row = 0; row < rows_; ++row)
+            for (int column = 0; column < columns_; ++column)
+                if (!inside_box(row, column)) mark_worked(row, column);
+    }
+
+    // The cells the texts change: all of them when texts come or go (or
+    // stop fitting), else where they changed (a new second changes one).
+    void mark_texts(bool texts_given) {
+        if ((overlay_ != nullptr) != had_overlay_ || texts_given != had_texts_) {
+            std::fill(worked_.begin(), worked_.end(), 1);
+            std::fill(worked_rows_.begin(), worked_rows_.end(), 1);
+            return;
+        }
+        if (overlay_ == nullptr) return;
+        const cell_box& changed = overlay_->changed;
+        const int left = std::max(changed.left, 0), right = std::min(changed.left + changed.columns, columns_);
+        for (int row = std::max(changed.top, 0); row < std::min(changed.top + changed.rows, rows_) && left < right;
+             ++row) {
+            std::fill(worked_.begin() + row * columns_ + left, worked_.begin() + row * columns_ + right, uint8_t{1});
+            worked_rows_[static_cast<size_t>(row)] = 1;
+        }
+    }
+
     // The source pixels each column and row of cells is made from, and how
     // (kind: cells of one kind map alike; -1 at the picture's edge).
     struct source_reads {
@@ -315,8 +326,8 @@ private:
                     const auto [from, to] = footprint_of(cell * symbol_pixels + pixel);
                     first = std::min(first, from);
                     end = std::max(end, to);
-                    mapping[static_cast<size_t>(2 * pixel)] = static_cast<int16_t>(from);
-                    mapping[static_cast<size_t>(2 * pixel + 1)] = static_cast<int16_t>(to);
+                    mapping[2 * static_cast<size_t>(pixel)] = static_cast<int16_t>(from);
+                    mapping[2 * static_cast<size_t>(pixel) + 1] = static_cast<int16_t>(to);
                 }
                 first -= before;
                 for (int16_t& at : mapping) at = static_cast<int16_t>(at - first);
@@ -498,7 +509,8 @@ private:
         const int width = static_cast<int>(numbers_.size()) / symbol_pixels;
         for (int y = 0; y < symbol_pixels; ++y) {
             uint64_t row;
-            std::memcpy(&row, &numbers_[static_cast<size_t>(y * width + column * symbol_pixels)], sizeof row);
+            std::memcpy(&row, &numbers_[static_cast<size_t>(y) * width + static_cast<size_t>(column) * symbol_pixels],
+                        sizeof row);
             row &= low_nibbles;
             row = (row | (row >> 4)) & 0x00FF00FF00FF00FFull;
             row = (row | (row >> 8)) & 0x0000FFFF0000FFFFull;
@@ -516,7 +528,7 @@ private:
                        uint8_t paper) {
         const int columns = end - first;
         const int width = columns * symbol_pixels;
-        numbers_.resize(static_cast<size_t>(width * symbol_pixels));
+        numbers_.resize(static_cast<size_t>(width) * symbol_pixels);
         reduce_ink_wins(source, target_width, target_height,
                         {first * symbol_pixels, row * symbol_pixels, end * symbol_pixels, (row + 1) * symbol_pixels},
                         paper, numbers_.data(), width);
@@ -573,7 +585,7 @@ private:
     void copy_alike_cells() {
         for (const alike_cell& cell : alike_cells_)
             set_cell(cell.row, cell.column,
-                     picture_[static_cast<size_t>(cell.like_row * box_.columns + cell.like_column)]);
+                     picture_[static_cast<size_t>(cell.like_row) * box_.columns + cell.like_column]);
         alike_cells_.clear();
     }
 
@@ -592,13 +604,13 @@ private:
     // chafa's symbol for unknown_pixels_[unknown].
     void work_out(size_t unknown) {
         const cell_pixels& pixels = unknown_pixels_[unknown];
-        rgba_.resize(static_cast<size_t>(symbol_pixels * symbol_pixels * 4));
+        rgba_.resize(size_t{symbol_pixels} * symbol_pixels * 4);
         for (int y = 0; y < symbol_pixels; ++y)
             for (int x = 0; x < symbol_pixels; ++x) {
                 const int bit = (y * symbol_pixels + x) * 4;
                 const uint8_t number = (pixels[static_cast<size_t>(bit / 64)] >> (bit % 64)) & 0x0F;
                 const uint32_t rgb = pc_palette_rgb[number];
-                uint8_t* out = &rgba_[static_cast<size_t>((y * symbol_pixels + x) * 4)];
+                uint8_t* out = &rgba_[(static_cast<size_t>(y) * symbol_pixels + x) * 4];
                 out[0] = static_cast<uint8_t>(rgb >> 16);
                 out[1] = static_cast<uint8_t>(rgb >> 8);
                 out[2] = static_cast<uint8_t>(rgb);
@@ -617,12 +629,12 @@ private:
     }
 
     void set_cell(int row, int column, const symbol_cell& cell) {
-        picture_[static_cast<size_t>(row * box_.columns + column)] = cell;
+        picture_[static_cast<size_t>(row) * box_.columns + column] = cell;
         mark_worked(box_.top + row, box_.left + column);
     }
 
     void mark_worked(int row, int column) {
-        worked_[static_cast<size_t>(row * columns_ + column)] = 1;
+        worked_[static_cast<size_t>(row) * columns_ + column] = 1;
         worked_rows_[static_cast<size_t>(row)] = 1;
     }
 
@@ -634,13 +646,13 @@ private:
     // What a terminal cell shows: the texts over the picture over the paper.
     symbol_cell composed(int row, int column, bool with_overlay) const {
         if (with_overlay && overlay_ != nullptr) {
-            const overlay_cell& text = overlay_->cells[static_cast<size_t>(row * columns_ + column)];
+            const overlay_cell& text = overlay_->cells[static_cast<size_t>(row) * columns_ + column];
             if (text.set)
                 return text.character == U' ' ? normalised(U' ', text.paper, text.paper)
                                               : symbol_cell{text.character, text.ink, text.paper, true};
         }
         if (inside_box(row, column))
-            return picture_[static_cast<size_t>((row - box_.top) * box_.columns + column - box_.left)];
+            return picture_[static_cast<size_t>(row - box_.top) * box_.columns + column - box_.left];
         return {U' ', static_cast<int8_t>(paper_), static_cast<int8_t>(paper_), true};
     }
 
@@ -648,7 +660,7 @@ private:
         for (int row = 0; row < rows_; ++row) {
             if (!worked_rows_[static_cast<size_t>(row)]) continue;
             worked_rows_[static_cast<size_t>(row)] = 0;
-            const uint8_t* worked_row = worked_.data() + static_cast<size_t>(row * columns_);
+            const uint8_t* worked_row = worked_.data() + static_cast<size_t>(row) * columns_;
             for (int column = 0; column < columns_; ++column) {
                 // A changed row has a few changed cells among many: eight
                 // unchanged ones are passed at a time.
@@ -656,7 +668,7 @@ private:
                     column += 7;
                     continue;
                 }
-                const size_t index = static_cast<size_t>(row * columns_ + column);
+                const size_t index = static_cast<size_t>(row) * columns_ + column;
                 if (!worked_[index]) continue;
                 worked_[index] = 0;
                 const symbol_cell cell = composed(row, column, with_overlay);

@@ -101,52 +101,67 @@ bool has_blinking_cells(const pc_model& model) {
     return false;
 }
 
+// Columns begin..end-1 of a row: the ones that can differ.
+struct column_range {
+    int begin;
+    int end;
+};
+
+// Only the columns drawn since the picture was made (when they are known
+// for all that time) and those to recheck can differ.
+column_range columns_to_look_at(const screen_picture& picture, const drawn_columns& drawn, bool drawn_on,
+                                bool recheck) {
+    if (drawn_on && (drawn.since == 0 || drawn.since > picture.version)) return {0, screen_width};
+    int left = screen_width;
+    int right = 0;  // one past the last
+    if (drawn_on) {
+        left = drawn.first;
+        right = drawn.last + 1;
+    }
+    if (recheck) {
+        left = std::min<int>(left, picture.recheck_left);
+        right = std::max<int>(right, picture.recheck_right);
+    }
+    return {left & ~7, ((right - 1) | 7) + 1};
+}
+
+// Row y made first as shown, through the front end's filter when there is
+// one: the picture takes the columns that differ, or all of them when whole.
+void update_made_row(screen_picture& picture, const pc_model& model, int y, column_range columns, bool whole,
+                     const screen_row_filter* filter) {
+    const int begin = columns.begin, end = columns.end;
+    uint8_t row[screen_width];
+    shown_row(model.pixels + y * screen_width, model.background_colour & 0x0F, begin, end, row);
+    if (filter != nullptr) filter->apply(filter->context, y, row, begin, end);
+    uint8_t* shown = picture.colours + y * screen_width;
+    int first = 0;
+    int last = end - begin - 1;
+    if (!whole && !differing_columns(row + begin, shown + begin, end - begin, first, last)) return;
+    first += begin;
+    last += begin;
+    std::memcpy(shown + first, row + first, static_cast<size_t>(last - first) + 1);
+    mark(picture, y, first, last);
+}
+
 void update_graphics(screen_picture& picture, const pc_model& model, bool whole, const screen_row_filter* filter) {
     const uint8_t background = model.background_colour & 0x0F;
-    uint8_t row[screen_width];
     for (int y = 0; y < screen_height; ++y) {
         // Rows not drawn on since the last update are as they were, unless
         // the front end shows them otherwise now.
         const bool recheck = y >= picture.recheck_top && y < picture.recheck_bottom;
         const bool drawn_on = model.row_versions[y] >= picture.version;
         if (!whole && !recheck && !drawn_on) continue;
-        // Only the columns drawn since the picture was made (when they are
-        // known for all that time) and those to recheck can differ.
-        int begin = 0;
-        int end = screen_width;
-        const drawn_columns& drawn = model.row_columns[y];
-        if (!whole && (!drawn_on || (drawn.since != 0 && drawn.since <= picture.version))) {
-            int left = screen_width;
-            int right = 0;  // one past the last
-            if (drawn_on) {
-                left = drawn.first;
-                right = drawn.last + 1;
-            }
-            if (recheck) {
-                left = std::min<int>(left, picture.recheck_left);
-                right = std::max<int>(right, picture.recheck_right);
-            }
-            begin = left & ~7;
-            end = ((right - 1) | 7) + 1;
-        }
+        const column_range columns = whole ? column_range{0, screen_width}
+                                           : columns_to_look_at(picture, model.row_columns[y], drawn_on, recheck);
         if (!whole && filter == nullptr) {
             int first = 0;
             int last = 0;
-            if (take_shown_row(model.pixels + y * screen_width, background, begin, end,
+            if (take_shown_row(model.pixels + y * screen_width, background, columns.begin, columns.end,
                                picture.colours + y * screen_width, first, last))
                 mark(picture, y, first, last);
             continue;
         }
-        shown_row(model.pixels + y * screen_width, background, begin, end, row);
-        if (filter != nullptr) filter->apply(filter->context, y, row, begin, end);
-        uint8_t* shown = picture.colours + y * screen_width;
-        int first = 0;
-        int last = end - begin - 1;
-        if (!whole && !differing_columns(row + begin, shown + begin, end - begin, first, last)) continue;
-        first += begin;
-        last += begin;
-        std::memcpy(shown + first, row + first, static_cast<size_t>(last - first + 1));
-        mark(picture, y, first, last);
+        update_made_row(picture, model, y, columns, whole, filter);
     }
 }
 
@@ -163,7 +178,7 @@ void take_text_lines(screen_picture& picture, const uint8_t* scratch, int width,
         int first = 0;
         int last = span - 1;
         if (!whole && !differing_columns(now, shown, span, first, last)) continue;
-        std::memcpy(shown + first, now + first, static_cast<size_t>(last - first + 1));
+        std::memcpy(shown + first, now + first, static_cast<size_t>(last - first) + 1);
         mark(picture, y, left + first, left + last);
     }
 }

@@ -110,6 +110,51 @@ inline bool small_enough(int x1, int y1, int x2, int y2) {
 
 inline bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 
+// The steps first..last of a segment whose ends are in order and not both on
+// the screen: those whose major-axis coordinate is on the screen and whose
+// minor-axis coordinate is at most margin off it, with the walk at step
+// first. False when there are none.
+inline bool clip_steps(int x1, int y1, int x2, int y2, int margin, int64_t& first, int64_t& last, minor_offsets& walk) {
+    const int64_t dx = int64_t{x2} - x1;  // never negative
+    const int64_t dy = int64_t{y2} - y1;
+    const int64_t abs_dy = dy < 0 ? -dy : dy;
+    const bool x_major = dx >= abs_dy;
+    const int64_t steps = x_major ? dx : abs_dy;
+    const int64_t minor = x_major ? dy : dx;
+    // The major axis on the screen, the minor axis within the margin.
+    int64_t minor_start;
+    int64_t minor_size;
+    if (x_major) {
+        first = std::max<int64_t>(0, -int64_t{x1});
+        last = std::min<int64_t>(dx, screen_width - 1 - int64_t{x1});
+        minor_start = y1;
+        minor_size = screen_height;
+    } else if (dy > 0) {
+        first = std::max<int64_t>(0, -int64_t{y1});
+        last = std::min<int64_t>(abs_dy, screen_height - 1 - int64_t{y1});
+        minor_start = x1;
+        minor_size = screen_width;
+    } else {
+        first = std::max<int64_t>(0, int64_t{y1} - (screen_height - 1));
+        last = std::min<int64_t>(abs_dy, y1);
+        minor_start = x1;
+        minor_size = screen_width;
+    }
+    if (first > last) return false;
+    const int64_t low = -margin - minor_start;
+    const int64_t high = minor_size - 1 + margin - minor_start;
+    if (small_enough(x1, y1, x2, y2)) {
+        keep_minor_range<int64_t>(minor, steps, low, high, first, last);
+        if (first > last) return false;
+        walk = offsets_from<int64_t>(first, minor, steps);
+    } else {
+        keep_minor_range<wide_int>(minor, steps, low, high, first, last);
+        if (first > last) return false;
+        walk = offsets_from<wide_int>(first, minor, steps);
+    }
+    return true;
+}
+
 }  // namespace line_walk
 
 // Visits the pixels of the segment whose major-axis coordinate is on the
@@ -144,39 +189,7 @@ void walk_segment(int x1, int y1, int x2, int y2, int margin, Plot plot) {
     int64_t first = 0;
     int64_t last = steps;
     minor_offsets walk = offsets_from_start(minor, steps);
-    if (!inside) {
-        // The major axis on the screen, the minor axis within the margin.
-        int64_t minor_start;
-        int64_t minor_size;
-        if (x_major) {
-            first = std::max<int64_t>(0, -int64_t{x1});
-            last = std::min<int64_t>(dx, screen_width - 1 - int64_t{x1});
-            minor_start = y1;
-            minor_size = screen_height;
-        } else if (dy > 0) {
-            first = std::max<int64_t>(0, -int64_t{y1});
-            last = std::min<int64_t>(abs_dy, screen_height - 1 - int64_t{y1});
-            minor_start = x1;
-            minor_size = screen_width;
-        } else {
-            first = std::max<int64_t>(0, int64_t{y1} - (screen_height - 1));
-            last = std::min<int64_t>(abs_dy, y1);
-            minor_start = x1;
-            minor_size = screen_width;
-        }
-        if (first > last) return;
-        const int64_t low = -margin - minor_start;
-        const int64_t high = minor_size - 1 + margin - minor_start;
-        if (small_enough(x1, y1, x2, y2)) {
-            keep_minor_range<int64_t>(minor, steps, low, high, first, last);
-            if (first > last) return;
-            walk = offsets_from<int64_t>(first, minor, steps);
-        } else {
-            keep_minor_range<wide_int>(minor, steps, low, high, first, last);
-            if (first > last) return;
-            walk = offsets_from<wide_int>(first, minor, steps);
-        }
-    }
+    if (!inside && !clip_steps(x1, y1, x2, y2, margin, first, last, walk)) return;
 
     if (x_major) {
         for (int64_t step = first; step <= last; ++step, walk.advance())
