@@ -23,8 +23,6 @@ public:
     // Renders up to end_ms; the recording ends there.
     void finish(int64_t end_ms);
 
-    int64_t samples_written() const { return written_; }
-
 private:
     void render_until(int64_t time_ms);
 

@@ -30,7 +30,6 @@ namespace {
 // A power of two, which SDL keeps as it is, so no rebuffering stage is
 // added. A switch is heard a buffer after it is made, each in its place.
 constexpr int buffer_samples = 2048;
-constexpr int64_t buffer_ns = int64_t{buffer_samples} * 1000000000 / speaker_sample_rate_hz;
 // A switch is rendered by the first buffer asked for after it, at most a
 // buffer later. The buffer that finds every switch rendered, the speaker
 // off and a cue's gap (a double click's 50 ms) passed since the last one
@@ -244,9 +243,4 @@ void speaker_audio_close() {
     if (device.audio_ready) sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device.audio_ready = false;
     device.audio_failed = false;
-}
-
-bool speaker_audio_is_open() {
-    std::lock_guard<std::mutex> guard(device.lock);
-    return device.available && !device.audio_failed;
 }

@@ -24,8 +24,3 @@ void speaker_audio_set(bool on, uint16_t frequency_hz);
 
 // Stops the sound and closes the device; safe to call when not open.
 void speaker_audio_close();
-
-// Whether the speaker may be heard: wanted, and not found missing. (Once a
-// tone has played out the device rests closed; the next tone opens it
-// again, a few milliseconds late but whole.)
-bool speaker_audio_is_open();

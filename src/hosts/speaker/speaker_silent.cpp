@@ -5,4 +5,3 @@
 bool speaker_audio_open() { return false; }
 void speaker_audio_set(bool /*on*/, uint16_t /*frequency_hz*/) {}
 void speaker_audio_close() {}
-bool speaker_audio_is_open() { return false; }

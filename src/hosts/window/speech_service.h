@@ -22,7 +22,6 @@ public:
     // Connects to the service (SPEECHD_ADDRESS is honoured); false with the
     // reason when it cannot speak.
     bool open(const char* client_name, std::string& why_not);
-    bool is_open() const { return connection_ != nullptr; }
     // Never waits for the service.
     void say(const char* text);
     // Gives what was handed over at most timeout_ms to reach the service:
