@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t esc_code = 27;
 constexpr uint8_t lower_p_code = 112;
 constexpr uint8_t upper_p_code = 80;
 
@@ -152,10 +151,10 @@ void run_turn(player_clock& clock) {
     // One code per turn: an extended key's second code ends the next turn.
     uint8_t code = read_key();
     // A game that ends here earns nothing more; its last turn is recorded.
-    const int32_t earned = code == esc_code ? 0 : earn_time(clock);
+    const int32_t earned = code == esc_key_code ? 0 : earn_time(clock);
     if (earned != 0) show_earned_time(clock, earned);
     record_turn(clock, earned);
-    if (code == esc_code) {
+    if (code == esc_key_code) {
         record_overtime(clock);
         quit_with_report();
     }
