@@ -1,10 +1,12 @@
 // Any bytes from a terminal, with any timing: the key decoder must give
-// only whole PC keys, no more keys than bytes, never a report it was not
-// asked for, and the same keys whether or not the front end looks at the time
-// between bytes; and whatever is pending resolves once time passes.
+// only whole PC keys, no more keys than bytes, never a report or an answer
+// it was not asked for, and the same keys whether or not the front end looks
+// at the time between bytes; and whatever is pending resolves once time
+// passes.
 //
 // Input: bytes for the decoder, except that 0xFF followed by a byte lets
-// that many milliseconds pass.
+// that many milliseconds pass. A first byte 0xFE has the terminal's answers
+// awaited for two seconds, a position report among them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,11 +21,13 @@ using terminal::decoded_key;
 using terminal::decoded_keys;
 
 constexpr uint8_t time_marker = 0xFF;
+constexpr uint8_t awaiting_marker = 0xFE;
 
-void check(const decoded_keys& keys, std::vector<decoded_key>& all) {
+void check(const decoded_keys& keys, bool awaiting, std::vector<decoded_key>& all) {
     for (int index = 0; index < keys.count; ++index) {
         const decoded_key& key = keys.keys[index];
-        if (key.type == decoded_key::kind::position_report) std::abort();
+        const bool answer = key.type != decoded_key::kind::key && key.type != decoded_key::kind::character;
+        if (answer && !awaiting) std::abort();
         if (key.type == decoded_key::kind::key && pc_code_for(key.key, key.modifiers).what == pc_code::kind::none)
             std::abort();
         if (key.type == decoded_key::kind::character && key.character < 0x20) std::abort();
@@ -38,7 +42,12 @@ std::vector<decoded_key> run(const uint8_t* data, size_t size, bool looking, siz
     std::vector<decoded_key> all;
     int64_t now_ms = 1000;
     bytes_fed = 0;
-    for (size_t at = 0; at < size; ++at) {
+    const bool awaiting = size > 0 && data[0] == awaiting_marker;
+    if (awaiting) {
+        decoder.expect_position_report();
+        decoder.await_answers(decoded_key::kind::device_attributes, now_ms + 2000);
+    }
+    for (size_t at = awaiting ? 1 : 0; at < size; ++at) {
         if (data[at] == time_marker && at + 1 < size) {
             now_ms += data[++at];
             continue;
@@ -47,12 +56,12 @@ std::vector<decoded_key> run(const uint8_t* data, size_t size, bool looking, siz
         if (looking) decoder.take_time(now_ms, keys);
         decoder.take_byte(data[at], now_ms, keys);
         ++bytes_fed;
-        check(keys, all);
+        check(keys, awaiting, all);
         if (!decoder.idle() && decoder.deadline_ms() <= now_ms) std::abort();
     }
     decoded_keys keys;
-    decoder.take_time(now_ms + 1000, keys);
-    check(keys, all);
+    decoder.take_time(now_ms + 3000, keys);
+    check(keys, awaiting, all);
     if (!decoder.idle()) std::abort();
     return all;
 }

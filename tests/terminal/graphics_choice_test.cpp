@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hosts/terminal/graphics_choice.h"
 
@@ -16,12 +17,29 @@ namespace {
 
 using namespace terminal;
 
-answer_reader read_all(const std::string& bytes) {
-    answer_reader reader;
-    for (char byte : bytes) reader.take(static_cast<uint8_t>(byte));
-    reader.finish();
-    return reader;
+// What the decoder makes of bytes that come at once while the answers are
+// awaited (or not), time then running on: the answers, and the keys.
+terminal_answers read_all(const std::string& bytes, bool awaiting = true) {
+    key_decoder decoder;
+    if (awaiting) decoder.await_answers(decoded_key::kind::device_attributes, late_answers_watch_ms);
+    terminal_answers answers;
+    auto take = [&answers](const decoded_keys& keys) {
+        for (int index = 0; index < keys.count; ++index)
+            if (!note_answer(answers, keys.keys[index])) answers.typed.push_back(keys.keys[index]);
+    };
+    for (char byte : bytes) {
+        decoded_keys keys;
+        decoder.take_byte(static_cast<uint8_t>(byte), 0, keys);
+        take(keys);
+    }
+    decoded_keys keys;
+    decoder.take_time(late_answers_watch_ms + 1000, keys);
+    take(keys);
+    return answers;
 }
+
+// The keys those bytes are where no answer is awaited.
+std::vector<decoded_key> keys_of(const std::string& bytes) { return read_all(bytes, false).typed; }
 
 TEST(graphics_answers, answers_are_read_and_other_bytes_kept) {
     struct answer_case {
@@ -45,24 +63,23 @@ TEST(graphics_answers, answers_are_read_and_other_bytes_kept) {
         {"a key cut short", "\x1b[1", false, false, false, "\x1b[1"},
     };
     for (const answer_case& test : cases) {
-        const answer_reader reader = read_all(test.bytes);
-        EXPECT_EQ(reader.answers().attributes, test.attributes) << test.name;
-        EXPECT_EQ(reader.answers().sixel, test.sixel) << test.name;
-        EXPECT_EQ(reader.answers().kitty, test.kitty) << test.name;
-        EXPECT_EQ(reader.other_bytes(), test.other) << test.name;
+        const terminal_answers read = read_all(test.bytes);
+        EXPECT_EQ(read.graphics.attributes, test.attributes) << test.name;
+        EXPECT_EQ(read.graphics.sixel, test.sixel) << test.name;
+        EXPECT_EQ(read.graphics.kitty, test.kitty) << test.name;
+        EXPECT_EQ(read.typed, keys_of(test.other)) << test.name;
     }
+    // xterm lists more than a key's sequence may hold.
+    EXPECT_TRUE(read_all("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;4c").graphics.sixel);
 }
 
 TEST(graphics_answers, late_answers_are_taken_out_of_the_keys) {
-    std::string chunk = "x\x1b_Gi=31;OK\x1b\\y\x1b[?62;4cz\x1b_Gi=31;OK\x1b\\";
-    bool waiting = true;
-    size_t kept = drop_late_answers(reinterpret_cast<uint8_t*>(chunk.data()), chunk.size(), waiting);
+    const std::string kitty = "\x1b_Gi=31;OK\x1b\\";
+    const terminal_answers read = read_all("x" + kitty + "y\x1b[?62;4cz" + kitty);
     // After DA1 every answer is in: what follows is the keys' own.
-    EXPECT_EQ(chunk.substr(0, kept), "xyz");
-    EXPECT_FALSE(waiting);
-    std::string keys = "\x1b_Gi=31;OK\x1b\\";
-    kept = drop_late_answers(reinterpret_cast<uint8_t*>(keys.data()), keys.size(), waiting);
-    EXPECT_EQ(kept, keys.size()) << "once the answers are in, nothing is taken";
+    EXPECT_TRUE(read.graphics.kitty);
+    EXPECT_EQ(read.typed, keys_of("xyz" + kitty)) << "once the answers are in, nothing is taken";
+    EXPECT_NE(keys_of(kitty), keys_of("")) << "Esc _ is Alt+_ when no answer is awaited";
 }
 
 TEST(graphics_choice, the_answer_wins_the_environment_hints_and_the_variable_forces) {
@@ -167,14 +184,15 @@ TEST(graphics_choice, a_scripted_terminal_is_asked_and_answers) {
         std::string query;
         std::thread answering(
             [&] { query = terminal.answer_query(test.answer, sizeof kitty_and_attributes_query - 1); });
-        answer_reader reader;
+        key_decoder decoder;
+        terminal_answers answers;
         ask_terminal_graphics(terminal.program_side, graphics_query::kitty_and_attributes, graphics_answer_wait_ms,
-                              reader);
+                              decoder, answers);
         answering.join();
         EXPECT_EQ(query, kitty_and_attributes_query) << test.name;
-        EXPECT_EQ(reader.answers().attributes, test.attributes) << test.name;
-        EXPECT_EQ(reader.answers().sixel, test.sixel) << test.name;
-        EXPECT_EQ(reader.answers().kitty, test.kitty) << test.name;
+        EXPECT_EQ(answers.graphics.attributes, test.attributes) << test.name;
+        EXPECT_EQ(answers.graphics.sixel, test.sixel) << test.name;
+        EXPECT_EQ(answers.graphics.kitty, test.kitty) << test.name;
     }
 }
 

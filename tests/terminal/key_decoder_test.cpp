@@ -157,4 +157,90 @@ TEST(key_decoder, position_report_only_when_asked) {
     EXPECT_EQ(codes_of(keys.keys[1]), (std::vector<int>{0, 96}));
 }
 
+// What reads give while the answers are awaited until until_ms (DA1 the
+// last asked, a position report expected too): the codes of the keys, and
+// the answers' kinds in the order they came.
+struct awaited_result {
+    std::vector<int> codes;
+    std::vector<decoded_key::kind> answers;
+};
+
+awaited_result read_awaiting(const std::vector<chunk>& reads, int64_t until_ms = 3000) {
+    key_decoder decoder;
+    decoder.expect_position_report();
+    decoder.await_answers(decoded_key::kind::device_attributes, until_ms);
+    awaited_result result;
+    auto take = [&result](const decoded_keys& keys) {
+        for (int index = 0; index < keys.count; ++index) {
+            const decoded_key& key = keys.keys[index];
+            if (key.type == decoded_key::kind::key || key.type == decoded_key::kind::character) {
+                for (int code : codes_of(key)) result.codes.push_back(code);
+            } else {
+                result.answers.push_back(key.type);
+            }
+        }
+    };
+    for (const chunk& read : reads) {
+        for (char byte : read.bytes) {
+            decoded_keys keys;
+            decoder.take_byte(static_cast<uint8_t>(byte), read.at_ms, keys);
+            take(keys);
+        }
+    }
+    decoded_keys keys;
+    decoder.take_time(until_ms + 1000, keys);
+    take(keys);
+    EXPECT_TRUE(decoder.idle());
+    return result;
+}
+
+TEST(key_decoder, awaited_answers_are_no_keys_however_late_and_split) {
+    using kind = decoded_key::kind;
+    const std::string answers = "\x1b_Gi=31;OK\x1b\\\x1b[12;40R\x1b[?62;4c";
+    const std::vector<kind> all = {kind::graphics_answer, kind::position_report, kind::device_attributes};
+    // Cut anywhere, the parts far apart, keys typed before and after.
+    for (size_t cut = 1; cut < answers.size(); ++cut) {
+        const awaited_result result = read_awaiting(
+            {{"a", 0}, {answers.substr(0, cut), 200}, {answers.substr(cut), 700}, {"b", 800}, {"\x1bp", 900}});
+        EXPECT_EQ(result.codes, (std::vector<int>{'a', 'b', 0, 25})) << "cut after " << cut;
+        EXPECT_EQ(result.answers, all) << "cut after " << cut;
+    }
+}
+
+TEST(key_decoder, keys_stay_keys_while_answers_are_awaited) {
+    const std::string attributes = "\x1b[?62;4c";
+    struct awaited_case {
+        const char* name;
+        std::vector<chunk> reads;
+        std::vector<int> codes;
+    };
+    const awaited_case cases[] = {
+        // Esc waits in case an answer goes on after it, but never becomes
+        // Alt with what comes later.
+        {"Esc, then a letter later", {{"\x1b", 50}, {"p", 500}}, {27, 'p'}},
+        {"Esc, then the answer", {{"\x1b", 50}, {attributes, 500}}, {27}},
+        {"Esc and nothing more", {{"\x1b", 50}}, {27}},
+        {"Esc, then _ and a letter later", {{"\x1b", 50}, {"_", 500}, {"x", 600}}, {27, '_', 'x'}},
+        // Keys at once, as a terminal sends them, are what they always are.
+        {"keys at once", {{"\x1bp\x1b_x\x1b[A\x1b[15~\x1bOP", 50}}, {0, 25, 'x', 0, 72, 0, 63, 0, 59}},
+        {"a sequence no answer begins with still times out", {{"\x1b[<1", 0}, {"5M", 500}}, {'5', 'M'}},
+        // Once DA1 is in, or the time is over, Esc _ is Alt+_ again (which
+        // has no code on the PC).
+        {"after DA1", {{attributes + "\x1b_Gx", 0}}, {'G', 'x'}},
+        {"after the time", {{"\x1b_Gx", 3000}}, {'G', 'x'}},
+    };
+    for (const awaited_case& test : cases) EXPECT_EQ(read_awaiting(test.reads).codes, test.codes) << test.name;
+    // An Esc held to the end of the time resolves then.
+    key_decoder decoder;
+    decoder.await_answers(decoded_key::kind::device_attributes, 3000);
+    decoded_keys keys;
+    decoder.take_byte(0x1b, 100, keys);
+    EXPECT_EQ(decoder.deadline_ms(), 3000);
+    decoder.take_time(2999, keys);
+    EXPECT_EQ(keys.count, 0);
+    decoder.take_time(3000, keys);
+    ASSERT_EQ(keys.count, 1);
+    EXPECT_EQ(codes_of(keys.keys[0]), (std::vector<int>{27}));
+}
+
 }  // namespace

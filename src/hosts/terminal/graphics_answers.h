@@ -1,12 +1,15 @@
 // What a terminal answers when asked which pictures it can show: the kitty
 // graphics query, then the primary device attributes (DA1), which every
-// terminal answers, so that its answer marks the end of the answers.
-// Pure: bytes in, answers and the other bytes (keys typed meanwhile) out.
+// terminal answers, so that its answer marks the end of the answers. The
+// key decoder tells the answers from keys, however late and however split
+// they come (key_decoder.h); here they are gathered.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/terminal/key_decoder.h"
 
 namespace terminal {
 
@@ -15,39 +18,29 @@ inline constexpr char kitty_and_attributes_query[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d
 // tmux and screen take an APC string for a title: there DA1 alone.
 inline constexpr char attributes_query[] = "\x1b[c";
 
+// How long after asking an answer is still told from keys: a slow link
+// may bring it long after the wait for it.
+inline constexpr int64_t late_answers_watch_ms = 3000;
+
 struct graphics_answers {
     bool attributes = false;  // the DA1 answer came: every answer is in
     bool sixel = false;       // attribute 4 among them
     bool kitty = false;       // the kitty query was answered OK
 };
 
-class answer_reader {
-public:
-    void take(uint8_t byte);
-    // The wait is over: a sequence begun and not finished is no answer.
-    void finish();
-    bool done() const { return answers_.attributes; }
-    const graphics_answers& answers() const { return answers_; }
-    // Everything that was no answer, in the order it came.
-    const std::string& other_bytes() const { return other_; }
-
-private:
-    enum class state : uint8_t { ground, escape, csi, apc, apc_escape };
-    void end_csi(uint8_t final_byte);
-    void end_apc();
-
-    static constexpr size_t longest_sequence = 256;
-    state state_ = state::ground;
-    std::string sequence_;  // the bytes of the sequence being read
-    std::string other_;
-    graphics_answers answers_;
+// What the terminal answered while it was asked, and what was typed
+// meanwhile.
+struct terminal_answers {
+    graphics_answers graphics;
+    std::vector<decoded_key> typed;
 };
 
-// An answer that comes after the wait would reach the key decoder as keys:
-// the APC strings (the kitty answer) in a chunk the terminal sent are taken
-// out of it, and a DA1 answer too, which ends the watch (waiting false).
-// Gives the new length. An APC string ends with the chunk at the latest, so
-// keys typed after an Alt+_ still count.
-size_t drop_late_answers(uint8_t* bytes, size_t length, bool& waiting);
+// Notes an answer the decoder gave; false for a key, which is the
+// caller's.
+bool note_answer(terminal_answers& answers, const decoded_key& key);
+
+// The kitty answer's string after Esc _ (G keys ; message): image 31 was
+// found fine.
+bool kitty_answer_ok(std::string_view text);
 
 }  // namespace terminal

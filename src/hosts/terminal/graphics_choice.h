@@ -45,8 +45,10 @@ picture_choice decide_picture(const environment_graphics& environment, const cha
 environment_graphics graphics_of_environment();
 
 // Writes the query and reads the answers for up to wait_ms, or until DA1
-// is answered. The reader keeps what else came (keys typed meanwhile).
-void ask_terminal_graphics(int fd, graphics_query query, int64_t wait_ms, answer_reader& reader);
+// is answered, through the decoder, which goes on telling later answers
+// from keys. The keys typed meanwhile come with the answers.
+void ask_terminal_graphics(int fd, graphics_query query, int64_t wait_ms, key_decoder& decoder,
+                           terminal_answers& answers);
 
 // One line for a player: the kind, its colours, and why.
 std::string describe_choice(const picture_choice& choice);

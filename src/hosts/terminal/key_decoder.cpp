@@ -1,5 +1,8 @@
 #include "hosts/terminal/key_decoder.h"
 
+#include <string_view>
+
+#include "hosts/terminal/graphics_answers.h"
 #include "platform/front_ends/pc_keys.h"
 #include "platform/front_ends/utf8.h"
 
@@ -8,6 +11,7 @@ namespace terminal {
 namespace {
 
 constexpr uint8_t escape = 0x1B;
+constexpr uint8_t bell = 0x07;
 
 void add_character(decoded_keys& out, char32_t character) {
     out.add({decoded_key::kind::character, pc_key::none, 0, character});
@@ -115,21 +119,50 @@ pc_key alt_key_for(uint8_t byte) {
 
 }  // namespace
 
-int64_t key_decoder::deadline_ms() const {
+void key_decoder::await_answers(decoded_key::kind last, int64_t until_ms) {
+    if (!awaiting_ || until_ms > awaiting_until_ms_) awaiting_until_ms_ = until_ms;
+    awaiting_ = true;
+    last_awaited_ = last;
+}
+
+void key_decoder::answer_came(decoded_key::kind kind) {
+    if (awaiting_ && kind == last_awaited_) awaiting_ = false;
+}
+
+// What may yet be an answer: Esc, the kitty answer's string, and a CSI that
+// may become DA1's answer or the position asked for.
+bool key_decoder::held_for_answer() const {
+    if (!awaiting_) return false;
     switch (state_) {
-    case state::ground: return std::numeric_limits<int64_t>::max();
-    case state::escape: return last_byte_ms_ + timing_.lone_escape_ms;
-    default: return last_byte_ms_ + timing_.unfinished_sequence_ms;
+    case state::escape:
+    case state::apc_start:
+    case state::apc:
+    case state::apc_escape: return true;
+    case state::csi:
+        return !intermediate_ &&
+               (private_marker_ ? question_first_ : sequence_length_ == 0 || position_report_expected_);
+    default: return false;
     }
 }
 
+int64_t key_decoder::deadline_ms() const {
+    if (state_ == state::ground) return std::numeric_limits<int64_t>::max();
+    if (held_for_answer()) return awaiting_until_ms_;
+    if (state_ == state::escape) return last_byte_ms_ + timing_.lone_escape_ms;
+    return last_byte_ms_ + timing_.unfinished_sequence_ms;
+}
+
 void key_decoder::take_time(int64_t now_ms, decoded_keys& out) {
+    // The answers did not come in time: from now on the usual times hold.
+    if (awaiting_ && now_ms >= awaiting_until_ms_) awaiting_ = false;
     if (state_ == state::ground || now_ms < deadline_ms()) return;
     if (state_ == state::escape) {
         add_key(out, pc_key::escape);
     } else if (state_ == state::ss3 && sequence_length_ == 0) {
         // Esc O and nothing more: Alt with O, not the start of a sequence.
         add_key(out, pc_key::o, pc_alt);
+    } else if (state_ == state::apc_start) {
+        add_underscore(out);
     }
     // Anything else unfinished is a broken sequence: dropped whole.
     state_ = state::ground;
@@ -141,6 +174,9 @@ void key_decoder::take_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
     case state::ground: ground_byte(byte, now_ms, out); break;
     case state::escape: escape_byte(byte, now_ms, out); break;
     case state::utf8: utf8_byte(byte, now_ms, out); break;
+    case state::apc_start:
+    case state::apc:
+    case state::apc_escape: string_byte(byte, now_ms, out); break;
     default: sequence_byte(byte, now_ms, out); break;
     }
 }
@@ -167,6 +203,20 @@ void key_decoder::ground_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
 }
 
 void key_decoder::escape_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
+    if (awaiting_ && now_ms - last_byte_ms_ >= timing_.lone_escape_ms && byte != '[' && byte != '_') {
+        // It waited in case an answer went on after it: it was Esc alone.
+        add_key(out, pc_key::escape);
+        state_ = state::ground;
+        ground_byte(byte, now_ms, out);
+        return;
+    }
+    if (byte == '_' && awaiting_) {
+        // Perhaps the kitty graphics answer: its G tells.
+        escape_waited_ = now_ms - last_byte_ms_ >= timing_.lone_escape_ms;
+        state_ = state::apc_start;
+        last_byte_ms_ = now_ms;
+        return;
+    }
     if (byte == '[') {
         start_sequence(state::csi, now_ms);
         return;
@@ -194,7 +244,74 @@ void key_decoder::start_sequence(state next, int64_t now_ms) {
     private_marker_ = false;
     intermediate_ = false;
     parameter_open_ = false;
+    value_ = 0;
+    question_first_ = false;
+    attribute_4_ = false;
     for (uint16_t& parameter : parameters_) parameter = 0;
+}
+
+void key_decoder::close_parameter() {
+    if (parameter_open_ && parameter_count_ >= 2 && value_ == 4) attribute_4_ = true;
+}
+
+// The kitty graphics answer, Esc _ G ... Esc \ (or BEL), read while
+// answers are awaited. A byte no answer has ends it as no answer, and
+// counts itself.
+void key_decoder::string_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
+    last_byte_ms_ = now_ms;
+    switch (state_) {
+    case state::apc_start:
+        if (byte == 'G') {
+            state_ = state::apc;
+            string_[0] = 'G';
+            string_length_ = 1;
+            return;
+        }
+        // Alt+_ (or Esc and _), then another key.
+        state_ = state::ground;
+        add_underscore(out);
+        ground_byte(byte, now_ms, out);
+        return;
+    case state::apc:
+        if (byte == bell) {
+            finish_string(out);
+        } else if (byte == escape) {
+            state_ = state::apc_escape;
+        } else if (byte < 0x20 || byte > 0x7E) {
+            state_ = state::ground;
+            ground_byte(byte, now_ms, out);
+        } else if (string_length_ < max_string_kept) {
+            string_[string_length_++] = static_cast<char>(byte);
+        }
+        return;
+    default:
+        if (byte == '\\') {
+            finish_string(out);
+            return;
+        }
+        // Not the string's end: the Esc begins something else.
+        state_ = state::escape;
+        escape_byte(byte, now_ms, out);
+        return;
+    }
+}
+
+// Esc _ that began no answer: Esc and _ when they came apart, else Alt+_.
+void key_decoder::add_underscore(decoded_keys& out) const {
+    if (escape_waited_) {
+        add_key(out, pc_key::escape);
+        add_character(out, '_');
+    } else {
+        add_key(out, alt_key_for('_'), pc_alt);
+    }
+}
+
+void key_decoder::finish_string(decoded_keys& out) {
+    state_ = state::ground;
+    decoded_key answer{decoded_key::kind::graphics_answer};
+    answer.kitty_ok = kitty_answer_ok(std::string_view(string_, static_cast<size_t>(string_length_)));
+    out.add(answer);
+    answer_came(decoded_key::kind::graphics_answer);
 }
 
 void key_decoder::sequence_byte(uint8_t byte, int64_t now_ms, decoded_keys& out) {
@@ -223,29 +340,35 @@ void key_decoder::sequence_byte(uint8_t byte, int64_t now_ms, decoded_keys& out)
         state_ = state::csi_bracket;
         return;
     }
-    if (++sequence_length_ > max_sequence_length) state_ = state::discard;
+    if (++sequence_length_ > (private_marker_ ? max_answer_length : max_sequence_length)) state_ = state::discard;
     if (final_byte) {
+        close_parameter();
         const state finished = state_;
         state_ = state::ground;
         if (finished == state::csi) finish_csi(byte, out);
         if (finished == state::ss3) finish_ss3(byte, out);
         return;
     }
-    if (state_ == state::discard) return;
+    if (state_ != state::discard) parameter_byte(byte);
+}
+
+// A byte between the sequence's start and its final byte.
+void key_decoder::parameter_byte(uint8_t byte) {
     if (byte >= '0' && byte <= '9') {
         if (!parameter_open_) {
             parameter_open_ = true;
             ++parameter_count_;
+            value_ = 0;
         }
-        if (parameter_count_ <= max_parameters) {
-            uint16_t& parameter = parameters_[parameter_count_ - 1];
-            const int value = parameter * 10 + (byte - '0');
-            parameter = static_cast<uint16_t>(value > 65535 ? 65535 : value);
-        }
+        const int value = value_ * 10 + (byte - '0');
+        value_ = static_cast<uint16_t>(value > 65535 ? 65535 : value);
+        if (parameter_count_ <= max_parameters) parameters_[parameter_count_ - 1] = value_;
     } else if (byte == ';' || byte == ':') {
+        close_parameter();
         if (!parameter_open_) ++parameter_count_;
         parameter_open_ = false;
     } else if (byte >= 0x3C && byte <= 0x3F) {
+        if (byte == '?' && sequence_length_ == 1) question_first_ = true;
         private_marker_ = true;
     } else {
         intermediate_ = true;
@@ -254,11 +377,20 @@ void key_decoder::sequence_byte(uint8_t byte, int64_t now_ms, decoded_keys& out)
 
 void key_decoder::finish_csi(uint8_t final_byte, decoded_keys& out) {
     const bool report_expected = position_report_expected_;
+    // CSI ? class ; attributes c: DA1's answer, which no key sends.
+    if (awaiting_ && private_marker_ && question_first_ && !intermediate_ && final_byte == 'c') {
+        decoded_key answer{decoded_key::kind::device_attributes};
+        answer.sixel = attribute_4_;
+        out.add(answer);
+        answer_came(decoded_key::kind::device_attributes);
+        return;
+    }
     if (private_marker_ || intermediate_ || parameter_count_ > max_parameters) return;
     const uint16_t first = parameter_count_ > 0 ? parameters_[0] : 0;
     if (final_byte == 'R' && parameter_count_ == 2 && report_expected) {
         position_report_expected_ = false;
         out.add({decoded_key::kind::position_report, pc_key::none, 0, 0, parameters_[0], parameters_[1]});
+        answer_came(decoded_key::kind::position_report);
         return;
     }
     // xterm's modifiers come as a second parameter: 1;5A is Ctrl+Up, 15;2~

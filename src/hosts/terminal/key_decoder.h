@@ -1,7 +1,8 @@
-// Terminal bytes to the keys of a PC keyboard and typed characters; the
-// platform gives their codes. Pure: the bytes come
-// one at a time with the time they arrived, and time passing is told
-// explicitly, so the same input always gives the same keys.
+// Terminal bytes to the keys of a PC keyboard and typed characters (the
+// platform gives their codes), and to the terminal's answers to what it was
+// asked, which come among the keys. Pure: the bytes come one at a time with
+// the time they arrived, and time passing is told explicitly, so the same
+// input always gives the same keys.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,12 @@ namespace terminal {
 
 struct decoded_key {
     enum class kind : uint8_t {
-        key,              // a key of the PC's keyboard with modifiers: Enter, Ctrl with a letter ...
-        character,        // a character typed
-        position_report,  // the terminal's answer to a cursor position query
+        key,        // a key of the PC's keyboard with modifiers: Enter, Ctrl with a letter ...
+        character,  // a character typed
+        // The terminal's answers, never keys.
+        position_report,    // to a cursor position query
+        device_attributes,  // to DA1 (primary device attributes)
+        graphics_answer,    // an APC string: the kitty graphics query's answer
     };
     kind type;
     pc_key key = pc_key::none;  // key only
@@ -24,6 +28,8 @@ struct decoded_key {
     char32_t character = 0;     // character only
     uint16_t row = 0;           // position_report only, 1-based
     uint16_t column = 0;        // position_report only, 1-based
+    bool sixel = false;         // device_attributes only: attribute 4 among them
+    bool kitty_ok = false;      // graphics_answer only: the query's image was found fine
     friend bool operator==(const decoded_key&, const decoded_key&) = default;
 };
 
@@ -65,19 +71,38 @@ public:
     // same bytes are F3 with modifiers otherwise).
     void expect_position_report() { position_report_expected_ = true; }
 
+    // The terminal has been asked, last for an answer of the kind last (it
+    // answers in order: that one comes after the others). Until it comes,
+    // or until until_ms, answers are no keys however late and split they
+    // come: Esc _ G begins the kitty graphics answer (not Alt+_), and Esc or
+    // the start of a possible answer waits for the rest up to until_ms.
+    // Esc followed later by anything but [ or _ is still Esc alone. Asked
+    // again, the later kind and time hold.
+    void await_answers(decoded_key::kind last, int64_t until_ms);
+
 private:
-    enum class state : uint8_t { ground, escape, csi, csi_bracket, ss3, discard, utf8 };
+    enum class state : uint8_t { ground, escape, csi, csi_bracket, ss3, discard, utf8, apc_start, apc, apc_escape };
 
     void ground_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
     void escape_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
     void sequence_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+    void parameter_byte(uint8_t byte);
     void finish_csi(uint8_t final_byte, decoded_keys& out);
     void finish_ss3(uint8_t final_byte, decoded_keys& out);
     void utf8_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+    void string_byte(uint8_t byte, int64_t now_ms, decoded_keys& out);
+    void finish_string(decoded_keys& out);
+    void add_underscore(decoded_keys& out) const;
     void start_sequence(state next, int64_t now_ms);
+    void close_parameter();
+    bool held_for_answer() const;
+    void answer_came(decoded_key::kind kind);
 
     static constexpr int max_parameters = 4;
     static constexpr int max_sequence_length = 32;
+    // DA1 lists everything the terminal has: xterm's takes 33 bytes.
+    static constexpr int max_answer_length = 128;
+    static constexpr int max_string_kept = 64;
 
     key_decoder_timing timing_;
     state state_ = state::ground;
@@ -89,7 +114,18 @@ private:
     bool private_marker_ = false;
     bool intermediate_ = false;
     bool parameter_open_ = false;
+    uint16_t value_ = 0;           // of the parameter being read
+    bool question_first_ = false;  // CSI ?: a DA1 answer
+    bool attribute_4_ = false;     // 4 after the first parameter: sixel
     bool position_report_expected_ = false;
+    // The answers awaited (see await_answers).
+    bool awaiting_ = false;
+    decoded_key::kind last_awaited_ = decoded_key::kind::device_attributes;
+    int64_t awaiting_until_ms_ = 0;
+    // The APC string being read, as much of it as tells the answer.
+    char string_[max_string_kept] = {};
+    int string_length_ = 0;
+    bool escape_waited_ = false;  // the _ came long after its Esc
     // UTF-8 character being read.
     utf8_decoder utf8_;
 };

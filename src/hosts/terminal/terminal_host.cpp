@@ -52,16 +52,14 @@ bool stdout_is_console() { return isatty(STDOUT_FILENO) && tcgetpgrp(STDOUT_FILE
 
 // Asks the terminal what it can show, where it is the terminal of standard
 // input and output and nothing forces the kind (the lines show no picture).
-// late_answers: it did not answer in time, and may yet.
-picture_choice choose_picture(int fd, bool lines, answer_reader& reader, bool& late_answers) {
+picture_choice choose_picture(int fd, bool lines, key_decoder& decoder, terminal_answers& answers) {
     const char* forced = std::getenv("KALVENDROME_GRAPHICS");
     graphics_query query = graphics_query::none;
     if (!lines && !forces_kind(forced))
         query = query_for(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO), std::getenv("TERM"),
                           std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr);
-    ask_terminal_graphics(fd, query, graphics_answer_wait_ms, reader);
-    late_answers = query != graphics_query::none && !reader.answers().attributes;
-    picture_choice choice = decide_picture(graphics_of_environment(), forced, query, reader.answers());
+    ask_terminal_graphics(fd, query, graphics_answer_wait_ms, decoder, answers);
+    picture_choice choice = decide_picture(graphics_of_environment(), forced, query, answers.graphics);
     if (const char* verbose = std::getenv("KALVENDROME_VERBOSE");
         verbose != nullptr && std::strcmp(verbose, "1") == 0) {
         // The terminal is raw already: a new line there needs its return.
@@ -79,10 +77,10 @@ picture_choice choose_picture(int fd, bool lines, answer_reader& reader, bool& l
 
 class terminal_host final : public host {
 public:
-    // early_input: what the terminal sent while it was asked, keys typed
-    // meanwhile among it.
-    terminal_host(int fd, picture_choice choice, const std::string& early_input, bool late_answers)
-        : fd_(fd), choice_(std::move(choice)), writer_(out_, colour_depth::sixteen), late_answers_(late_answers) {
+    // decoder: the one that read the answers, which may yet come; typed:
+    // the keys typed while the terminal was asked.
+    terminal_host(int fd, picture_choice choice, const key_decoder& decoder, const std::vector<decoded_key>& typed)
+        : fd_(fd), choice_(std::move(choice)), writer_(out_, colour_depth::sixteen), decoder_(decoder) {
         stdout_is_terminal_ = stdout_is_console();
         if (choice_.kind == picture_kind::symbols || choice_.kind == picture_kind::texts)
             picture_ = make_symbol_picture(choice_.depth);
@@ -90,12 +88,7 @@ public:
             picture_ = make_pixel_picture(choice_.kind, choice_.depth);
         changes_.resize(screen_height);
         read_size();
-        const int64_t now_ms = boot_clock_ms();
-        for (const char byte : early_input) {
-            decoded_keys keys;
-            decoder_.take_byte(static_cast<uint8_t>(byte), now_ms, keys);
-            deliver(keys);
-        }
+        for (const decoded_key& key : typed) deliver(key);
     }
 
     // Finds where the program's text screen starts: the line the cursor is
@@ -212,21 +205,28 @@ private:
     }
 
     void deliver(const decoded_keys& keys) {
-        for (int index = 0; index < keys.count; ++index) {
-            const decoded_key& key = keys.keys[index];
-            if (key.type == decoded_key::kind::position_report) {
-                position_row_ = key.row;
-                position_column_ = key.column;
-            } else if (!program_started_) {
-                // More than the key queue holds would be dropped there, and
-                // so would a character the PC has no code for.
-                const bool has_code = key.type != decoded_key::kind::character || pc_code_for_typed(key.character) >= 0;
-                if (has_code && early_keys_.size() < key_queue::capacity) early_keys_.push_back(key);
-            } else if (key.type == decoded_key::kind::key) {
-                push_pc_key(key.key, key.modifiers);
-            } else {
-                push_typed_character(key.character);
-            }
+        for (int index = 0; index < keys.count; ++index) deliver(keys.keys[index]);
+    }
+
+    void deliver(const decoded_key& key) {
+        switch (key.type) {
+        case decoded_key::kind::position_report:
+            position_row_ = key.row;
+            position_column_ = key.column;
+            return;
+        case decoded_key::kind::device_attributes:
+        case decoded_key::kind::graphics_answer: return;  // late: the choice is made
+        default: break;
+        }
+        if (!program_started_) {
+            // More than the key queue holds would be dropped there, and so
+            // would a character the PC has no code for.
+            const bool has_code = key.type != decoded_key::kind::character || pc_code_for_typed(key.character) >= 0;
+            if (has_code && early_keys_.size() < key_queue::capacity) early_keys_.push_back(key);
+        } else if (key.type == decoded_key::kind::key) {
+            push_pc_key(key.key, key.modifiers);
+        } else {
+            push_typed_character(key.character);
         }
     }
 
@@ -261,9 +261,8 @@ private:
                 if (end_when_gone) end_input();
                 return;
             }
-            const size_t kept = drop_late_answers(bytes, static_cast<size_t>(got), late_answers_);
             const int64_t now_ms = boot_clock_ms();
-            for (size_t index = 0; index < kept; ++index) {
+            for (ssize_t index = 0; index < got; ++index) {
                 decoded_keys keys;
                 decoder_.take_byte(bytes[index], now_ms, keys);
                 deliver(keys);
@@ -278,7 +277,9 @@ private:
         position_row_ = position_column_ = -1;
         decoder_.expect_position_report();
         write_terminal("\x1b[6n");
-        const int64_t give_up_ms = boot_clock_ms() + position_answer_wait_ms;
+        const int64_t asked_ms = boot_clock_ms();
+        decoder_.await_answers(decoded_key::kind::position_report, asked_ms + late_answers_watch_ms);
+        const int64_t give_up_ms = asked_ms + position_answer_wait_ms;
         while (position_row_ < 0 && !input_gone_) {
             const int64_t left_ms = give_up_ms - boot_clock_ms();
             if (left_ms <= 0) break;
@@ -537,7 +538,6 @@ private:
     std::vector<decoded_key> early_keys_;
     int position_row_ = -1;
     int position_column_ = -1;
-    bool late_answers_;               // the graphics query's answers may yet come
     bool size_notice_shown_ = false;  // the terminal is too small
 };
 
@@ -557,11 +557,11 @@ host* start_terminal_host(std::string& why_not) {
     terminal::install_signal_handlers();
     terminal::enter_raw_mode();
     const bool lines = terminal::lines_chosen(std::getenv("KALVENDROME_GRAPHICS"), announcements_enabled());
-    terminal::answer_reader answers;
-    bool late_answers = false;
-    const terminal::picture_choice choice = terminal::choose_picture(fd, lines, answers, late_answers);
+    terminal::key_decoder decoder;
+    terminal::terminal_answers answers;
+    const terminal::picture_choice choice = terminal::choose_picture(fd, lines, decoder, answers);
     static terminal::terminal_host* the_host = nullptr;
-    the_host = new terminal::terminal_host(fd, choice, answers.other_bytes(), late_answers);
+    the_host = new terminal::terminal_host(fd, choice, decoder, answers.typed);
     if (lines) {
         switch_on_announcements();
         the_host->use_lines();
