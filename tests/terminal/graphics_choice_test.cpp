@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/terminal/graphics_choice.h"
+#include "hosts/terminal/start_queries.h"
 
 namespace {
 
@@ -167,33 +168,84 @@ struct scripted_terminal {
     }
 };
 
+// The terminal answers only once it has every query: had the program
+// waited for some answers before asking the rest, it would get none.
 TEST(graphics_choice, a_scripted_terminal_is_asked_and_answers) {
     struct terminal_case {
         const char* name;
         const char* answer;  // null: no answer at all
         bool attributes, sixel, kitty;
+        int row;
     };
     const terminal_case cases[] = {
-        {"sixel", "\x1b[?63;1;2;4;6;9;15;22c", true, true, false},
-        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false, true},
-        {"neither", "\x1b[?64;1;2;6;9;15;22c", true, false, false},
-        {"no answer", nullptr, false, false, false},
+        {"sixel", "\x1b[5;9R\x1b[?63;1;2;4;6;9;15;22c", true, true, false, 5},
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[7;1R\x1b[?62;22c", true, false, true, 7},
+        {"neither", "\x1b[1;1R\x1b[?64;1;2;6;9;15;22c", true, false, false, 1},
+        {"no answer", nullptr, false, false, false, -1},
     };
     for (const terminal_case& test : cases) {
+        start_queries queries = start_queries_for(graphics_query::kitty_and_attributes, true);
+        // Time enough for a busy machine where the answer comes; the
+        // answer ends the wait.
+        if (test.answer != nullptr) queries.wait_ms = 60 * 1000;
         scripted_terminal terminal;
         std::string query;
-        std::thread answering(
-            [&] { query = terminal.answer_query(test.answer, sizeof kitty_and_attributes_query - 1); });
+        std::thread answering([&] { query = terminal.answer_query(test.answer, queries.bytes.size()); });
         key_decoder decoder;
         terminal_answers answers;
-        ask_terminal_graphics(terminal.program_side, graphics_query::kitty_and_attributes, graphics_answer_wait_ms,
-                              decoder, answers);
+        ask_terminal(terminal.program_side, queries, decoder, answers);
         answering.join();
-        EXPECT_EQ(query, kitty_and_attributes_query) << test.name;
+        EXPECT_EQ(query, queries.bytes) << test.name;
         EXPECT_EQ(answers.graphics.attributes, test.attributes) << test.name;
         EXPECT_EQ(answers.graphics.sixel, test.sixel) << test.name;
         EXPECT_EQ(answers.graphics.kitty, test.kitty) << test.name;
+        EXPECT_EQ(answers.position_row, test.row) << test.name;
     }
+}
+
+TEST(start_queries, everything_is_asked_at_once_and_waited_for_once) {
+    using kind = decoded_key::kind;
+    struct plan_case {
+        graphics_query graphics;
+        bool position;
+        std::string bytes;
+        kind last;
+    };
+    // In the order the terminal answers; DA1, where asked, last.
+    const plan_case plans[] = {
+        {graphics_query::kitty_and_attributes, true, std::string(kitty_query) + position_query + attributes_query,
+         kind::device_attributes},
+        {graphics_query::kitty_and_attributes, false, std::string(kitty_query) + attributes_query,
+         kind::device_attributes},
+        {graphics_query::attributes, true, std::string(position_query) + attributes_query, kind::device_attributes},
+        {graphics_query::none, true, position_query, kind::position_report},
+    };
+    for (const plan_case& plan : plans) {
+        const start_queries queries = start_queries_for(plan.graphics, plan.position);
+        EXPECT_EQ(queries.bytes, plan.bytes);
+        EXPECT_EQ(queries.last, plan.last);
+        EXPECT_EQ(queries.wait_ms, 100);
+    }
+    EXPECT_EQ(start_queries_for(graphics_query::none, false).bytes, "");
+    EXPECT_TRUE(start_wait_over(start_queries_for(graphics_query::none, false), {}, 1000, 1000)) << "nothing asked";
+
+    // One wait of 100 ms from asking, whatever came meanwhile, ended early
+    // only by the last answer.
+    const start_queries all = start_queries_for(graphics_query::kitty_and_attributes, true);
+    terminal_answers answers;
+    EXPECT_FALSE(start_wait_over(all, answers, 1000, 1099));
+    EXPECT_TRUE(start_wait_over(all, answers, 1000, 1100));
+    note_answer(answers, {kind::graphics_answer});
+    note_answer(answers, {kind::position_report, pc_key::none, 0, 0, 3, 1});
+    EXPECT_FALSE(start_wait_over(all, answers, 1000, 1099)) << "the position is not the last answer";
+    EXPECT_TRUE(start_wait_over(all, answers, 1000, 1100));
+    note_answer(answers, {kind::device_attributes});
+    EXPECT_TRUE(start_wait_over(all, answers, 1000, 1001));
+    terminal_answers position_only;
+    const start_queries position = start_queries_for(graphics_query::none, true);
+    EXPECT_FALSE(start_wait_over(position, position_only, 1000, 1050));
+    note_answer(position_only, {kind::position_report, pc_key::none, 0, 0, 3, 1});
+    EXPECT_TRUE(start_wait_over(position, position_only, 1000, 1050));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // answers its queries in order, as terminals do, but cut in two and after
 // the program's wait. None of it may reach the program as keys: the title
 // waits for the Enter typed after them, and the dialog's first answer is
-// the 7 typed next.
+// the 7 typed next. Everything is asked before the wait: the cursor
+// position with the pictures' queries.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -115,6 +116,7 @@ public:
         waitpid(child, &status, 0);
         close(master_);
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) return result + " (and it ended oddly)";
+        if (position_late_) return result + " (and the position was asked after the wait)";
         return result;
     }
 
@@ -197,6 +199,8 @@ private:
         }
         start_answers_ += bytes;
         if (!ends_the_start) return;
+        // Asked after the wait, it would come after DA1.
+        if (start_answers_.find(position_answer) == std::string::npos) position_late_ = true;
         scheduled_ = true;
         const int64_t asked_ms = now_ms();
         const size_t cut = plan_.cut == 0 ? start_answers_.size() : std::min(plan_.cut, start_answers_.size());
@@ -220,6 +224,7 @@ private:
     std::string start_answers_;
     bool scheduled_ = false;
     bool answers_written_ = false;
+    bool position_late_ = false;
     std::deque<timed_write> pending_;
 };
 

@@ -82,7 +82,7 @@ picture_choice decide_picture(const environment_graphics& environment, const cha
         choice.why = "standard input or output is not a terminal, so it was not asked; " +
                      from_environment(environment, choice.kind);
     } else if (!answers.attributes) {
-        choice.why = "the terminal did not answer within " + std::to_string(graphics_answer_wait_ms) + " ms; " +
+        choice.why = "the terminal did not answer within " + std::to_string(answer_wait_ms) + " ms; " +
                      from_environment(environment, choice.kind);
     } else {
         // The terminal's answer wins over the environment: TERM is often

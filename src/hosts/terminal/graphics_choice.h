@@ -12,8 +12,9 @@
 
 namespace terminal {
 
-// The whole wait for the answers.
-constexpr int64_t graphics_answer_wait_ms = 100;
+// The whole wait for the answers to everything asked at start
+// (start_queries.h), these among them.
+constexpr int64_t answer_wait_ms = 100;
 
 // What the environment says the terminal has.
 struct environment_graphics {
@@ -43,12 +44,6 @@ picture_choice decide_picture(const environment_graphics& environment, const cha
 
 // What the environment says, from chafa's terminal database.
 environment_graphics graphics_of_environment();
-
-// Writes the query and reads the answers for up to wait_ms, or until DA1
-// is answered, through the decoder, which goes on telling later answers
-// from keys. The keys typed meanwhile come with the answers.
-void ask_terminal_graphics(int fd, graphics_query query, int64_t wait_ms, key_decoder& decoder,
-                           terminal_answers& answers);
 
 // One line for a player: the kind, its colours, and why.
 std::string describe_choice(const picture_choice& choice);

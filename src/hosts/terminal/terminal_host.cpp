@@ -23,6 +23,7 @@
 #include "hosts/terminal/picture_output.h"
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/size_notice.h"
+#include "hosts/terminal/start_queries.h"
 #include "hosts/terminal/terminal_device.h"
 #include "hosts/terminal/text_view.h"
 #include "hosts/terminal/texts_over_picture.h"
@@ -36,6 +37,8 @@ namespace terminal {
 
 namespace {
 
+// Asked again on leaving graphics and after a stop (at start it is asked
+// with the rest, start_queries.h).
 constexpr int64_t position_answer_wait_ms = 300;
 constexpr size_t read_chunk = 256;
 constexpr size_t most_read_at_once = 1 << 20;
@@ -50,16 +53,19 @@ constexpr int64_t least_redraw_gap_ms = 100;
 // opens (fstat of that descriptor names /dev/tty itself, not the device).
 bool stdout_is_console() { return isatty(STDOUT_FILENO) && tcgetpgrp(STDOUT_FILENO) >= 0; }
 
-// Asks the terminal what it can show, where it is the terminal of standard
+// What to ask about pictures: only where the terminal is that of standard
 // input and output and nothing forces the kind (the lines show no picture).
-picture_choice choose_picture(int fd, bool lines, key_decoder& decoder, terminal_answers& answers) {
+graphics_query graphics_question(bool lines) {
+    if (lines || forces_kind(std::getenv("KALVENDROME_GRAPHICS"))) return graphics_query::none;
+    return query_for(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO), std::getenv("TERM"),
+                     std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr);
+}
+
+// written: the characters of the line it wrote on the terminal, if any.
+picture_choice choose_picture(bool lines, graphics_query query, const graphics_answers& answers, int& written) {
+    written = 0;
     const char* forced = std::getenv("KALVENDROME_GRAPHICS");
-    graphics_query query = graphics_query::none;
-    if (!lines && !forces_kind(forced))
-        query = query_for(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO), std::getenv("TERM"),
-                          std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr);
-    ask_terminal_graphics(fd, query, graphics_answer_wait_ms, decoder, answers);
-    picture_choice choice = decide_picture(graphics_of_environment(), forced, query, answers.graphics);
+    picture_choice choice = decide_picture(graphics_of_environment(), forced, query, answers);
     if (const char* verbose = std::getenv("KALVENDROME_VERBOSE");
         verbose != nullptr && std::strcmp(verbose, "1") == 0) {
         // The terminal is raw already: a new line there needs its return.
@@ -68,9 +74,11 @@ picture_choice choose_picture(int fd, bool lines, key_decoder& decoder, terminal
                         (forced != nullptr && *forced != '\0' ? "KALVENDROME_GRAPHICS=lines" : "--announce") +
                         " asks for them"
                   : describe_choice(choice);
-        const std::string line =
-            "kalvendrome: the terminal draws with " + how + (isatty(STDERR_FILENO) ? "\r\n" : "\n");
-        write_all(STDERR_FILENO, line.data(), line.size());
+        const std::string line = "kalvendrome: the terminal draws with " + how;
+        const bool on_terminal = isatty(STDERR_FILENO);
+        const std::string bytes = line + (on_terminal ? "\r\n" : "\n");
+        write_all(STDERR_FILENO, bytes.data(), bytes.size());
+        if (on_terminal && tcgetpgrp(STDERR_FILENO) >= 0) written = static_cast<int>(line.size());
     }
     return choice;
 }
@@ -91,14 +99,17 @@ public:
         for (const decoded_key& key : typed) deliver(key);
     }
 
-    // Finds where the program's text screen starts: the line the cursor is
-    // on, or the next one when the shell left something on it.
-    void start() {
+    // Finds where the program's text screen starts: the line the cursor was
+    // on when asked (1-based; -1 for no answer), or the next one when the
+    // shell left something on it; below the line written since (written
+    // characters), if any.
+    void start(int position_row, int position_column, int written) {
         set_restore_sequence(plain_modes);
         if (lines_) return;  // lines go on from wherever the shell left off
-        int row = -1, column = -1;
-        if (ask_cursor_position(row, column)) {
-            anchor_at(row, column);
+        if (position_row >= 0 && written > 0) {
+            anchor_at(row_after_line(position_row, position_column, written, size_.rows, size_.columns) - 1, 1);
+        } else if (position_row >= 0) {
+            anchor_at(position_row - 1, position_column);
         } else {
             // No answer: start on a fresh line at the bottom.
             out_ += "\x1b[999;1H\n";
@@ -276,7 +287,7 @@ private:
     bool ask_cursor_position(int& row, int& column) {
         position_row_ = position_column_ = -1;
         decoder_.expect_position_report();
-        write_terminal("\x1b[6n");
+        write_terminal(position_query);
         const int64_t asked_ms = boot_clock_ms();
         decoder_.await_answers(decoded_key::kind::position_report, asked_ms + late_answers_watch_ms);
         const int64_t give_up_ms = asked_ms + position_answer_wait_ms;
@@ -557,15 +568,20 @@ host* start_terminal_host(std::string& why_not) {
     terminal::install_signal_handlers();
     terminal::enter_raw_mode();
     const bool lines = terminal::lines_chosen(std::getenv("KALVENDROME_GRAPHICS"), announcements_enabled());
+    // Everything at once, and one wait: the pictures, and where the text
+    // screen begins (the lines go on wherever the shell left off).
+    const terminal::graphics_query query = terminal::graphics_question(lines);
     terminal::key_decoder decoder;
     terminal::terminal_answers answers;
-    const terminal::picture_choice choice = terminal::choose_picture(fd, lines, decoder, answers);
+    terminal::ask_terminal(fd, terminal::start_queries_for(query, !lines), decoder, answers);
+    int written = 0;
+    const terminal::picture_choice choice = terminal::choose_picture(lines, query, answers.graphics, written);
     static terminal::terminal_host* the_host = nullptr;
     the_host = new terminal::terminal_host(fd, choice, decoder, answers.typed);
     if (lines) {
         switch_on_announcements();
         the_host->use_lines();
     }
-    the_host->start();
+    the_host->start(answers.position_row, answers.position_column, written);
     return the_host;
 }

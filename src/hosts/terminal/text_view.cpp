@@ -113,6 +113,14 @@ void text_view::update(const pc_model& model, screen_writer& writer) {
 
 int text_view::row_below() const { return anchor_ + content_rows_; }
 
+int row_after_line(int row, int column, int length, int terminal_rows, int terminal_columns) {
+    // A line that fills its last row exactly leaves the cursor there, its
+    // wrap pending: the new line is then the only step down.
+    const int width = std::max(terminal_columns, 1);
+    const int rows_spanned = std::max((column - 1 + length + width - 1) / width, 1);
+    return std::min(row + rows_spanned, terminal_rows);
+}
+
 int text_view::park(screen_writer& writer) {
     const int row = row_below();
     if (row > rows_ - 1) {

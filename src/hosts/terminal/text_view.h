@@ -57,6 +57,11 @@ private:
     bool cursor_state_known_ = false;
 };
 
+// The terminal row (1-based) where a line of length characters written
+// from row and column (1-based), then a new line, leaves the cursor, on a
+// terminal of that size that wraps and scrolls.
+int row_after_line(int row, int column, int length, int terminal_rows, int terminal_columns);
+
 // How an attribute is drawn: its colours by number, light grey on black
 // too (never the terminal's own, which may be dark on light); blink as
 // blink.
