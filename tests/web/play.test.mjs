@@ -34,7 +34,12 @@ test('the P button pauses, Enter ends the pause, Esc tapped twice ends the game;
   const context = await shared.browser.newContext();
   const {page, lines} = await openPage(context, shared.site.url + '?log=1&keys=1&bogus=%zz&args=s' + 'x'.repeat(5000) + '%20more');
   await tapToWhitesTurn(page, lines, () => page.click('#screen'));
-  const button = (label) => page.click(`#keys button:text-is("${label}")`);
+  // A button takes no tap in its first half second: tapped as a player
+  // does once it stands there.
+  const button = async (label) => {
+    await page.waitForTimeout(600);
+    await page.click(`#keys button:text-is("${label}")`);
+  };
   await button('P');
   await untilLogged(lines, 'key 80');
   // A pause offers Enter alone: any key ends it.
@@ -48,6 +53,7 @@ test('the P button pauses, Enter ends the pause, Esc tapped twice ends the game;
   assert.match(await page.textContent('#esc'), /again/);
   await page.waitForTimeout(300);
   assert.ok(!events(lines).includes('key 27'));
+  await page.waitForTimeout(300);
   await page.click('#esc');
   await untilLogged(lines, 'exit 2');
   assert.equal(events(lines).filter((line) => line === 'key 27').length, 1);
@@ -55,7 +61,10 @@ test('the P button pauses, Enter ends the pause, Esc tapped twice ends the game;
   assert.ok(lines.some((line) => line.startsWith('Penalty points for White = ')), lines.join('\n'));
   assert.match(await page.textContent('#status'), /ended with Esc/);
   assert.equal(await page.isVisible('#again'), true);
-  assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]), [640, 400]);
+  // The play screen stays, final times and all.
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('screen').width, document.getElementById('screen').height]), [640, 480]);
+  // Nothing in the end's first two seconds starts a new game.
+  await page.waitForTimeout(2100);
   await page.keyboard.press('Enter');
   await untilNewGame(lines, 'Enter after the end started no new game');
   await context.close();

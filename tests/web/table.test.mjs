@@ -96,7 +96,7 @@ test('upright phone: the table view shows the very texts of the screen, second b
     await page.clock.runFor(500);
     assert.equal(await page.evaluate(() => window.kalvendrome.exitCode), 1);
     assert.equal(await textOf(page, 'ending-text'), 'White\'s flag fell: the game is over.');
-    assert.match(await textOf(page, 'status'), /White's flag fell.*Tap, Enter or New game starts another/);
+    assert.match(await textOf(page, 'status'), /White's flag fell.*Enter or New game starts another/);
     // The taps reached the program as the simulator's keys did, and no more.
     assert.deepEqual(events(lines).filter((line) => line.startsWith('key')),
       ['key 13', ...'0\r1\r0\r2\rnn\r'.split('').map((c) => `key ${c.charCodeAt(0)}`), 'key 32', 'key 112', 'key 32', 'key 32']);
@@ -179,7 +179,7 @@ test('upright phone: the halves face each other, a quick second tap never passes
   await context.close();
 });
 
-test('phone across: White on the left; Esc on screen arms and ends on a second tap; the report is text of the page, and a tap starts again', {timeout: 60_000}, async () => {
+test('phone across: White on the left; Esc on screen arms and ends on a second tap; the report is text of the page, and New game starts again', {timeout: 60_000}, async () => {
   const context = await shared.browser.newContext(phoneLandscape);
   await watchLayoutShifts(context);
   const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=s');
@@ -190,7 +190,10 @@ test('phone across: White on the left; Esc on screen arms and ends on a second t
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('black-half')).transform), 'none');
   assert.match(await textOf(page, 'shared-top'), /Word Game Mode/);
 
-  // Armed by a tap, disarmed by a tap elsewhere and by three seconds.
+  // Armed by a tap, disarmed by a tap elsewhere and by three seconds. (A
+  // button takes no tap in its first half second, nor in the half second
+  // after it was armed.)
+  await page.waitForTimeout(600);
   await page.tap('#esc');
   assert.match(await textOf(page, 'esc'), /again/);
   await tapAt(page, '#shared');
@@ -200,6 +203,7 @@ test('phone across: White on the left; Esc on screen arms and ends on a second t
   assert.equal(await textOf(page, 'esc'), 'Esc');
   assert.ok(!events(lines).includes('key 27'));
   await page.tap('#esc');
+  await page.waitForTimeout(600);
   await page.tap('#esc');
   await untilLogged(lines, 'exit 2');
 
@@ -211,9 +215,9 @@ test('phone across: White on the left; Esc on screen arms and ends on a second t
   assert.deepEqual(await shownKeys(page), ['Enter']);
   const shift = await layoutShift(page);
   assert.ok(shift <= 0.05, `layout shift ${shift}`);
-  await page.waitForTimeout(1000);
-  await tapAt(page, '#stage', 0.5, 0.2);
-  await untilNewGame(lines, 'a tap after the end started no new game');
+  await page.waitForTimeout(2100);
+  await page.tap('#again');
+  await untilNewGame(lines, 'New game after the end started no new game');
   await context.close();
 });
 

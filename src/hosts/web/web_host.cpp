@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "clock/play_screen_layout.h"
 #include "game/entry.h"
 #include "hosts/front_door.h"
 #include "hosts/web/web_keys.h"
@@ -46,8 +47,10 @@ public:
     void wait_until(int64_t deadline_ms, bool until_key) override;
     void present(const pc_model& model) override {
         model_ = &model;
-        draw_if_stale(monotonic_ms());
-        table_screen_shown(model);
+        if (!play_closed_) {
+            draw_if_stale(monotonic_ms());
+            table_screen_shown(model);
+        }
         if (announcements_enabled()) show_clocks();
         log_screen_texts(model);
     }
@@ -70,6 +73,7 @@ public:
 private:
     void draw_if_stale(int64_t now_ms);
     void draw(blink_phase phase);
+    void draw_closed_play();
     int64_t next_blink_ms(int64_t now_ms) const;
     void hand_back(int64_t timeout_ms);
     void offer_tone(uint16_t frequency_hz);
@@ -84,6 +88,11 @@ private:
     screen_log screen_log_;
     bool picture_shown_ = true;
     bool ended_ = false;
+    // The play screen was the last graphics screen, and graphics closed:
+    // the page goes on showing it, final times and all, unless the program
+    // goes on to wait in text mode (it ends instead).
+    bool play_shown_ = false;
+    bool play_closed_ = false;
     std::string line_;
     std::string shown_clocks_;  // what the page's clocks were last given
 
@@ -124,7 +133,9 @@ void web_host::picture_shown(bool shown) {
     picture_shown_ = shown;
     if (!shown) return;
     screen_picture_forget(picture_);
-    if (ended_ && model_ != nullptr)
+    if (ended_ && play_closed_)
+        draw_closed_play();
+    else if (ended_ && model_ != nullptr)
         draw({true, false});
     else
         draw_if_stale(monotonic_ms());
@@ -153,6 +164,18 @@ void web_host::draw(blink_phase phase) {
     screen_picture_sent(picture_);
 }
 
+// Closing graphics leaves the framebuffer as it was: the play screen's
+// picture, drawn whole, entry 0 as its background.
+void web_host::draw_closed_play() {
+    const pc_model& model = *model_;
+    const uint8_t background = model.background_colour & 0x0F;
+    for (int i = 0; i < screen_width * screen_height; ++i) {
+        const uint8_t colour = model.pixels[i] & 0x0F;
+        rgba_[i] = rgba_palette_[colour == 0 ? background : colour];
+    }
+    kv_draw(reinterpret_cast<const uint8_t*>(rgba_), 0, 0, screen_width, screen_height, screen_width, screen_height);
+}
+
 int64_t web_host::next_blink_ms(int64_t now_ms) const {
     if (model_ == nullptr || !picture_shown_ || model_->mode != video_mode::text ||
         !(picture_.text_blinks || picture_.cursor_shown))
@@ -166,6 +189,10 @@ void web_host::hand_back(int64_t timeout_ms) {
 }
 
 void web_host::wait_until(int64_t deadline_ms, bool until_key) {
+    if (play_closed_) {
+        play_closed_ = false;
+        present(pc());
+    }
     table_program_waits(until_key, deadline_ms - monotonic_ms());
     for (;;) {
         // Keys arrive while the page has the thread, straight into the
@@ -221,6 +248,8 @@ void web_host::write_stdout(const char* text, size_t length) {
 
 void web_host::mode_changed(video_mode mode, uint8_t background) {
     screen_log_.forget();
+    play_closed_ = mode == video_mode::text && play_shown_;
+    play_shown_ = mode == video_mode::graphics && background == play_background_colour;
     log(mode == video_mode::graphics ? "graphics " + std::to_string(background) : std::string("text"));
 }
 
@@ -228,10 +257,13 @@ void web_host::end_program(int exit_code) {
     if (!line_.empty()) send_line();
     log("exit " + std::to_string(exit_code));
     if (pc().speaker_sounding) kv_speaker(0, pc().speaker_frequency_hz, kv_now_ms());
-    // The last screen stays on the page, every character lit and no
-    // cursor, as the program left it.
+    // The last screen stays on the page: the play screen the game ended
+    // on, or else the text screen, every character lit and no cursor.
     ended_ = true;
-    if (model_ != nullptr && picture_shown_) draw({true, false});
+    if (play_closed_ && picture_shown_)
+        draw_closed_play();
+    else if (model_ != nullptr && picture_shown_)
+        draw({true, false});
     kv_ended(exit_code);
     for (;;) kv_halt();
 }
@@ -272,8 +304,14 @@ EMSCRIPTEN_KEEPALIVE int web_tap(int half) {
 // Whether the page shows the picture (1) or the table view (0).
 EMSCRIPTEN_KEEPALIVE void web_picture_shown(int shown) { the_host.picture_shown(shown != 0); }
 
-// One of the page's key buttons.
-EMSCRIPTEN_KEEPALIVE void web_push_key(int code) { push_key(static_cast<uint8_t>(code)); }
+// One of the page's key buttons, when it counts (web_table.h). Gives
+// whether it reached the program.
+EMSCRIPTEN_KEEPALIVE int web_push_key(int code) {
+    const uint8_t key = static_cast<uint8_t>(code);
+    if (!table_key_button_counts(key)) return 0;
+    push_key(key);
+    return 1;
+}
 
 }  // extern "C"
 

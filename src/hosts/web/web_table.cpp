@@ -14,6 +14,7 @@ namespace {
 // A key read waits an hour at a time, a polling pass at most to the next
 // second: anything longer than this is a read.
 constexpr int64_t longest_poll_ms = 60'000;
+constexpr uint8_t esc_code = 27;
 // The play screen's colours and places are the program's own, from the
 // one header that names them.
 constexpr uint8_t play_background = play_background_colour;
@@ -156,6 +157,18 @@ void send_state() {
     kv_table_state(static_cast<int>(state.state), state.turn_side, state.turn_passed ? 1 : 0);
 }
 
+// A key waits for the program to read it (the screen watcher's answer,
+// which also ends a wait, is no key).
+bool key_in_queue() { return pc().keys.count > 0; }
+
+// The play screen with its clocks running (not a pause, nor the key after
+// a flag fall).
+bool in_play() {
+    const pc_model& model = pc();
+    return model.mode == video_mode::graphics && model.background_colour == play_background &&
+           the_state.state == program_state::playing;
+}
+
 }  // namespace
 
 void table_screen_shown(const pc_model& model) {
@@ -199,16 +212,32 @@ void table_program_waits(bool until_key, int64_t length_ms) {
 
 void table_key_taken() {
     table_state& state = the_state;
-    if (pc().mode != video_mode::graphics || state.turn_side < 0 || state.turn_passed) return;
+    // The screen as it is now, not as last shown: a key that came during
+    // the click is read as the next turn starts, before that turn's marker
+    // is ever shown, and it passes that turn.
+    const int turn_side = marked_turn(pc());
+    if (turn_side < 0) return;
+    if (turn_side == state.turn_side && state.turn_passed) return;  // it ends the pause, not a turn
+    state.turn_side = turn_side;
     state.turn_passed = true;
     send_state();
 }
 
 bool table_tap_counts(int half) {
     const table_state& state = the_state;
-    const pc_model& model = pc();
-    const bool in_play = model.mode == video_mode::graphics && model.background_colour == play_background &&
-                         state.state == program_state::playing;
-    if (!in_play) return true;
-    return half == state.turn_side && !state.turn_passed && !key_waiting();
+    if (!in_play()) return true;
+    // A key already waiting ends the coming turn: a second one would end
+    // the turn after it.
+    if (state.turn_side < 0 || key_in_queue()) return false;
+    // Once the running turn has passed, during the click before the next
+    // one, the next player's tap is that player's key, as a key typed then
+    // is; the player who just passed passes nothing more.
+    const int ending_side = state.turn_passed ? 1 - state.turn_side : state.turn_side;
+    return half == ending_side;
+}
+
+bool table_key_button_counts(uint8_t code) {
+    const table_state& state = the_state;
+    if (!in_play() || code == esc_code) return true;
+    return state.turn_side >= 0 && !state.turn_passed && !key_in_queue();
 }

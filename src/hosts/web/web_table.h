@@ -19,5 +19,10 @@ void table_program_waits(bool until_key, int64_t length_ms);
 void table_key_taken();
 // A tap on White's half (0), Black's (1) or neither (-1): whether it
 // should reach the program. In play only the half of the player whose
-// clock runs passes the turn, once; elsewhere every tap counts.
+// clock runs passes the turn, once, and during the click after it the half
+// of the player whose turn comes next; elsewhere every tap counts.
 bool table_tap_counts(int half);
+// A key button's code: whether it should reach the program. In play P
+// ends the running turn as a tap does, once; Esc counts whenever it comes
+// (the page has it tapped twice).
+bool table_key_button_counts(uint8_t code);

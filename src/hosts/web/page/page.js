@@ -19,8 +19,18 @@
   const readableDigitMm = 8;
   // A second tap on Esc within this long ends the game.
   const escConfirmMs = 3000;
-  // A tap this soon after the end is the end's own gesture, not a new game.
-  const endSettleMs = 1000;
+  // A key button takes no tap this long after it appeared or was armed:
+  // such a tap is the second half of a double tap meant for what stood
+  // there before.
+  const buttonSettleMs = 500;
+  // Nothing this soon after the end starts a new game: the end screen is
+  // the game's result, and a tap or key then belongs to the game.
+  const endSettleMs = 2000;
+  // The play screen's rows between the labels and the times, empty at the
+  // end; and the colour of the report in each player's half.
+  const emptyBandTop = 148;
+  const emptyBandBottom = 296;
+  const reportColour = 0;
 
   const params = new URLSearchParams(location.search);
   const flagSet = (name) => params.get(name) === '1';
@@ -115,6 +125,7 @@
     state.tableDefault = digitPixels * scale * cssPixelMm() < readableDigitMm;
     showView(chosenView() || (state.tableDefault ? 'table' : 'picture'));
     sizeKeyRow();
+    placeEnding();
   }
   function draw(pixels, x, y, width, height, pictureWidth, pictureHeight) {
     if (canvas.width !== pictureWidth || canvas.height !== pictureHeight) {
@@ -155,6 +166,7 @@
     viewButton.setAttribute('aria-pressed', view === 'table' ? 'true' : 'false');
     announcer.timersShown(view === 'picture');
     if (ready) Module._web_picture_shown(view === 'picture' ? 1 : 0);
+    placeEnding();
   }
   viewButton.addEventListener('click', () => {
     const view = state.view === 'table' ? 'picture' : 'table';
@@ -191,6 +203,9 @@
     if (table.background !== 15) return 'title';
     return programRuns ? 'play' : 'waiting';
   }
+  // When each key button last appeared or was armed.
+  const settlingFrom = new Map();
+  const settling = (button) => performance.now() - (settlingFrom.get(button) ?? -Infinity) < buttonSettleMs;
   function showPhase() {
     const phase = phaseNow();
     if (phase === state.phase) return;
@@ -198,7 +213,9 @@
     disarmEsc();
     const wanted = phaseKeys[phase];
     for (const button of keyRow.querySelectorAll('button')) {
-      button.hidden = !wanted.includes(Number(button.dataset.code));
+      const hidden = !wanted.includes(Number(button.dataset.code));
+      if (button.hidden && !hidden) settlingFrom.set(button, performance.now());
+      button.hidden = hidden;
     }
   }
   // The row keeps the height of all its keys, so that offering fewer moves
@@ -387,7 +404,7 @@
     if (ended) {
       if (event.key === 'Enter' && !event.repeat) {
         event.preventDefault();
-        newGame();
+        askNewGame();
       }
       return;
     }
@@ -412,16 +429,15 @@
     const box = canvas.getBoundingClientRect();
     return event.clientX < box.left + box.width / 2 ? 0 : 1;
   }
+  // Every finger counts on its own: one resting on the screen takes
+  // nothing from the other player's tap. After the end a tap does nothing:
+  // the end screen stays until a new game is asked for.
   stage.addEventListener('pointerdown', (event) => {
-    if (event.button !== 0 || !event.isPrimary) return;
+    if (event.button !== 0) return;
     event.preventDefault();
     userGesture();
     disarmEsc();
-    if (ended) {
-      if (performance.now() - endedAtMs >= endSettleMs) newGame();
-      return;
-    }
-    if (!ready) return;
+    if (ended || !ready) return;
     if (Module._web_tap(tappedHalf(event)) !== 0) wake();
   });
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
@@ -447,6 +463,7 @@
     if (escArmedTimer === 0) return;
     clearTimeout(escArmedTimer);
     escArmedTimer = 0;
+    settlingFrom.delete(escButton);
     escButton.classList.remove('armed');
     escButton.textContent = 'Esc';
     escButton.removeAttribute('aria-label');
@@ -457,13 +474,15 @@
     escButton.textContent = 'Tap again';
     escButton.setAttribute('aria-label', 'Esc: tap again within three seconds to end the game');
     escArmedTimer = setTimeout(disarmEsc, escConfirmMs);
+    settlingFrom.set(escButton, performance.now());
   }
   keyRow.addEventListener('click', (event) => {
     const button = event.target.closest('button');
     if (button === null) return;
     userGesture();
+    if (settling(button)) return;
     if (ended) {
-      newGame();
+      askNewGame();
       return;
     }
     if (!ready) return;
@@ -473,11 +492,10 @@
       return;
     }
     disarmEsc();
-    Module._web_push_key(code);
-    wake();
+    if (Module._web_push_key(code) !== 0) wake();
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  againButton.addEventListener('click', newGame);
+  againButton.addEventListener('click', askNewGame);
   showPhase();
   layout();
 
@@ -504,19 +522,71 @@
     if (wakeLock !== null && wakeLock !== 'asking') wakeLock.release();
     window.removeEventListener('beforeunload', guardGame);
     const sentence = endingSentence(exitCode);
-    status.textContent = sentence + ' Tap, Enter or New game starts another.';
+    status.textContent = sentence + ' Enter or New game starts another.';
     endingText.textContent = sentence;
     report.replaceChildren(...reportLines.filter((line) => line !== '').map((line) => {
       const paragraph = document.createElement('p');
       paragraph.textContent = line;
       return paragraph;
     }));
+    // In the table view each player reads the report in their own half.
+    if (reportLines.length > 0) {
+      ['White', 'Black'].forEach((player, side) => {
+        const own = reportLines.filter((line) => line.includes(player)).join('\n');
+        if (own !== '') table.place(4 + side, reportColour, own);
+      });
+    }
     ending.hidden = false;
     tableElement.classList.add('ended');
+    placeEnding();
     showPhase();
   }
-  function newGame() {
-    location.reload();
+  // The ending panel stands where it hides neither time: in the table view
+  // over the band between the halves; in the picture view below the
+  // picture or beside it where there is room, else over the play screen's
+  // empty band between the labels and the times.
+  function placeEnding() {
+    if (ending.hidden) return;
+    const room = stage.getBoundingClientRect();
+    const inTable = state.view === 'table';
+    ending.classList.toggle('in-table', inTable);
+    const put = (box) => {
+      ending.style.left = box.left - room.left + 'px';
+      ending.style.top = box.top - room.top + 'px';
+      ending.style.width = box.width + 'px';
+      ending.style.height = box.height === undefined ? '' : box.height + 'px';
+    };
+    const heightAt = (width) => {
+      put({left: room.left, top: room.top, width});
+      return ending.offsetHeight;
+    };
+    if (inTable) {
+      put(document.getElementById('shared').getBoundingClientRect());
+      return;
+    }
+    const shown = canvas.getBoundingClientRect();
+    const below = room.bottom - shown.bottom;
+    const belowHeight = heightAt(shown.width);
+    if (belowHeight <= below) {
+      put({left: shown.left, top: shown.bottom + (below - belowHeight) / 2, width: shown.width});
+      return;
+    }
+    const beside = room.right - shown.right;
+    const besideWidth = beside - 16;
+    if (besideWidth >= 200) {
+      const besideHeight = heightAt(besideWidth);
+      if (besideHeight <= room.height) {
+        put({left: shown.right + 8, top: room.top + (room.height - besideHeight) / 2, width: besideWidth});
+        return;
+      }
+    }
+    const scale = shown.height / 480;
+    put({left: shown.left, top: shown.top + emptyBandTop * scale, width: shown.width,
+      height: (emptyBandBottom - emptyBandTop) * scale});
+  }
+  // Only on purpose, and not as part of the end's own gesture.
+  function askNewGame() {
+    if (performance.now() - endedAtMs >= endSettleMs) location.reload();
   }
   // Leaving the page by mistake would lose the game.
   function guardGame(event) {
