@@ -11,10 +11,10 @@ declare -A groups
 # make run: the compiler, and the libraries of the two front ends.
 groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-dev libx11-xcb-dev libxcb-present-dev libchafa-dev"
 # make test: GoogleTest; the window under Xvfb (xdotool, xwd, ImageMagick's
-# compare); the terminal in tmux and in xterm; speech-dispatcher's client
+# compare); the terminal in tmux, GNU screen and xterm; speech-dispatcher's client
 # library for the window's announcements; the checkers of the metainfo and
 # the desktop entry.
-groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux xterm libspeechd2 appstream desktop-file-utils"
+groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux screen xterm libspeechd2 appstream desktop-file-utils"
 # make format-check: the C++ sources against .clang-format.
 groups[format]="clang-format"
 # make lint: clang-tidy over every C++ source, with .clang-tidy.

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Faults a player meets in a terminal, each with the exit status, the
 # terminal's state and the output it must leave:
-#   resize in the dialog   2, restored, the report whole below the dialog
+#   resize in the dialog   2, restored, the report whole below the shell's lines
 #   SIGCONT at the end     2, restored (never raw again), each time
 #   keys while stopped     (dialog goes on), the keys typed are not lost
 #   huge pixel size        143 on SIGTERM, no abort, memory bounded
@@ -20,8 +20,8 @@ expect_end() {  # label status
 }
 
 # A pane shrunk to one row and grown back while the dialog asks, below
-# lines of the shell: the dialog is drawn again in place and the report
-# stands below it.
+# lines of the shell: the dialog is drawn again in place, and the report
+# stands below the shell's lines.
 start_pane 80 25
 type_line "seq 1 30"
 run_program s
@@ -39,10 +39,10 @@ keys Space
 wait_state '#{alternate_on}' 1 5 || fail "resize: play did not start"
 keys Escape
 expect_end "resize in the dialog" 2
-prompt_line=$(line_of '^ *PRESS A KEY TO BEGIN *$')
+prompt_line=$(line_of '^30 *$')
 report_line=$(line_of '^White has 0 minute(s) and 0 second(s) of overtime. *$')
-[ -n "$prompt_line" ] || fail "resize: the start prompt does not stand on a line of its own"
-[ -n "$report_line" ] && [ "$report_line" -gt "${prompt_line:-0}" ] || fail "resize: the report is not whole below the dialog"
+[ -n "$prompt_line" ] || fail "resize: the shell's lines are not there"
+[ -n "$report_line" ] && [ "$report_line" -gt "${prompt_line:-0}" ] || fail "resize: the report is not whole below the shell's lines"
 # The report's lines, each whole from column 1, one after the other.
 offset=1
 for line in 'Penalty points for White = 0.' '' 'Black has 0 minute(s) and 0 second(s) of overtime.' \

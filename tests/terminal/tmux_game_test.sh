@@ -1,7 +1,7 @@
 #!/bin/bash
 # A whole game in Word Game Mode typed into tmux: the title, the setup
 # dialog read back with its rows, columns and colours, a few turns, a pause,
-# Esc; then the report below the dialog and the terminal as it was.
+# Esc; then the terminal as it was, the report below the shell's lines.
 . "$(dirname "$0")/tmux_support.sh" "$1"
 
 start_pane 80 25
@@ -11,7 +11,8 @@ check_equal "cursor hidden in graphics" 0 "$(pane_state '#{cursor_flag}')"
 wait_for_picture 5 || fail "no picture of the title"
 
 answer_dialog 1 0 0 30 y y 5
-check_equal "dialog on the normal screen" 0 "$(pane_state '#{alternate_on}')"
+# On the alternate screen: the normal one keeps the shell's lines for the end.
+check_equal "dialog on the alternate screen" 1 "$(pane_state '#{alternate_on}')"
 
 # Rows and columns, counted from the dialog's first row (the screen's row 1).
 top=$(( $(line_of 'WHITE hours:') - 1 ))
@@ -59,11 +60,12 @@ wait_for_end 5 || fail "the program did not end after Esc"
 check_equal "exit status after Esc" "rc=2" "$(all_lines | grep -m1 '^rc=' | sed 's/ *$//')"
 check_terminal_restored "after the report"
 
-# The report stands below the dialog, each line from column 1, and the
-# dialog is still there above it.
-prompt_line=$(line_of 'PRESS A KEY TO BEGIN')
+# The report stands below the shell's line that started the program, each
+# line from column 1, and nothing of the dialog is left.
+[ -z "$(line_of 'PRESS A KEY TO BEGIN')$(line_of 'WHITE hours:')" ] || fail "the dialog is still there"
+command_line=$(line_of 'run.sh')
 report_line=$(line_of '^White has 0 minute(s) and 0 second(s) of overtime.')
-[ -n "$report_line" ] && [ "$report_line" -gt "$prompt_line" ] || fail "the report is not below the dialog"
+[ -n "$report_line" ] && [ "$report_line" -eq "$((command_line + 1))" ] || fail "the report is not below the command"
 [ -n "$(line_of '^Penalty points for Black = 0.')" ] || fail "no report line for Black at column 1"
 [ -n "$(line_of '^rc=2')" ] && [ "$(line_of '^rc=2')" -gt "$report_line" ] || fail "the shell does not go on below the report"
 

@@ -190,8 +190,11 @@ public:
         shown_.assign(static_cast<size_t>(columns_) * rows_, symbol_cell{U' ', 0, 0, false});
         everything_changed_ = true;
         writer.set_depth(depth_);
+        // Row by row: a whole-screen clear pushes the screen into the
+        // scrollback where there is no alternate screen (GNU screen).
         writer.set_pen(default_pen);
-        writer.put_raw("\x1b[2J");
+        for (int row = 0; row < rows_; ++row) writer.put_raw("\x1b[" + std::to_string(row + 1) + ";1H\x1b[2K");
+        writer.forget();
     }
 
     cell_box box() const override { return box_; }

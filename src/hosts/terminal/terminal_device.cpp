@@ -21,7 +21,7 @@ namespace {
 int device_fd = -1;
 termios saved_settings;
 termios raw_settings;
-constexpr size_t restore_capacity = 512;
+constexpr size_t restore_capacity = restore_sequence_capacity;
 char restore_bytes[restore_capacity];
 size_t restore_length = 0;
 volatile sig_atomic_t resumed = 0;

@@ -2,6 +2,7 @@
 // the terminal back as it was found on every way out, signals included.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace terminal {
@@ -15,7 +16,9 @@ void enter_raw_mode();
 
 // What puts the screen back (attributes, cursor, modes, the normal screen,
 // where the shell goes on) if the program ends now. The host keeps it up to
-// date; the signal handlers write it as it stands.
+// date; the signal handlers write it as it stands. Room for a text screen
+// painted whole; longer sequences are cut.
+constexpr size_t restore_sequence_capacity = 16384;
 void set_restore_sequence(const std::string& sequence);
 
 // Writes the restore sequence and puts the saved settings back.

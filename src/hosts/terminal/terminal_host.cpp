@@ -317,38 +317,93 @@ private:
     void switch_mode(const pc_model& model, video_mode mode) {
         if (mode == shown_mode_) return;
         if (size_notice_shown_) {
-            // Drawn afresh once the terminal is large enough.
+            // Drawn afresh once the terminal is large enough; text mode
+            // back from graphics then goes on where the terminal puts the
+            // cursor back.
+            if (mode == video_mode::text) {
+                text_on_alternate_ = false;
+                anchor_unknown_ = true;
+            }
             shown_mode_ = mode;
             shown_version_ = 0;
             update_restore_sequence();
             return;
         }
         if (mode == video_mode::graphics) {
-            // What the text screen shows stays on the normal screen, with
-            // the cursor parked below it for when graphics end.
-            text_.update(model, writer_);
-            parked_row_ = text_.park(writer_);
-            out_ += enter_alternate;
+            if (!on_alternate_) {
+                // What the text screen shows stays on the normal screen, with
+                // the cursor parked below it for when graphics end.
+                text_.update(model, writer_);
+                enter_alternate_screen(text_.park(writer_));
+            }
             writer_.forget();
             begin_picture();
         } else {
-            out_ += leave_alternate;
-            writer_.forget();
+            // The start-up text screen is back: the normal screen as the
+            // shell left it, the program's text going on below.
+            leave_alternate_screen();
+            text_on_alternate_ = false;
             writer_.set_depth(colour_depth::sixteen);
-            // The terminal puts the cursor back where it was parked, moved
-            // with the lines if the terminal changed size meanwhile.
             flush();
-            int row = -1, column = -1;
-            if (ask_cursor_position(row, column)) {
-                anchor_at(row, column);
-            } else {
-                text_.begin(std::min(parked_row_, size_.rows - 1), size_.rows, size_.columns);
-                writer_.cursor_now_at(parked_row_, 0);
-            }
+            anchor_at_cursor();
         }
         shown_mode_ = mode;
         shown_version_ = 0;
         update_restore_sequence();
+    }
+
+    // The terminal puts the cursor back where it was parked, moved with the
+    // lines if the terminal changed size meanwhile; the text screen starts
+    // there.
+    void anchor_at_cursor() {
+        int row = -1, column = -1;
+        if (ask_cursor_position(row, column)) {
+            anchor_at(row, column);
+        } else {
+            text_.begin(std::min(normal_rows_, size_.rows - 1), size_.rows, size_.columns);
+            writer_.cursor_now_at(normal_rows_, 0);
+        }
+    }
+
+    // The rows of the normal screen above the cursor, which the shell uses.
+    int rows_in_use() {
+        flush();
+        int row = -1, column = -1;
+        if (!ask_cursor_position(row, column)) return 0;
+        return column > 1 ? row + 1 : row;
+    }
+
+    // The picture and, once the program cleared it, the text screen are on
+    // the alternate screen: the normal screen keeps what the shell showed,
+    // for the end. normal_rows (the rows of it in use, the cursor parked
+    // below them) are pushed into the scrollback where the terminal has no
+    // alternate screen (GNU screen by default), as the program's clear did
+    // before; on the alternate screen that changes nothing.
+    void enter_alternate_screen(int normal_rows) {
+        if (on_alternate_) return;
+        out_ += enter_alternate;
+        on_alternate_ = true;
+        normal_rows_ = std::clamp(normal_rows, 0, size_.rows);
+        writer_.forget();
+        scroll_away(normal_rows_);
+    }
+
+    // Back to the normal screen as it was; where the terminal has no
+    // alternate screen, every row the program drew is cleared in the
+    // terminal's own colours and the cursor waits at the top.
+    void leave_alternate_screen() {
+        if (!on_alternate_) return;
+        writer_.set_pen(default_pen);
+        append_leaving(out_);
+        on_alternate_ = false;
+        writer_.forget();
+    }
+
+    // The bytes of leave_alternate_screen(), the pen already the default.
+    void append_leaving(std::string& out) const {
+        for (int row = 0; row < size_.rows; ++row) out += "\x1b[" + std::to_string(row + 1) + ";1H\x1b[2K";
+        out += "\x1b[H";
+        out += leave_alternate;
     }
 
     void draw(const pc_model& model) {
@@ -418,31 +473,21 @@ private:
         read_size();
         const pc_model& model = pc();
         writer_.forget();
+        if (resumed) on_alternate_ = false;
         if (too_small_for_a_screen(size_.columns, size_.rows)) {
             show_size_notice();
             flush();
             update_restore_sequence();
             return;
         }
-        // Large enough again: the screen is drawn afresh below.
-        if (std::exchange(size_notice_shown_, false) && shown_mode_ == video_mode::text) {
-            out_ += leave_alternate;
-            writer_.set_depth(colour_depth::sixteen);
-        }
+        // Large enough again, back after a stop (which left the alternate
+        // screen), or at a new size: the screen is drawn afresh below.
+        size_notice_shown_ = false;
         if (shown_mode_ == video_mode::graphics) {
-            if (resumed) out_ += enter_alternate;
+            if (!on_alternate_) enter_alternate_screen(rows_in_use());
             begin_picture();
         } else {
-            // Back after a stop, or at a new size (the terminal may have
-            // moved the lines about): the text screen is drawn afresh
-            // where it stood, on a cleared screen.
-            if (resumed) {
-                flush();
-                int row = -1, column = -1;
-                if (ask_cursor_position(row, column)) scroll_away(row + 1);
-            }
-            text_.resize(size_.rows, size_.columns);
-            erase_screen();
+            show_text_again(resumed);
         }
         shown_version_ = 0;
         draw(model);
@@ -453,34 +498,71 @@ private:
     // goes on underneath. (Again after a stop, which left that screen.)
     void show_size_notice() {
         size_notice_shown_ = true;
+        if (!on_alternate_)
+            enter_alternate_screen(shown_mode_ == video_mode::text && !text_on_alternate_ ? text_.park(writer_) : 0);
         writer_.set_pen(default_pen);
-        out_ += enter_alternate;
         out_ += "\x1b[2J\x1b[1;1H" + size_notice(size_.columns, size_.rows);
         writer_.forget();
     }
 
     // Back to the screen however small, at the end: the picture is begun
-    // again; the text screen stands where it stood, on a cleared normal
-    // screen.
+    // again, the text screen drawn where it stands.
     void leave_size_notice() {
         size_notice_shown_ = false;
-        if (shown_mode_ == video_mode::graphics) {
+        if (shown_mode_ == video_mode::graphics)
             begin_picture();
-        } else {
-            out_ += leave_alternate;
-            writer_.forget();
-            writer_.set_depth(colour_depth::sixteen);
-            text_.resize(size_.rows, size_.columns);
-            erase_screen();
-        }
+        else
+            show_text_again(false);
         shown_version_ = 0;
         update_restore_sequence();
     }
 
-    // The program cleared its text screen: what the shell showed above goes
-    // up into the terminal's scrollback, and the screen starts at the top.
+    // The text screen drawn afresh at the terminal's size, after the notice,
+    // a stop or a resize: on the alternate screen where it stands there (a
+    // clear while the notice showed puts it there too), else where it stood
+    // on the normal one, on a cleared screen, or below the shell's lines
+    // when it came back from graphics meanwhile.
+    void show_text_again(bool resumed) {
+        if (!text_on_alternate_ && on_alternate_ && shown_texts().console_clears != console_clears_) {
+            console_clears_ = shown_texts().console_clears;
+            text_on_alternate_ = true;
+            anchor_unknown_ = false;
+            text_.begin(0, size_.rows, size_.columns);
+        }
+        if (text_on_alternate_) {
+            if (!on_alternate_) enter_alternate_screen(resumed ? rows_in_use() : 0);
+            text_.resize(size_.rows, size_.columns);
+            erase_screen();
+            return;
+        }
+        leave_alternate_screen();
+        writer_.set_depth(colour_depth::sixteen);
+        if (std::exchange(anchor_unknown_, false)) {
+            flush();
+            anchor_at_cursor();
+            return;
+        }
+        // Back after a stop (the terminal may have moved the lines about):
+        // the text screen goes where it stood, on a cleared screen.
+        if (resumed) {
+            flush();
+            int row = -1, column = -1;
+            if (ask_cursor_position(row, column)) scroll_away(row + 1);
+        }
+        text_.resize(size_.rows, size_.columns);
+        erase_screen();
+    }
+
+    // The program cleared its text screen: what the shell showed stays on
+    // the normal screen, and the text screen starts at the top of the
+    // alternate one.
     void clear_for_text() {
-        scroll_away(text_.row_below());
+        if (text_on_alternate_) {
+            scroll_away(text_.row_below());
+        } else {
+            enter_alternate_screen(text_.park(writer_));
+            text_on_alternate_ = true;
+        }
         text_.begin(0, size_.rows, size_.columns);
         writer_.move_to(0, 0);
     }
@@ -513,8 +595,23 @@ private:
 
     void update_restore_sequence() {
         std::string sequence = plain_modes;
-        if (shown_mode_ == video_mode::graphics || size_notice_shown_) sequence += leave_alternate;
-        if (shown_mode_ == video_mode::text) text_.park_sequence(sequence);
+        if (shown_mode_ == video_mode::text && text_on_alternate_) {
+            // What the text screen shows stays, on the normal screen, the
+            // shell's lines pushed up as the program's clear did before.
+            if (on_alternate_) sequence += leave_alternate;
+            sequence += "\x1b[" + std::to_string(size_.rows) + ";1H" + std::string(size_t(normal_rows_), '\n');
+            screen_writer copy(sequence, colour_depth::sixteen);
+            text_.repaint(pc(), copy);
+            text_.park_sequence(sequence);
+            if (sequence.size() <= restore_sequence_capacity) {
+                set_restore_sequence(sequence);
+                return;
+            }
+            // Too much to keep: the normal screen as it was instead.
+            sequence = plain_modes;
+        }
+        if (on_alternate_) append_leaving(sequence);
+        if (shown_mode_ == video_mode::text && !text_on_alternate_ && !anchor_unknown_) text_.park_sequence(sequence);
         set_restore_sequence(sequence);
     }
 
@@ -542,7 +639,10 @@ private:
     terminal_size size_{80, 24, 8, 16};
     video_mode shown_mode_ = video_mode::text;
     uint32_t shown_version_ = 0;
-    int parked_row_ = 0;
+    bool on_alternate_ = false;
+    bool text_on_alternate_ = false;  // the text screen, since the program cleared it
+    int normal_rows_ = 0;             // of the normal screen, in use when the alternate one came
+    bool anchor_unknown_ = false;     // text mode came back while the notice showed
     bool stdout_is_terminal_ = false;
     bool input_gone_ = false;
     bool program_started_ = false;

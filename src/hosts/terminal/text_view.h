@@ -1,8 +1,9 @@
-// The model's 80x25 text screen on the terminal's normal screen: row 0 of
-// the model stands at a terminal row (the anchor), below what the terminal
-// showed before; the terminal scrolls (into its scrollback) when the model
-// needs rows below its bottom, and a terminal of fewer than 25 rows follows
-// the cursor. Wrapping and scrolling are the model's: only its cells are
+// The model's 80x25 text screen on a terminal screen: row 0 of the model
+// stands at a terminal row (the anchor), below what the terminal showed
+// before; the terminal scrolls (into its scrollback) when the model needs
+// rows below its bottom. A terminal of fewer rows than the model uses
+// leaves out blank rows between the texts, and past that follows the
+// cursor. Wrapping and scrolling are the model's: only its cells are
 // written, never text that the terminal would wrap.
 #pragma once
 
@@ -27,6 +28,9 @@ public:
     // Writes what brings the terminal to show the model, then places (and
     // shows or hides) the cursor.
     void update(const pc_model& model, screen_writer& writer);
+    // Paints the cells update() last showed, where it showed them, on a
+    // screen that does not have them (the cursor stays as it is).
+    void repaint(const pc_model& model, screen_writer& writer) const;
 
     // The terminal row below the view's content and cursor, where the next
     // output (the shell's, or a fresh text screen) starts; it may be one
@@ -42,6 +46,10 @@ public:
 
 private:
     void scroll_terminal(int lines, screen_writer& writer);
+    void leave_out_rows(const pc_model& model, int last_row, int cursor_row);
+    void paint(const pc_model& model, screen_writer& writer);
+    // The row of the view (from the anchor) that shows a model row.
+    int view_row(int model_row) const { return model_row - left_out_above_[model_row]; }
 
     struct shown_cell {
         uint8_t character;
@@ -53,6 +61,9 @@ private:
     int rows_ = 25;
     int columns_ = 80;
     int content_rows_ = 0;  // model rows before the first free one
+    // Model rows not shown, and how many of them stand above each row.
+    bool left_out_[text_rows] = {};
+    int left_out_above_[text_rows + 1] = {};
     bool cursor_shown_ = false;
     bool cursor_state_known_ = false;
 };
