@@ -81,27 +81,40 @@ bool boxes_overlap(const cell_box& one, const cell_box& other) {
            one.top < other.top + other.rows && other.top < one.top + one.rows;
 }
 
-// The cells texts have taken so far: a few boxes.
+// An area grown by columns each side and rows above and below.
+cell_box grown(const cell_box& area, int columns, int rows) {
+    return {area.left - columns, area.top - rows, area.columns + 2 * columns, area.rows + 2 * rows};
+}
+
+// The cells texts have taken so far: a few boxes, each with the columns
+// it keeps clear beside it.
 class taken_cells {
 public:
     taken_cells(int columns, int rows) : columns_(columns), rows_(rows) {}
-    bool any(const cell_box& area) const {
-        const cell_box cells = clipped(area, columns_, rows_);
-        if (cells.columns == 0 || cells.rows == 0) return false;
-        for (const cell_box& box : boxes_)
-            if (cells.left < box.left + box.columns && box.left < cells.left + cells.columns &&
-                cells.top < box.top + box.rows && box.top < cells.top + cells.rows)
-                return true;
+    // Whether cells come nearer a taken box than either keeps: the wider of
+    // their columns beside, and a row above and below where either is of
+    // block letters (lines of plain text may stand on adjacent rows).
+    bool near(const cell_box& cells, int columns_beside, bool block) const {
+        for (const taken& box : boxes_) {
+            const cell_box apart =
+                grown(cells, std::max(columns_beside, box.columns_beside), block || box.block ? 1 : 0);
+            if (boxes_overlap(apart, box.cells)) return true;
+        }
         return false;
     }
-    void mark(const cell_box& area) {
+    void mark(const cell_box& area, int columns_beside, bool block) {
         const cell_box cells = clipped(area, columns_, rows_);
-        if (cells.columns > 0 && cells.rows > 0) boxes_.push_back(cells);
+        if (cells.columns > 0 && cells.rows > 0) boxes_.push_back({cells, columns_beside, block});
     }
 
 private:
+    struct taken {
+        cell_box cells;
+        int columns_beside;
+        bool block;
+    };
     int columns_, rows_;
-    std::vector<cell_box> boxes_;
+    std::vector<taken> boxes_;
 };
 
 int rows_of(text_rendition rendition) {
@@ -147,8 +160,16 @@ std::vector<text_rendition> block_renditions() {
     return renditions;
 }
 
-// Texts keep a cell apart each way, so that each reads on its own.
-cell_box widened(cell_box area) { return {area.left - 1, area.top - 1, area.columns + 2, area.rows + 2}; }
+// Empty columns a text keeps from another beside it, so that the two read
+// as two (the clocks' times must not read as one): more than the widest gap
+// inside it, a space between words, or two letters' gap and a glyph's blank
+// column.
+int columns_apart(const std::string& text, text_rendition rendition) {
+    const bool words = text.find(' ') != std::string::npos;
+    if (rendition.pixel_columns == 0) return words ? 2 : 1;
+    const int inside = words ? 2 * block_glyph_gap + glyph_of(' ').width : 2 * block_glyph_gap;
+    return (inside + 1) * rendition.pixel_columns;
+}
 
 void draw_into(const placed_text& text, text_placement placement, uint8_t paper, text_overlay& overlay) {
     // The same texts come back each second in the same renditions.
@@ -228,15 +249,10 @@ std::vector<std::u32string> draw_block_text(const std::string& text, text_rendit
     return lines;
 }
 
-std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts, int columns, int rows,
-                                          const cell_box& box, const std::vector<bool>& blocked, uint8_t paper,
-                                          text_overlay& overlay) {
-    overlay.columns = columns;
-    overlay.rows = rows;
-    overlay.cells.assign(size_t(columns * rows), overlay_cell{U' ', 0, 0, false});
-    overlay.changed = {0, 0, columns, rows};
-    std::vector<text_placement> placements(texts.size(), text_placement{{0, 0}, {0, 0, 0, 0}});
-    // Larger texts choose first; then from the top, then from the left.
+namespace {
+
+// Larger texts choose first; then from the top, then from the left.
+std::vector<size_t> placing_order(const std::vector<placed_text>& texts) {
     std::vector<size_t> order(texts.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -244,81 +260,187 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
         if (texts[a].top != texts[b].top) return texts[a].top < texts[b].top;
         return texts[a].left < texts[b].left;
     });
-    static const std::vector<text_rendition> renditions = block_renditions();
-    const marked_cells pictured(columns, rows, blocked);
-    taken_cells taken(columns, rows);
-    std::vector<bool> placed(texts.size(), false);
-    std::vector<size_t> role;
-    // Each text's place at its smallest, one character a cell: block
-    // letters of others keep clear of it, so that no text runs into one
-    // that can only be plain.
-    std::vector<cell_box> plain_cells(texts.size());
-    for (size_t index = 0; index < texts.size(); ++index)
-        plain_cells[index] =
-            clipped(anchored(texts[index], natural_place(texts[index], box), {0, 0}, columns, rows), columns, rows);
-    const auto in_role = [&](size_t index) { return std::find(role.begin(), role.end(), index) != role.end(); };
-    const auto on_a_plain_text = [&](const cell_box& apart) {
-        for (size_t other = 0; other < texts.size(); ++other)
-            if (!placed[other] && !in_role(other) && !texts[other].text.empty() &&
-                boxes_overlap(apart, plain_cells[other]))
-                return true;
-        return false;
-    };
-    std::vector<cell_box> cells_of_role;
-    for (size_t index : order) {
-        if (placed[index]) continue;
-        const placed_text& first = texts[index];
-        // The texts of first's role still to be placed, first among them.
-        role.assign(1, index);
-        for (size_t other : order)
-            if (other != index && !placed[other] && !texts[other].text.empty() && texts[other].font == first.font &&
-                texts[other].size == first.size && texts[other].baseline == first.baseline)
-                role.push_back(other);
+    return order;
+}
+
+class layout {
+public:
+    layout(const std::vector<placed_text>& texts, int columns, int rows, const cell_box& box,
+           const std::vector<bool>& blocked)
+        : texts_(texts),
+          columns_(columns),
+          rows_(rows),
+          box_(box),
+          pictured_(columns, rows, blocked),
+          taken_(columns, rows),
+          placed_(texts.size(), false),
+          plain_cells_(texts.size()),
+          placements_(texts.size(), text_placement{{0, 0}, {0, 0, 0, 0}}) {
+        // Each text's place at its smallest, one character a cell: block
+        // letters of others keep clear of it, so that no text runs into one
+        // that can only be plain.
+        for (size_t index = 0; index < texts.size(); ++index)
+            plain_cells_[index] = clipped(plain_at_home(index), columns, rows);
+    }
+
+    // Places first's role (the texts of its font, size and baseline still
+    // to be placed) in the largest rendition all of them have room for.
+    void place_role(size_t first, uint8_t paper, text_overlay& overlay) {
+        if (placed_[first]) return;
+        gather_role(first);
         text_rendition chosen{0, 0};
-        for (text_rendition rendition : renditions) {
-            // Each takes its cells; they keep clear of the picture, of the
-            // texts placed before and of each other.
-            cells_of_role.clear();
-            bool fits = true;
-            for (size_t member : role) {
-                const placed_text& text = texts[member];
-                if (text.text.empty()) continue;
-                const natural_cells natural = natural_place(text, box);
-                const double widest = (natural.right - natural.left) * widest_growth + 2;
-                const double tallest = (natural.bottom - natural.top) * tallest_growth;
-                const int block_width = block_text_width(text.text);
-                if (columns_of(text.text, rendition, block_width) > std::min<double>(widest, columns) ||
-                    rows_of(rendition) > std::min<double>(tallest, rows)) {
-                    fits = false;
-                    break;
-                }
-                const cell_box cells = anchored(text, natural, rendition, columns, rows, block_width);
-                const cell_box apart = widened(cells);
-                if (pictured.any(cells) || taken.any(apart) || on_a_plain_text(apart) ||
-                    std::any_of(cells_of_role.begin(), cells_of_role.end(),
-                                [&](const cell_box& other) { return boxes_overlap(apart, other); })) {
-                    fits = false;
-                    break;
-                }
-                cells_of_role.push_back(cells);
-            }
-            if (fits) {
+        for (text_rendition rendition : renditions())
+            if (role_fits(rendition)) {
                 chosen = rendition;
                 break;
             }
-        }
-        for (size_t member : role) {
-            placed[member] = true;
-            const placed_text& text = texts[member];
+        for (size_t member : role_) {
+            placed_[member] = true;
+            const placed_text& text = texts_[member];
             if (text.text.empty()) continue;
-            const natural_cells natural = natural_place(text, box);
-            const text_placement placement{chosen, anchored(text, natural, chosen, columns, rows)};
-            placements[member] = placement;
-            taken.mark(placement.cells);
+            const bool block = chosen.pixel_columns != 0;
+            const text_placement placement{
+                chosen,
+                block ? anchored(text, natural_place(text, box_), chosen, columns_, rows_) : plain_place(member)};
+            placements_[member] = placement;
+            taken_.mark(placement.cells, columns_apart(text.text, chosen), block);
             draw_into(text, placement, paper, overlay);
         }
     }
-    return placements;
+
+    const std::vector<text_placement>& placements() const { return placements_; }
+
+private:
+    static const std::vector<text_rendition>& renditions() {
+        static const std::vector<text_rendition> all = block_renditions();
+        return all;
+    }
+
+    cell_box plain_at_home(size_t index) const {
+        return anchored(texts_[index], natural_place(texts_[index], box_), {0, 0}, columns_, rows_);
+    }
+
+    void gather_role(size_t first) {
+        role_.assign(1, first);
+        const placed_text& one = texts_[first];
+        for (size_t other : placing_order(texts_))
+            if (other != first && !placed_[other] && !texts_[other].text.empty() && texts_[other].font == one.font &&
+                texts_[other].size == one.size && texts_[other].baseline == one.baseline)
+                role_.push_back(other);
+    }
+
+    bool in_role(size_t index) const { return std::find(role_.begin(), role_.end(), index) != role_.end(); }
+
+    bool on_a_plain_text(const cell_box& apart) const {
+        for (size_t other = 0; other < texts_.size(); ++other)
+            if (!placed_[other] && !in_role(other) && !texts_[other].text.empty() &&
+                boxes_overlap(apart, plain_cells_[other]))
+                return true;
+        return false;
+    }
+
+    // Block letters grow no further than the text's own size allows, and
+    // fit the terminal.
+    bool within_growth(const placed_text& text, const natural_cells& natural, text_rendition rendition,
+                       int block_width) const {
+        const double widest = (natural.right - natural.left) * widest_growth + 2;
+        const double tallest = (natural.bottom - natural.top) * tallest_growth;
+        return columns_of(text.text, rendition, block_width) <= std::min<double>(widest, columns_) &&
+               rows_of(rendition) <= std::min<double>(tallest, rows_);
+    }
+
+    // Each member takes its cells; they keep clear of the picture, of the
+    // texts placed before and of each other.
+    bool role_fits(text_rendition rendition) const {
+        taken_cells role(columns_, rows_);
+        for (size_t member : role_) {
+            const placed_text& text = texts_[member];
+            if (text.text.empty()) continue;
+            const natural_cells natural = natural_place(text, box_);
+            const int block_width = block_text_width(text.text);
+            if (!within_growth(text, natural, rendition, block_width)) return false;
+            const cell_box cells = anchored(text, natural, rendition, columns_, rows_, block_width);
+            const int beside = columns_apart(text.text, rendition);
+            if (pictured_.any(cells) || taken_.near(cells, beside, true) || role.near(cells, beside, true) ||
+                on_a_plain_text(grown(cells, beside, 1)))
+                return false;
+            role.mark(cells, beside, true);
+        }
+        return true;
+    }
+
+    bool plain_free(size_t index, const cell_box& cells) const {
+        return cells.left >= 0 && cells.left + cells.columns <= columns_ &&
+               !taken_.near(cells, columns_apart(texts_[index].text, {0, 0}), false);
+    }
+
+    // Where a plain text goes: its own place when that is free, else the
+    // nearest free one off the picture, first up or down in the column it
+    // keeps (down when it stands below a text in its way, so the lines keep
+    // their order), then along its row, then along other rows; its own
+    // place when none is free.
+    cell_box plain_place(size_t index) const {
+        const cell_box home = plain_at_home(index);
+        if (plain_free(index, home)) return home;
+        const int step = below_a_text_in_the_way(index, home) ? 1 : -1;
+        std::vector<int> tops;
+        for (int distance = 1; distance < rows_; ++distance)
+            for (int top : {home.top + step * distance, home.top - step * distance})
+                if (top >= 0 && top + home.rows <= rows_) tops.push_back(top);
+        for (int top : tops)
+            if (const cell_box moved{home.left, top, home.columns, home.rows}; free_off_picture(index, moved))
+                return moved;
+        tops.insert(tops.begin(), home.top);
+        for (int top : tops)
+            for (int shift = 1; shift < columns_; ++shift)
+                for (int left : {home.left + shift, home.left - shift})
+                    if (const cell_box moved{left, top, home.columns, home.rows}; free_off_picture(index, moved))
+                        return moved;
+        return home;
+    }
+
+    bool free_off_picture(size_t index, const cell_box& cells) const {
+        return plain_free(index, cells) && !pictured_.any(cells);
+    }
+
+    bool below_a_text_in_the_way(size_t index, const cell_box& home) const {
+        const placed_text& text = texts_[index];
+        for (size_t other = 0; other < texts_.size(); ++other) {
+            if (!placed_[other] || texts_[other].text.empty() || other == index) continue;
+            const text_placement& there = placements_[other];
+            taken_cells one(columns_, rows_);
+            one.mark(there.cells, columns_apart(texts_[other].text, there.rendition),
+                     there.rendition.pixel_columns != 0);
+            if (texts_[other].top + texts_[other].bottom < text.top + text.bottom &&
+                one.near(home, columns_apart(text.text, {0, 0}), false))
+                return true;
+        }
+        return false;
+    }
+
+    const std::vector<placed_text>& texts_;
+    int columns_, rows_;
+    const cell_box& box_;
+    const marked_cells pictured_;
+    taken_cells taken_;
+    std::vector<bool> placed_;
+    std::vector<cell_box> plain_cells_;
+    std::vector<text_placement> placements_;
+    std::vector<size_t> role_;
+};
+
+}  // namespace
+
+std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts, int columns, int rows,
+                                          const cell_box& box, const std::vector<bool>& blocked, uint8_t paper,
+                                          text_overlay& overlay) {
+    overlay.columns = columns;
+    overlay.rows = rows;
+    overlay.cells.assign(size_t(columns * rows), overlay_cell{U' ', 0, 0, false});
+    overlay.changed = {0, 0, columns, rows};
+    layout laying(texts, columns, rows, box, blocked);
+    for (size_t index : placing_order(texts)) laying.place_role(index, paper, overlay);
+    return laying.placements();
 }
 
 }  // namespace terminal

@@ -40,6 +40,9 @@ public:
     void update(const uint8_t* frame, const row_span* changes, uint8_t paper);
 
     const text_overlay& overlay() const { return overlay_; }
+    // The texts as last laid out, and where each went.
+    const std::vector<placed_text>& laid_texts() const { return laid_texts_; }
+    const std::vector<text_placement>& placements() const { return placements_; }
 
 private:
     struct mask {
