@@ -2,19 +2,26 @@
 // unix socket, answers the SSIP lines a client sends as the service does,
 // and writes each text it is asked to speak to a file, a line each, with
 // "(cancel)" for every cancel. It serves one client after another until
-// it is killed.
-// Usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE
+// it is killed. Given ANSWERS, it answers only that many lines of all its
+// clients and then goes silent, reading on, as a service whose sound
+// cannot open does (0: it accepts and never answers).
+// Usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE [ANSWERS]
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
+long answers_left = -1;  // -1: no end
+
 bool send_text(int fd, const std::string& text) {
+    if (answers_left == 0) return true;
+    if (answers_left > 0) --answers_left;
     return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
@@ -36,6 +43,8 @@ void serve(int fd, std::FILE* spoken) {
         for (size_t end; (end = pending.find("\r\n")) != std::string::npos;) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 2);
+            // Silent: what comes is neither answered nor done.
+            if (answers_left == 0) continue;
             if (receiving) {
                 if (line == ".") {
                     receiving = false;
@@ -72,10 +81,11 @@ void serve(int fd, std::FILE* spoken) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE [ANSWERS]\n");
         return 64;
     }
+    if (argc == 4) answers_left = std::strtol(argv[3], nullptr, 10);
     std::FILE* spoken = std::fopen(argv[2], "w");
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};

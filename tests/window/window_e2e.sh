@@ -3,7 +3,7 @@
 # and window pictures compared pixel for pixel with the simulator's.
 #
 # Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
-#   CASE: keys | game | typing | report | endings | lost | scaled | headless | flag_fall | x_errors
+#   CASE: keys | game | typing | report | endings | lost | scaled | headless | flag_fall | x_errors | silent_speech
 # Exits 77 (skipped) when Xvfb or the picture tools are missing.
 set -u
 
@@ -16,6 +16,7 @@ simulator=$build_dir/src/hosts/sim/kalvendrome-sim
 probe=$build_dir/tests/window/window_key_probe
 close_helper=$build_dir/tests/window/window_close_helper
 x_error_probe=$build_dir/tests/window/window_x_error_probe
+stand_in=$build_dir/tests/window/window_ssip_stand_in
 
 for tool in Xvfb xdotool xwd convert-im6.q16 compare-im6.q16; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -29,9 +30,11 @@ work=$(mktemp -d)
 failures=0
 xvfb_pid=
 program_pid=
+stand_in_pid=
 
 cleanup() {
     [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+    [ -n "$stand_in_pid" ] && kill "$stand_in_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -542,6 +545,51 @@ case_x_errors() {
     done <<<"
         gone  0
         other 1
+    "
+}
+
+# A speech service that stops answering, as speech-dispatcher does where
+# the sound cannot open, never holds the clock: the window draws, plays
+# and ends at once after Esc or a signal, having said once on standard
+# error that it cannot speak. The stand-in answers so many lines and then
+# reads on in silence: 0 not even the connection's, 5 up to the title.
+case_silent_speech() {
+    ldconfig -p | grep -q 'libspeechd\.so\.2 ' || { echo "SKIP: libspeechd2 is not installed"; exit 77; }
+    simulate '+1.5 shot:title.png +1' -- --announce --time-control=30
+    local answers ending expected asked
+    while read -r answers ending expected; do
+        [ -z "$answers" ] && continue
+        rm -f "$work/speech.socket"
+        "$stand_in" "$work/speech.socket" "$work/spoken" "$answers" &
+        stand_in_pid=$!
+        for _ in $(seq 100); do [ -S "$work/speech.socket" ] && break; sleep 0.05; done
+        start_in_window SPEECHD_ADDRESS="unix_socket:$work/speech.socket" "$program" --announce --time-control=30
+        sleep 1.3
+        expect_picture "title_$answers" "$work/sim/title.png"
+        # Given up within a second; awaited far longer, to catch a hang alone.
+        for _ in $(seq 100); do [ -s "$work/stderr" ] && break; sleep 0.1; done
+        keys space n n space
+        sleep 0.5
+        asked=$(now_ms)
+        case $ending in
+        Escape) keys Escape 2>/dev/null ;;
+        *) kill "-$ending" "$program_pid" ;;
+        esac
+        wait_for_end "$asked" 5000
+        # xdotool, its window gone at the press, may leave Esc down (and
+        # repeating) for the next window.
+        xdotool keyup Escape 2>/dev/null
+        echo "$ending, $answers answers: exit $exit_code after $ended_after_ms ms"
+        [ "$exit_code" = "$expected" ] || fail "$ending with $answers answers ended with $exit_code, not $expected"
+        [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^kalvendrome: cannot speak the announcements: ' "$work/stderr" ||
+            fail "$answers answers: not one line on standard error: $(cat "$work/stderr")"
+        kill "$stand_in_pid" && wait "$stand_in_pid" 2>/dev/null
+        stand_in_pid=
+    done <<<"
+        0 Escape 2
+        0 TERM   143
+        5 Escape 2
+        5 HUP    129
     "
 }
 

@@ -3,7 +3,11 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -43,62 +47,149 @@ bool load_speechd(speechd_functions& functions, std::string& why_not) {
 
 speechd_functions speechd;
 
+using steady = std::chrono::steady_clock;
+constexpr steady::time_point no_call = steady::time_point::max();
+
+}  // namespace
+
+struct speech_state {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string client_name;
+    speech_service::give_up_call gave_up = nullptr;
+    std::string waiting;  // the announcement not yet handed over
+    bool has_waiting = false;
+    bool closing = false;  // close once nothing is waiting
+    // Closed or given up: nothing more goes to the service.
+    bool done = false;
+    // While a call to the service runs: by when it must have answered,
+    // and what to say if it has not.
+    steady::time_point answer_by = no_call;
+    const char* silence = "";
+};
+
+namespace {
+
+// Gives the service up, once. Called with the lock held; tells why
+// without it.
+void give_up(speech_state& state, std::unique_lock<std::mutex>& lock, const char* why) {
+    if (state.done) return;
+    state.done = true;
+    state.changed.notify_all();
+    lock.unlock();
+    if (state.gave_up != nullptr) state.gave_up(why);
+    lock.lock();
+}
+
+// One call to the service, watched, without the lock: false when the
+// service was given up before or during it.
+template <typename call_type>
+bool call_service(speech_state& state, std::unique_lock<std::mutex>& lock, const char* silence, call_type call) {
+    if (state.done) return false;
+    state.answer_by = steady::now() + std::chrono::milliseconds(speech_service::answer_limit_ms);
+    state.silence = silence;
+    state.changed.notify_all();
+    lock.unlock();
+    call();
+    lock.lock();
+    state.answer_by = no_call;
+    return !state.done;
+}
+
+constexpr const char* connect_silence = "speech-dispatcher did not answer within a second";
+constexpr const char* speech_silence = "speech-dispatcher stopped answering";
+
+// The thread that talks to the service. A call that never returns keeps
+// it for good; the program ends without it.
+void talk(const std::shared_ptr<speech_state>& shared) {
+    speech_state& state = *shared;
+    std::string why;
+    const bool loaded = load_speechd(speechd, why);
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (!loaded) {
+        give_up(state, lock, why.c_str());
+        return;
+    }
+    const std::string client_name = state.client_name;
+    void* connection = nullptr;
+    char* error = nullptr;
+    // Single mode: only this thread talks to the service. A connection
+    // that comes after the service was given up stays unused.
+    const bool in_time = call_service(state, lock, connect_silence, [&] {
+        connection =
+            speechd.spd_open2(client_name.c_str(), "announcements", nullptr, spd_mode_single, nullptr, 1, &error);
+    });
+    why = error != nullptr ? error : "speech-dispatcher did not answer";
+    std::free(error);
+    if (!in_time) return;
+    if (connection == nullptr) {
+        give_up(state, lock, why.c_str());
+        return;
+    }
+    for (;;) {
+        state.changed.wait(lock, [&] { return state.has_waiting || state.closing || state.done; });
+        if (state.done) return;
+        if (!state.has_waiting) break;
+        const std::string text = std::move(state.waiting);
+        state.has_waiting = false;
+        if (!call_service(state, lock, speech_silence, [&] { speechd.spd_cancel(connection); })) return;
+        if (!call_service(state, lock, speech_silence, [&] { speechd.spd_say(connection, spd_message, text.c_str()); }))
+            return;
+    }
+    if (!call_service(state, lock, speech_silence, [&] { speechd.spd_close(connection); })) return;
+    state.done = true;
+    state.changed.notify_all();
+}
+
+// The thread that gives the service up when a call goes unanswered.
+void watch(const std::shared_ptr<speech_state>& shared) {
+    speech_state& state = *shared;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    while (!state.done) {
+        if (state.answer_by == no_call)
+            state.changed.wait(lock);
+        else if (steady::now() >= state.answer_by)
+            give_up(state, lock, state.silence);
+        else
+            state.changed.wait_until(lock, state.answer_by);
+    }
+}
+
 }  // namespace
 
 speech_service::~speech_service() {
+    if (state_ == nullptr) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->closing = true;
     }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    if (connection_ != nullptr) speechd.spd_close(connection_);
+    state_->changed.notify_all();
 }
 
-bool speech_service::open(const char* client_name, std::string& why_not) {
-    if (!load_speechd(speechd, why_not)) return false;
-    char* error = nullptr;
-    // Single mode: only our own thread talks to the service.
-    connection_ = speechd.spd_open2(client_name, "announcements", nullptr, spd_mode_single, nullptr, 1, &error);
-    if (connection_ == nullptr) {
-        why_not = error != nullptr ? error : "speech-dispatcher did not answer";
-        std::free(error);
-        return false;
-    }
-    std::free(error);
-    thread_ = std::thread([this] { hand_over(); });
-    return true;
+void speech_service::open(const char* client_name, give_up_call gave_up) {
+    if (state_ != nullptr) return;
+    state_ = std::make_shared<speech_state>();
+    state_->client_name = client_name;
+    state_->gave_up = gave_up;
+    std::thread([shared = state_] { talk(shared); }).detach();
+    std::thread([shared = state_] { watch(shared); }).detach();
 }
 
 void speech_service::say(const char* text) {
-    if (connection_ == nullptr) return;
+    if (state_ == nullptr) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        waiting_ = text;
-        has_waiting_ = true;
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->done || state_->closing) return;
+        state_->waiting = text;
+        state_->has_waiting = true;
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
 }
 
 void speech_service::finish(int64_t timeout_ms) {
-    if (connection_ == nullptr) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return !has_waiting_ && !busy_; });
-}
-
-void speech_service::hand_over() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return has_waiting_ || stopping_; });
-        if (stopping_) return;
-        const std::string text = std::move(waiting_);
-        has_waiting_ = false;
-        busy_ = true;
-        lock.unlock();
-        speechd.spd_cancel(connection_);
-        speechd.spd_say(connection_, spd_message, text.c_str());
-        lock.lock();
-        busy_ = false;
-        changed_.notify_all();
-    }
+    if (state_ == nullptr) return;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->closing = true;
+    state_->changed.notify_all();
+    state_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return state_->done; });
 }

@@ -1,5 +1,6 @@
 // The window's start and end: SDL and its window opened, standard output,
 // and the ending, which may wait for a key to close.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ constexpr const char* closing_title = "Kalvendrome - press a key to close";
 // Room left on the desktop for panels and the window's frame when the
 // first window size is chosen.
 constexpr int desktop_margin = 64;
-// How long the last announcement may take to reach the speech service.
+// How long the last announcement may take to reach the speech service,
+// and the connection to close.
 constexpr int64_t speech_hand_over_ms = 500;
 
 // The drivers of a desktop session, as opposed to SDL's headless ones.
@@ -172,19 +174,20 @@ void window_host::wait_for_closing_key() {
 }
 
 // Without the service the window runs on, silent, having said so once.
+// The line comes from the speech service's thread, whenever it gives up:
+// it goes to standard error as it was at the start, which a library
+// parking standard error meanwhile (the sound card's, as it opens) does
+// not move.
 void window_host::open_speech() {
-    std::string why_not;
-    bool opened = false;
-    {
-        // The client library's own complaints are not ours to show.
-        quiet_stderr quiet;
-        opened = speech_.open(window_title, why_not);
-    }
-    if (opened) return;
-    for (char& c : why_not)
-        if (c == '\n' || c == '\r') c = ' ';
-    while (!why_not.empty() && why_not.back() == ' ') why_not.pop_back();
-    std::fprintf(stderr, "kalvendrome: cannot speak the announcements: %s\n", why_not.c_str());
+    static const int report_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    speech_.open(window_title, [](const char* why) {
+        std::string line = std::string("kalvendrome: cannot speak the announcements: ") + why;
+        for (char& c : line)
+            if (c == '\n' || c == '\r') c = ' ';
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        line += '\n';
+        write_all(report_fd >= 0 ? report_fd : STDERR_FILENO, line.data(), line.size());
+    });
 }
 
 void window_host::end_program(int exit_code) {
@@ -203,7 +206,10 @@ void window_host::end_program(int exit_code) {
         sdl.SDL_Quit();
     }
     if (frame_log_ != nullptr) std::fclose(frame_log_);
-    std::fflush(nullptr);
+    // Not every stream: that takes each one's lock, the speech library's
+    // connection's too, which its thread holds while the service is silent.
+    std::fflush(stdout);
+    std::fflush(stderr);
     // A signal ended the game as Esc would; the status is still the
     // signal's, as everywhere a signal ends the program.
     end_by_signal_taken();
