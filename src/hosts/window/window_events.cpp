@@ -1,16 +1,17 @@
-// The window's events and waits: keys and text into the key queue, the
-// window's own changes, and sleeping until an event, a signal or a
-// deadline.
+#include "hosts/window/window_events.h"
+
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iterator>
 
+#include "hosts/posix/boot_clock.h"
 #include "hosts/window/key_mapping.h"
 #include "hosts/window/signal_watch.h"
-#include "hosts/window/window_host.h"
+#include "hosts/window/window_trace.h"
 #include "hosts/window/x_errors.h"
+#include "platform/front_ends/host.h"
 
 namespace {
 
@@ -18,126 +19,102 @@ namespace {
 // it again: the game checks for a key twice after each drawing.
 constexpr int64_t connection_fresh_ns = 1000000;
 
-// Waits no key ends that are at most this long (a click's tone, the rest
-// between two) sleep through the display's events: the key that started
-// the click is let go during it, and its release, like anything else the
-// display sends, can wait in the connection until the tone has ended.
-constexpr int64_t display_quiet_wait_ms = 250;
+// Emptied, so the next sleep is one again; the SDL_QUIT the watcher sent
+// first carries the news.
+void drain_signal_pipe(int signal_fd) {
+    char drained[64];
+    while (read(signal_fd, drained, sizeof drained) > 0) {
+    }
+}
+
+// A sleep that only a signal ends early.
+void sleep_for_signal(int timeout_ms) {
+    const int signal_fd = signal_wake_fd();
+    pollfd wake{signal_fd, POLLIN, 0};
+    if (poll(&wake, signal_fd >= 0 ? 1 : 0, timeout_ms) > 0) drain_signal_pipe(signal_fd);
+}
 
 }  // namespace
+
+void event_pump::open(SDL_Window* window, Display* x_display, bool driver_can_wait) {
+    window_ = window;
+    x_display_ = x_display;
+    driver_can_wait_ = driver_can_wait;
+}
+
+window_news event_pump::take_news() {
+    const window_news news = news_;
+    news_ = window_news{};
+    return news;
+}
 
 // Whether asking the display for events can find any: on X, only when
 // its connection has something to read or Xlib holds read events, for a
 // pump costs several reads; and at least every few seconds, as SDL keeps
 // the screen saver off from its pump.
-bool window_host::display_may_have_events() {
+bool event_pump::display_may_have_events(const display_news& display) {
     const int x_fd = x_connection_fd();
     if (x_fd < 0 || x_display_ == nullptr) return true;
-    if (QLength(x_display_) > 0 || monotonic_ms() - last_pump_ms_ >= 10000) return true;
-    if (boot_clock_ns() - connection_read_ns_ < connection_fresh_ns) return false;
+    if (QLength(x_display_) > 0 || boot_clock_ms() - last_pump_ms_ >= 10000) return true;
+    if (boot_clock_ns() - display.read_dry_ns < connection_fresh_ns) return false;
     pollfd readable{x_fd, POLLIN, 0};
     return poll(&readable, 1, 0) > 0;
 }
 
-void window_host::take_events(bool ask_display) {
-    if (ask_display && display_may_have_events()) {
+void event_pump::take_events(bool ask_display, const display_news& display) {
+    if (ask_display && display_may_have_events(display)) {
         sdl.SDL_PumpEvents();
-        last_pump_ms_ = monotonic_ms();
+        last_pump_ms_ = boot_clock_ms();
     }
     SDL_Event event;
     while (sdl.SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle_event(event);
-    notice_lost_window();
+    // A window gone from outside (the X server ended, or another client
+    // closed the connection or destroyed the window) ends the input, as
+    // the close button does.
+    if (!input_closed_ && x_window_lost()) close_input();
 }
 
-bool window_host::block_for_events(int64_t timeout_ms, bool watch_display) {
-    if (timeout_ms < 0) timeout_ms = 0;
-    if (timeout_ms > INT32_MAX) timeout_ms = INT32_MAX;
-    const int signal_fd = signal_wake_fd();
-    const auto drain_signal_pipe = [signal_fd] {
-        // Emptied, so the next sleep is one again; the SDL_QUIT the
-        // watcher sent first carries the news.
-        char drained[64];
-        while (read(signal_fd, drained, sizeof drained) > 0) {
-        }
-    };
+bool event_pump::block_for_events(int64_t timeout_ms, bool watch_display, display_news& display) {
+    const int timeout = static_cast<int>(std::clamp<int64_t>(timeout_ms, 0, INT32_MAX));
     const int x_fd = x_connection_fd();
-    if (x_fd >= 0 && !watch_display) {
-        // Only a signal ends the sleep; the display is asked after it.
-        pollfd wake{signal_fd, POLLIN, 0};
-        if (poll(&wake, signal_fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) drain_signal_pipe();
-        return true;
-    }
-    if (x_fd >= 0) {
-        // One sleep in poll() on the display's connection: SDL's own wait
-        // asks the display for events several times around each sleep,
-        // which costs more than the blink it waits for, and wakes itself
-        // through a second connection, which a dead server would make a
-        // fatal error. Events that a reply's wait has already read sit in
-        // Xlib's queue, where poll() cannot see them: they are taken first.
-        if (x_display_ == nullptr || QLength(x_display_) > 0 || events_may_wait_) sdl.SDL_PumpEvents();
-        events_may_wait_ = false;
-        if (sdl.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return false;
-        pollfd waits[2] = {{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
-        const int ready = poll(waits, signal_fd >= 0 ? 2 : 1, static_cast<int>(timeout_ms));
-        if (ready > 0 && (waits[1].revents & POLLIN) != 0) drain_signal_pipe();
-        return ready > 0;
-    }
-    if (driver_can_wait_) {
+    if (x_fd >= 0 && watch_display) return sleep_on_connection(x_fd, timeout, display);
+    if (x_fd < 0 && driver_can_wait_) {
         SDL_Event event;
-        if (sdl.SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 1) handle_event(event);
+        if (sdl.SDL_WaitEventTimeout(&event, timeout) == 1) handle_event(event);
         return false;
     }
-    // Headless drivers have no events of their own to wait for; only a
-    // signal can end the sleep early.
-    pollfd wake{signal_fd, POLLIN, 0};
-    if (poll(&wake, signal_fd >= 0 ? 1 : 0, static_cast<int>(timeout_ms)) > 0) drain_signal_pipe();
+    // Headless drivers have no events of their own to wait for, and a
+    // sleep that need not watch the display asks it after: either way
+    // only a signal ends the sleep early.
+    sleep_for_signal(timeout);
     return true;
 }
 
-void window_host::wait_until(int64_t deadline_ms, bool until_key) {
-    bool ask_display = true;
-    for (;;) {
-        take_events(ask_display);
-        const pc_model& model = pc();
-        // Once input has ended every wait ends too, so a closed window
-        // ends the program within a moment, not after the title's second.
-        if (model.input_ended || (until_key && key_waiting())) return;
-        const int64_t now_ms = monotonic_ms();
-        draw_if_due(now_ms);
-        if (now_ms >= deadline_ms) return;
-        int64_t wake_ms = next_wake_ms(now_ms);
-        if (wake_ms > deadline_ms) wake_ms = deadline_ms;
-        ask_display = block_for_events(wake_ms - now_ms, until_key || deadline_ms - now_ms > display_quiet_wait_ms);
-    }
+// One sleep in poll() on the display's connection: SDL's own wait asks
+// the display for events several times around each sleep, which costs
+// more than the blink it waits for, and wakes itself through a second
+// connection, which a dead server would make a fatal error. Events that a
+// reply's wait has already read sit in Xlib's queue, where poll() cannot
+// see them: they are taken first.
+bool event_pump::sleep_on_connection(int x_fd, int timeout_ms, display_news& display) {
+    if (x_display_ == nullptr || QLength(x_display_) > 0 || display.events_may_wait) sdl.SDL_PumpEvents();
+    display.events_may_wait = false;
+    if (sdl.SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || x_window_lost()) return false;
+    const int signal_fd = signal_wake_fd();
+    pollfd waits[2] = {{x_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}};
+    const int ready = poll(waits, signal_fd >= 0 ? 2 : 1, timeout_ms);
+    if (ready > 0 && (waits[1].revents & POLLIN) != 0) drain_signal_pipe(signal_fd);
+    return ready > 0;
 }
 
-void window_host::handle_event(const SDL_Event& event) {
+void event_pump::handle_event(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        input_closed_ = true;
-        end_input();
-        break;
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            input_closed_ = true;
-            end_input();
-            break;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: window_needs_frame_ = true; break;
-        default: break;
-        }
-        break;
+    case SDL_QUIT: close_input(); break;
+    case SDL_WINDOWEVENT: handle_window_event(event.window); break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        // The renderer that shows the window's image lost it: send the
-        // whole picture again.
-        screen_picture_forget(*picture_);
-        window_needs_frame_ = true;
+        news_.picture_lost = true;
+        news_.needs_whole_frame = true;
         break;
     case SDL_SYSWMEVENT: note_x_event(event); break;
     case SDL_KEYDOWN: handle_key_down(event.key); break;
@@ -157,8 +134,21 @@ void window_host::handle_event(const SDL_Event& event) {
     }
 }
 
-void window_host::handle_key_down(const SDL_KeyboardEvent& key) {
-    trace("key");
+void event_pump::handle_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: close_input(); break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: news_.needs_whole_frame = true; break;
+    default: break;
+    }
+}
+
+void event_pump::handle_key_down(const SDL_KeyboardEvent& key) {
+    trace_window("key");
     last_key_modifiers_ = key.keysym.mod;
     const key_action action = action_for_key_down(key.keysym.scancode, key.keysym.sym, key.keysym.mod, key.repeat != 0);
     if (action.what == key_action::kind::toggle_fullscreen) {
@@ -173,17 +163,14 @@ void window_host::handle_key_down(const SDL_KeyboardEvent& key) {
     if (action.what == key_action::kind::key) push_pc_key(action.key, action.modifiers);
 }
 
-// A window gone from outside (the X server ended, or another client closed
-// the connection or destroyed the window) ends the input, as the close
-// button does.
-void window_host::notice_lost_window() {
-    if (input_closed_ || !x_window_lost()) return;
+// The program reads Esc from now on and ends through its own paths.
+void event_pump::close_input() {
     input_closed_ = true;
     end_input();
 }
 
-void window_host::toggle_fullscreen() {
+void event_pump::toggle_fullscreen() {
     const bool fullscreen = (sdl.SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     sdl.SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window_needs_frame_ = true;
+    news_.needs_whole_frame = true;
 }

@@ -1,9 +1,9 @@
-// The window's frames: the picture's changes scaled into the window's
-// image, and only those areas sent to the display.
+#include "hosts/window/window_frames.h"
+
 #include <algorithm>
 
-#include "hosts/window/window_host.h"
-#include "hosts/window/x_errors.h"
+#include "hosts/posix/boot_clock.h"
+#include "hosts/window/window_trace.h"
 
 namespace {
 
@@ -14,14 +14,24 @@ constexpr int most_pixels_through_socket = 16 * 1024;
 
 }  // namespace
 
-void window_host::present(const pc_model& model) {
-    model_ = &model;
-    draw_if_due(monotonic_ms());
+void frame_presenter::open(SDL_Window* window, SDL_Surface* surface) {
+    window_ = window;
+    surface_ = surface;
 }
 
-void window_host::upload_picture(blink_phase phase) {
+bool frame_presenter::wants_frame(const pc_model& model, blink_phase phase) const {
+    return window_needs_frame_ || screen_picture_stale(*picture_, model, phase.characters_lit, phase.cursor_lit);
+}
+
+void frame_presenter::draw(const pc_model& model, blink_phase phase, int64_t now_ms, display_news& display) {
+    if (screen_picture_stale(*picture_, model, phase.characters_lit, phase.cursor_lit)) upload_picture(model, phase);
+    draw_frame(display);
+    last_frame_ms_ = now_ms;
+}
+
+void frame_presenter::upload_picture(const pc_model& model, blink_phase phase) {
     screen_picture& picture = *picture_;
-    screen_picture_update(picture, *model_, phase.characters_lit, phase.cursor_lit);
+    screen_picture_update(picture, model, phase.characters_lit, phase.cursor_lit);
     if (picture.whole) {
         window_needs_frame_ = true;
         change_count_ = 0;
@@ -69,7 +79,7 @@ void window_host::upload_picture(blink_phase phase) {
 
 // The window's image, fetched again when the window changed size; the
 // picture's place and scale follow it.
-bool window_host::fetch_surface() {
+bool frame_presenter::fetch_surface() {
     SDL_Surface* surface = sdl.SDL_GetWindowSurface(window_);
     if (surface == nullptr) return false;
     const viewport place = fit_picture(surface->w, surface->h, uploaded_size_.width, uploaded_size_.height);
@@ -92,8 +102,23 @@ bool window_host::fetch_surface() {
     return true;
 }
 
+// Where the frame draws: our own shared image where the X server has one
+// for us (every area, the whole window too, then goes out without a reply
+// to wait for), else the surface, locked. False when it cannot be locked.
+bool frame_presenter::take_image(bool& x_areas_usable) {
+    x_areas_usable = x_areas_.ready(window_, surface_);
+    const bool shared = x_areas_usable && x_areas_.image(image_);
+    if (shared != drew_shared_) window_needs_frame_ = true;  // the other image is out of date
+    drew_shared_ = shared;
+    if (shared) return true;
+    if (SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return false;
+    image_ = plain_window_image(static_cast<uint8_t*>(surface_->pixels), 0, 0, surface_->w, surface_->h,
+                                surface_->pitch, surface_->format->BytesPerPixel);
+    return true;
+}
+
 // The whole image black, the picture's border included.
-void window_host::clear_image() {
+void frame_presenter::clear_image() {
     const uint32_t black = sdl.SDL_MapRGB(surface_->format, 0, 0, 0);
     if (image_.pixels == surface_->pixels) {
         sdl.SDL_FillRect(surface_, nullptr, black);
@@ -102,97 +127,63 @@ void window_host::clear_image() {
     fill_window_image(image_, black);
 }
 
-void window_host::draw_frame() {
-    if (!fetch_surface()) return;
-    // Our own shared image where the X server has one for us: every area,
-    // the whole window too, then goes out without a reply to wait for.
-    const bool usable = x_areas_.ready(window_, surface_);
-    const bool shared = usable && x_areas_.image(image_);
-    if (shared != drew_shared_) window_needs_frame_ = true;  // the other image is out of date
-    drew_shared_ = shared;
-    if (!shared && SDL_MUSTLOCK(surface_) && sdl.SDL_LockSurface(surface_) != 0) return;
-    if (!shared)
-        image_ = plain_window_image(static_cast<uint8_t*>(surface_->pixels), 0, 0, surface_->w, surface_->h,
-                                    surface_->pitch, surface_->format->BytesPerPixel);
-    SDL_Rect sent[max_changes];
-    int sent_count = 0;
-    int sent_pixels = 0;
+// The picture's changes, or all of it, scaled into the image.
+void frame_presenter::draw_image(sent_areas& sent) {
     if (window_needs_frame_) {
         clear_image();
         if (uploaded_once_ && place_.width > 0 && place_.height > 0)
             draw_scaled(scaling_, surface_colours_, picture_->colours, image_, 0, 0, uploaded_size_.width - 1,
                         uploaded_size_.height - 1);
-    } else {
-        for (int i = 0; i < change_count_; ++i) {
-            const SDL_Rect& area = changes_[i];
-            const int right = area.x + area.w - 1;
-            const int bottom = area.y + area.h - 1;
-            draw_scaled(scaling_, surface_colours_, picture_->colours, image_, area.x, area.y, right, bottom);
-            const pixel_area target = scaled_area(scaling_, area.x, area.y, right, bottom);
-            if (target.width > 0 && target.height > 0) {
-                sent[sent_count++] = {target.x, target.y, target.width, target.height};
-                sent_pixels += target.width * target.height;
-            }
+        return;
+    }
+    for (int i = 0; i < change_count_; ++i) {
+        const SDL_Rect& area = changes_[i];
+        const int right = area.x + area.w - 1;
+        const int bottom = area.y + area.h - 1;
+        draw_scaled(scaling_, surface_colours_, picture_->colours, image_, area.x, area.y, right, bottom);
+        const pixel_area target = scaled_area(scaling_, area.x, area.y, right, bottom);
+        if (target.width > 0 && target.height > 0) {
+            sent.areas[sent.count++] = {target.x, target.y, target.width, target.height};
+            sent.pixels += target.width * target.height;
         }
     }
-    if (shared) {
+}
+
+void frame_presenter::send_frame(const sent_areas& sent, bool x_areas_usable, display_news& display) {
+    if (drew_shared_) {
         const SDL_Rect whole{0, 0, surface_->w, surface_->h};
-        if (window_needs_frame_ || sent_count > 0) {
+        if (window_needs_frame_ || sent.count > 0) {
             if (window_needs_frame_)
                 x_areas_.send(&whole, 1);
             else
-                x_areas_.send(sent, sent_count);
-            connection_read_ns_ = boot_clock_ns();
+                x_areas_.send(sent.areas, sent.count);
+            display.read_dry_ns = boot_clock_ns();
         }
-    } else {
-        if (SDL_MUSTLOCK(surface_)) sdl.SDL_UnlockSurface(surface_);
-        if (window_needs_frame_)
-            sdl.SDL_UpdateWindowSurface(window_);
-        else if (sent_count > 0 && sent_pixels <= most_pixels_through_socket && usable) {
-            x_areas_.send(sent, sent_count);
-            connection_read_ns_ = boot_clock_ns();
-        } else if (sent_count > 0)
-            sdl.SDL_UpdateWindowSurfaceRects(window_, sent, sent_count);
-    }
-    change_count_ = 0;
-    window_needs_frame_ = false;
-    trace("frame");
-}
-
-void window_host::draw_if_due(int64_t now_ms) {
-    if (model_ == nullptr) return;
-    if (now_ms >= presents_resend_ms_) {
-        presents_resend_ms_ = INT64_MAX;
-        if (!x_window_lost()) resend_area(presents_resend_area_);
-    }
-    if (blinks_presented()) {
-        if (now_ms < presents_refill_ms_) return;
-        // Narrowed to the blinking part again once nothing of the old
-        // presentations can come. One of the wider ones due about now and
-        // coming after its replacement shows the screen as it still is.
-        if (presents_widened_until_ms_ != INT64_MIN && now_ms >= presents_widened_until_ms_) {
-            presents_widened_until_ms_ = INT64_MIN;
-            if (!hand_over_phase_pictures({0, 0, 0, 0})) {
-                stop_presented_blinks();
-                return;
-            }
-        }
-        queue_presented_blinks(now_ms);
         return;
     }
-    const blink_phase phase = blink_phase_at(now_ms);
-    const bool picture_stale = screen_picture_stale(*picture_, *model_, phase.characters_lit, phase.cursor_lit);
-    if (!picture_stale && !window_needs_frame_) return;
-    if (now_ms < last_frame_ms_ + frame_interval_ms) return;
-    if (picture_stale) upload_picture(phase);
-    draw_frame();
-    last_frame_ms_ = now_ms;
-    plan_presented_blinks(now_ms);
+    if (SDL_MUSTLOCK(surface_)) sdl.SDL_UnlockSurface(surface_);
+    if (window_needs_frame_)
+        sdl.SDL_UpdateWindowSurface(window_);
+    else if (sent.count > 0 && sent.pixels <= most_pixels_through_socket && x_areas_usable) {
+        x_areas_.send(sent.areas, sent.count);
+        display.read_dry_ns = boot_clock_ns();
+    } else if (sent.count > 0)
+        sdl.SDL_UpdateWindowSurfaceRects(window_, sent.areas, sent.count);
 }
 
-// Sends an area of the window's image as it is, over whatever a
-// presentation left there.
-void window_host::resend_area(SDL_Rect area) {
+void frame_presenter::draw_frame(display_news& display) {
+    if (!fetch_surface()) return;
+    bool x_areas_usable = false;
+    if (!take_image(x_areas_usable)) return;
+    sent_areas sent;
+    draw_image(sent);
+    send_frame(sent, x_areas_usable, display);
+    change_count_ = 0;
+    window_needs_frame_ = false;
+    trace_window("frame");
+}
+
+void frame_presenter::resend(SDL_Rect area, display_news& display) {
     if (surface_ == nullptr) return;
     const SDL_Rect whole{0, 0, surface_->w, surface_->h};
     if (sdl.SDL_IntersectRect(&area, &whole, &area) != SDL_TRUE) return;
@@ -200,5 +191,5 @@ void window_host::resend_area(SDL_Rect area) {
         x_areas_.send(&area, 1);
     else
         sdl.SDL_UpdateWindowSurfaceRects(window_, &area, 1);
-    connection_read_ns_ = boot_clock_ns();
+    display.read_dry_ns = boot_clock_ns();
 }
