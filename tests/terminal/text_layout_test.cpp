@@ -114,6 +114,23 @@ std::string describe(const placed_text& text, const text_placement& placement) {
            std::to_string(cells.columns) + "x" + std::to_string(cells.rows);
 }
 
+// Whole: every cell of the text shows what it draws there.
+bool drawn_whole(const placed_text& text, const text_placement& placement, const text_overlay& overlay, int columns,
+                 int rows) {
+    const cell_box& cells = placement.cells;
+    const std::vector<std::u32string> lines = draw_block_text(text.text, placement.rendition);
+    for (int line = 0; line < int(lines.size()); ++line)
+        for (int at = 0; at < int(lines[size_t(line)].size()); ++at) {
+            const int row = cells.top + line, column = cells.left + at;
+            if (row < 0 || row >= rows || column < 0 || column >= columns) continue;
+            const overlay_cell& cell = overlay.cells[size_t(row) * size_t(columns) + size_t(column)];
+            const char32_t drawn = lines[size_t(line)][size_t(at)];
+            const bool ink_as_paper = drawn == U'█' && cell.character == U' ' && cell.paper == text.colour;
+            if (!ink_as_paper && cell.character != drawn) return false;
+        }
+    return true;
+}
+
 void expect_apart_and_whole(const laid_out_screen& screen, int columns, int rows) {
     const std::vector<placed_text>& texts = screen.texts.laid_texts();
     const std::vector<text_placement>& placements = screen.texts.placements();
@@ -127,19 +144,7 @@ void expect_apart_and_whole(const laid_out_screen& screen, int columns, int rows
         EXPECT_TRUE(cells.left >= 0 && cells.top >= 0 && cells.left + cells.columns <= columns &&
                     cells.top + cells.rows <= rows)
             << what << " is cut";
-        // Whole: every cell of it shows what it draws there.
-        const std::vector<std::u32string> lines = draw_block_text(texts[index].text, placements[index].rendition);
-        bool whole = true;
-        for (int line = 0; line < int(lines.size()); ++line)
-            for (int at = 0; at < int(lines[size_t(line)].size()); ++at) {
-                const int row = cells.top + line, column = cells.left + at;
-                if (row < 0 || row >= rows || column < 0 || column >= columns) continue;
-                const overlay_cell& cell = overlay.cells[size_t(row * columns + column)];
-                const char32_t drawn = lines[size_t(line)][size_t(at)];
-                const bool ink_as_paper = drawn == U'█' && cell.character == U' ' && cell.paper == texts[index].colour;
-                if (!ink_as_paper && cell.character != drawn) whole = false;
-            }
-        EXPECT_TRUE(whole) << what << " is drawn over";
+        EXPECT_TRUE(drawn_whole(texts[index], placements[index], overlay, columns, rows)) << what << " is drawn over";
         for (size_t other = index + 1; other < texts.size(); ++other) {
             if (texts[other].text.empty()) continue;
             const cell_box& them = placements[other].cells;

@@ -19,6 +19,23 @@ namespace {
 
 using namespace terminal;
 
+// A cursor move at bytes[at] (an escape sequence): where it leaves the
+// cursor, and the index past it.
+size_t follow_sequence(const std::string& bytes, size_t at, int& row, int& column) {
+    size_t end = at + 2;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
+    const std::string parameters = bytes.substr(at + 2, end - at - 2);
+    const int first = parameters.empty() || parameters[0] == '?' ? 1 : std::stoi(parameters);
+    if (bytes[end] == 'H') {
+        row = first - 1;
+        column =
+            parameters.find(';') == std::string::npos ? 0 : std::stoi(parameters.substr(parameters.find(';') + 1)) - 1;
+    } else if (bytes[end] == 'C') {
+        column += first;
+    }
+    return end + 1;
+}
+
 // What a terminal of rows x 80 shows after the bytes the view writes: its
 // cursor moves, characters and new lines at the bottom (colours aside).
 std::vector<std::u32string> shown_lines(const std::string& bytes, int rows) {
@@ -26,19 +43,7 @@ std::vector<std::u32string> shown_lines(const std::string& bytes, int rows) {
     int row = 0, column = 0;
     for (size_t at = 0; at < bytes.size();) {
         if (bytes[at] == '\x1b') {
-            size_t end = at + 2;
-            while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
-            const std::string parameters = bytes.substr(at + 2, end - at - 2);
-            const int first = parameters.empty() || parameters[0] == '?' ? 1 : std::stoi(parameters);
-            if (bytes[end] == 'H') {
-                row = first - 1;
-                column = parameters.find(';') == std::string::npos
-                             ? 0
-                             : std::stoi(parameters.substr(parameters.find(';') + 1)) - 1;
-            } else if (bytes[end] == 'C') {
-                column += first;
-            }
-            at = end + 1;
+            at = follow_sequence(bytes, at, row, column);
         } else if (bytes[at] == '\n') {
             if (row == rows - 1) {
                 lines.erase(lines.begin());

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,11 +31,52 @@ void note(std::FILE* spoken, const std::string& text) {
     std::fflush(spoken);
 }
 
-void serve(int fd, std::FILE* spoken) {
-    std::string pending;
+// One connection's state: a message being received, or commands.
+struct session {
+    int fd = -1;
+    std::FILE* spoken = nullptr;
     bool receiving = false;
     std::string message;
     int next_id = 1;
+
+    void take_message_line(const std::string& line) {
+        if (line == ".") {
+            receiving = false;
+            note(spoken, message);
+            send_text(fd, "225-" + std::to_string(next_id++) + "\r\n225 OK MESSAGE QUEUED\r\n");
+            return;
+        }
+        // A line that begins with a dot has it doubled.
+        message += (message.empty() ? "" : " ") + line.substr(line.rfind("..", 0) == 0 ? 1 : 0);
+    }
+
+    // False once the client said goodbye.
+    bool take_command(std::string command) {
+        for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (command.rfind("SPEAK", 0) == 0) {
+            receiving = true;
+            message.clear();
+            send_text(fd, "230 OK RECEIVING DATA\r\n");
+        } else if (command.find("CLIENT_NAME") != std::string::npos) {
+            send_text(fd, "208 OK CLIENT NAME SET\r\n");
+        } else if (command.rfind("CANCEL", 0) == 0) {
+            note(spoken, "(cancel)");
+            send_text(fd, "210 OK CANCELED\r\n");
+        } else if (command.rfind("QUIT", 0) == 0) {
+            send_text(fd, "231 HAPPY HACKING\r\n");
+            return false;
+        } else {
+            send_text(fd, "200 OK\r\n");
+        }
+        return true;
+    }
+};
+
+void serve(int fd, std::FILE* spoken) {
+    session talk;
+    talk.fd = fd;
+    talk.spoken = spoken;
+    std::string pending;
     char buffer[4096];
     for (;;) {
         const ssize_t got = read(fd, buffer, sizeof buffer);
@@ -45,35 +87,10 @@ void serve(int fd, std::FILE* spoken) {
             pending.erase(0, end + 2);
             // Silent: what comes is neither answered nor done.
             if (answers_left == 0) continue;
-            if (receiving) {
-                if (line == ".") {
-                    receiving = false;
-                    note(spoken, message);
-                    send_text(fd, "225-" + std::to_string(next_id++) + "\r\n225 OK MESSAGE QUEUED\r\n");
-                } else {
-                    // A line that begins with a dot has it doubled.
-                    if (line.rfind("..", 0) == 0) line.erase(0, 1);
-                    message += (message.empty() ? "" : " ") + line;
-                }
-                continue;
-            }
-            std::string command = line;
-            for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            if (command.rfind("SPEAK", 0) == 0) {
-                receiving = true;
-                message.clear();
-                send_text(fd, "230 OK RECEIVING DATA\r\n");
-            } else if (command.find("CLIENT_NAME") != std::string::npos) {
-                send_text(fd, "208 OK CLIENT NAME SET\r\n");
-            } else if (command.rfind("CANCEL", 0) == 0) {
-                note(spoken, "(cancel)");
-                send_text(fd, "210 OK CANCELED\r\n");
-            } else if (command.rfind("QUIT", 0) == 0) {
-                send_text(fd, "231 HAPPY HACKING\r\n");
+            if (talk.receiving)
+                talk.take_message_line(line);
+            else if (!talk.take_command(std::move(line)))
                 return;
-            } else {
-                send_text(fd, "200 OK\r\n");
-            }
         }
     }
 }

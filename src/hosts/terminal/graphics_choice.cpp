@@ -14,7 +14,8 @@ const char* kind_name(picture_kind kind) {
     switch (kind) {
     case picture_kind::kitty: return "kitty graphics";
     case picture_kind::sixel: return "sixel graphics";
-    case picture_kind::symbols: return "block symbols";
+    // Texts over the picture are block symbols too, as the verbose line says.
+    case picture_kind::symbols:
     case picture_kind::texts: return "block symbols";
     }
     return "";

@@ -52,14 +52,14 @@ cell_box clipped(const cell_box& area, int columns, int rows) {
 class marked_cells {
 public:
     marked_cells(int columns, int rows, const std::vector<bool>& marks)
-        : columns_(columns), rows_(rows), sums_(size_t((columns + 1) * (rows + 1)), 0) {
+        : columns_(columns), rows_(rows), sums_(size_t(columns + 1) * size_t(rows + 1), 0) {
         for (int row = 0; row < rows; ++row) {
             int in_row = 0;
             for (int column = 0; column < columns; ++column) {
-                const size_t index = size_t(row * columns + column);
+                const size_t index = size_t(row) * size_t(columns) + size_t(column);
                 if (index < marks.size() && marks[index]) ++in_row;
-                sums_[size_t((row + 1) * (columns + 1) + column + 1)] =
-                    sums_[size_t(row * (columns + 1) + column + 1)] + in_row;
+                sums_[size_t(row + 1) * size_t(columns + 1) + size_t(column + 1)] =
+                    sums_[size_t(row) * size_t(columns + 1) + size_t(column + 1)] + in_row;
             }
         }
     }
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    int at(int row, int column) const { return sums_[size_t(row * (columns_ + 1) + column)]; }
+    int at(int row, int column) const { return sums_[size_t(row) * size_t(columns_ + 1) + size_t(column)]; }
     int columns_, rows_;
     std::vector<int> sums_;
 };
@@ -196,7 +196,7 @@ void draw_into(const placed_text& text, text_placement placement, uint8_t paper,
             const int column = placement.cells.left + index;
             if (column < 0 || column >= overlay.columns) continue;
             const char32_t character = lines[size_t(line)][size_t(index)];
-            overlay_cell& cell = overlay.cells[size_t(row * overlay.columns + column)];
+            overlay_cell& cell = overlay.cells[size_t(row) * size_t(overlay.columns) + size_t(column)];
             // A whole cell of ink is a space on the text's colour: a full
             // block leaves seams where a font does not fill its cells.
             if (character == U'█')
@@ -214,38 +214,42 @@ void draw_placed_text(const placed_text& text, const text_placement& placement, 
     draw_into(text, placement, paper, overlay);
 }
 
+namespace {
+
+// One terminal row of a text in big letters: a cell's upper and lower
+// halves are half rows 2 * row and 2 * row + 1, and half row h shows glyph
+// row h / pixel_half_rows, worked out glyph by glyph, column by column.
+std::u32string block_line(const std::string& text, text_rendition rendition, int row, int width) {
+    const int half_rows = block_glyph_rows * rendition.pixel_half_rows;
+    std::u32string line;
+    line.reserve(size_t(width));
+    const int upper_row = 2 * row / rendition.pixel_half_rows;
+    const bool has_lower = 2 * row + 1 < half_rows;
+    const int lower_row = (2 * row + 1) / rendition.pixel_half_rows;
+    for (size_t index = 0; index < text.size(); ++index) {
+        if (index > 0) line.append(size_t(block_glyph_gap) * size_t(rendition.pixel_columns), U' ');
+        const block_glyph glyph = glyph_of(static_cast<uint8_t>(text[index]));
+        for (int pixel = 0; pixel < glyph.width; ++pixel) {
+            const unsigned bit = 1u << (glyph.width - 1 - pixel);
+            const bool upper = (glyph.rows[upper_row] & bit) != 0;
+            const bool lower = has_lower && (glyph.rows[lower_row] & bit) != 0;
+            line.append(size_t(rendition.pixel_columns), upper && lower ? U'█' : upper ? U'▀' : lower ? U'▄' : U' ');
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
 std::vector<std::u32string> draw_block_text(const std::string& text, text_rendition rendition) {
     if (rendition.pixel_columns == 0) {
         std::u32string line;
         for (char character : text) line += cp437_code_point(static_cast<uint8_t>(character));
         return {line};
     }
-    // A cell's upper and lower halves are half rows 2r and 2r + 1, and half
-    // row h shows glyph row h / pixel_half_rows: each line is worked out
-    // glyph by glyph, column by column.
     const int width = columns_of(text, rendition);
-    const int half_rows = block_glyph_rows * rendition.pixel_half_rows;
     std::vector<std::u32string> lines(size_t(rows_of(rendition)));
-    for (int row = 0; row < int(lines.size()); ++row) {
-        std::u32string& line = lines[size_t(row)];
-        line.reserve(size_t(width));
-        const int upper_row = 2 * row / rendition.pixel_half_rows;
-        const bool has_lower = 2 * row + 1 < half_rows;
-        const int lower_row = (2 * row + 1) / rendition.pixel_half_rows;
-        for (size_t index = 0; index < text.size(); ++index) {
-            if (index > 0) line.append(size_t(block_glyph_gap * rendition.pixel_columns), U' ');
-            const block_glyph glyph = glyph_of(static_cast<uint8_t>(text[index]));
-            for (int pixel = 0; pixel < glyph.width; ++pixel) {
-                const unsigned bit = 1u << (glyph.width - 1 - pixel);
-                const bool upper = (glyph.rows[upper_row] & bit) != 0;
-                const bool lower = has_lower && (glyph.rows[lower_row] & bit) != 0;
-                line.append(size_t(rendition.pixel_columns), upper && lower ? U'█'
-                                                             : upper        ? U'▀'
-                                                             : lower        ? U'▄'
-                                                                            : U' ');
-            }
-        }
-    }
+    for (int row = 0; row < int(lines.size()); ++row) lines[size_t(row)] = block_line(text, rendition, row, width);
     return lines;
 }
 
@@ -436,7 +440,7 @@ std::vector<text_placement> lay_out_texts(const std::vector<placed_text>& texts,
                                           text_overlay& overlay) {
     overlay.columns = columns;
     overlay.rows = rows;
-    overlay.cells.assign(size_t(columns * rows), overlay_cell{U' ', 0, 0, false});
+    overlay.cells.assign(size_t(columns) * size_t(rows), overlay_cell{U' ', 0, 0, false});
     overlay.changed = {0, 0, columns, rows};
     layout laying(texts, columns, rows, box, blocked);
     for (size_t index : placing_order(texts)) laying.place_role(index, paper, overlay);

@@ -27,7 +27,7 @@ void texts_over_picture::begin(const cell_box& box, int columns, int rows) {
     columns_ = std::max(columns, 1);
     rows_ = std::max(rows, 1);
     fresh_ = true;
-    pictured_.assign(static_cast<size_t>(columns_ * rows_), false);
+    pictured_.assign(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), false);
     column_of_x_.resize(screen_width);
     for (int x = 0; x < screen_width; ++x)
         column_of_x_[static_cast<size_t>(x)] = static_cast<int16_t>(box_.left + x * box_.columns / screen_width);
@@ -193,14 +193,17 @@ void texts_over_picture::note_pictured(const uint8_t* frame, const row_span* cha
     // A cell at a time: once drawn in, its pixels need no looking at.
     for (int x = left; x < right; x = cell_end_x_[static_cast<size_t>(x)]) {
         const int column = column_of_x_[static_cast<size_t>(x)];
-        if (column < 0 || column >= columns_ || pictured_[static_cast<size_t>(row * columns_ + column)]) continue;
+        if (column < 0 || column >= columns_ ||
+            pictured_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)])
+            continue;
         const int end = std::min<int>(right, cell_end_x_[static_cast<size_t>(x)]);
         for (int y = top; y < bottom; ++y) {
             const uint8_t* pixels = frame + static_cast<size_t>(y) * screen_width;
             const int from = std::max<int>(x, changes[y].left), to = std::min<int>(end, changes[y].right);
             if (std::any_of(pixels + std::max(from, 0), pixels + std::max(to, from),
                             [paper](uint8_t pixel) { return pixel != paper; })) {
-                pictured_[static_cast<size_t>(row * columns_ + column)] = true;
+                pictured_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)] =
+                    true;
                 pictured_grew_ = true;
                 break;
             }

@@ -35,12 +35,15 @@ bool pair_of(const char* text, unsigned short& first, unsigned short& second) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct run_options {
     winsize size{24, 80, 0, 0};
     bool stall = false;
     double term_after_s = 2.0;
+    int program = 0;  // argv's index of the program to run
+};
+
+// The options before the program; false (with a line) when they are wrong.
+bool read_options(int argc, char** argv, run_options& options) {
     int index = 1;
     for (; index < argc; ++index) {
         const std::string option = argv[index];
@@ -48,23 +51,39 @@ int main(int argc, char** argv) {
             ++index;
             break;
         }
-        if (option == "--stall") {
-            stall = true;
-        } else if (option == "--size" && index + 1 < argc) {
-            if (!pair_of(argv[++index], size.ws_col, size.ws_row)) return 64;
-        } else if (option == "--pixels" && index + 1 < argc) {
-            if (!pair_of(argv[++index], size.ws_xpixel, size.ws_ypixel)) return 64;
-        } else if (option == "--term-after" && index + 1 < argc) {
-            term_after_s = std::atof(argv[++index]);
-        } else {
-            std::fprintf(stderr, "pty_run: unknown option %s\n", option.c_str());
-            return 64;
+        bool good = true;
+        if (option == "--stall")
+            options.stall = true;
+        else if (option == "--size" && index + 1 < argc)
+            good = pair_of(argv[++index], options.size.ws_col, options.size.ws_row);
+        else if (option == "--pixels" && index + 1 < argc)
+            good = pair_of(argv[++index], options.size.ws_xpixel, options.size.ws_ypixel);
+        else if (option == "--term-after" && index + 1 < argc)
+            options.term_after_s = std::atof(argv[++index]);
+        else
+            good = false;
+        if (!good) {
+            std::fprintf(stderr, "pty_run: bad option %s\n", option.c_str());
+            return false;
         }
     }
     if (index >= argc) {
         std::fprintf(stderr, "pty_run: no program\n");
-        return 64;
+        return false;
     }
+    options.program = index;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    run_options options;
+    if (!read_options(argc, argv, options)) return 64;
+    winsize size = options.size;
+    const bool stall = options.stall;
+    const double term_after_s = options.term_after_s;
+    const int index = options.program;
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) {
