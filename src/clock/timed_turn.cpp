@@ -7,9 +7,6 @@
 
 namespace {
 
-// Room for the columns every row may add.
-constexpr size_t record_line_size = 256;
-
 // What the record keeps of each player's turns.
 struct turn_timing {
     int32_t turns_ended;  // the player's moves so far
@@ -19,14 +16,20 @@ struct turn_timing {
 
 turn_timing turn_timings[2] = {};
 
+// When the game's first clock started, for every line of the record.
+char game_began[32] = "";
+
 }  // namespace
 
 void reset_turn_timings() {
     turn_timings[0] = turn_timing{};
     turn_timings[1] = turn_timing{};
+    game_began[0] = '\0';
     for (const timing_method* method : timing_methods)
         if (method->start_game != nullptr) method->start_game();
 }
+
+void note_game_began() { format_date_and_time(game_began, sizeof game_began); }
 
 bool starting_time_from_control(int16_t side, int32_t& seconds) {
     for (const timing_method* method : timing_methods)
@@ -67,7 +70,7 @@ int32_t earn_time(const player_clock& clock) {
     return earned;
 }
 
-void record_turn(const player_clock& clock, int32_t earned_seconds) {
+void record_turn(const player_clock& clock, int32_t earned_seconds, const char* ended_by) {
     turn_timing& timing = turn_timings[clock.side & 1];
     ++timing.turns_ended;
     const int32_t shown = shown_seconds(clock);
@@ -82,16 +85,20 @@ void record_turn(const player_clock& clock, int32_t earned_seconds) {
         const size_t length = std::strlen(line);
         method->record_values(clock, line + length, sizeof line - length);
     }
+    // After every row's columns: the columns of records written before
+    // these two keep their places.
+    const size_t length = std::strlen(line);
+    format_text(line + length, sizeof line - length, ",%s,%s", ended_by, game_began);
     write_record_line(line);
 }
 
-void write_record_header() {
-    char line[record_line_size];
-    format_text(line, sizeof line, "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added");
+void format_record_header(char* line, size_t size) {
+    format_text(line, size, "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added");
     for (const timing_method* method : timing_methods) {
         if (method->record_columns == nullptr) continue;
         const size_t length = std::strlen(line);
-        format_text(line + length, sizeof line - length, "%s", method->record_columns);
+        format_text(line + length, size - length, "%s", method->record_columns);
     }
-    write_record_line(line);
+    const size_t length = std::strlen(line);
+    format_text(line + length, size - length, ",ended_by,game_began");
 }

@@ -3,6 +3,7 @@
 // no method chosen they change nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "clock/player_clock.h"
@@ -29,9 +30,17 @@ bool apply_flag_rules(player_clock& clock);
 // stage's time), to be added to the folded budget; nothing in overtime.
 int32_t earn_time(const player_clock& clock);
 
-// The record's line for the turn just ended, with what it earned; before
-// the overtime is recorded for the report.
-void record_turn(const player_clock& clock, int32_t earned_seconds);
+// The game's first turn begins now: the record's lines tell this game
+// from others in the same file by this moment.
+void note_game_began();
+
+// The record's line for the turn just ended, with what it earned and how
+// it ended (ended_by: "key", "pause", "Esc", "flag" when the player lost
+// on time, or how the input ended); before the overtime is recorded for the report.
+void record_turn(const player_clock& clock, int32_t earned_seconds, const char* ended_by);
+
+// The record's room for a line.
+constexpr size_t record_line_size = 256;
 
 // The record's first line, naming its columns.
-void write_record_header();
+void format_record_header(char* line, size_t size);

@@ -15,6 +15,15 @@ namespace {
 constexpr uint8_t lower_p_code = 112;
 constexpr uint8_t upper_p_code = 80;
 
+bool is_pause_key(uint8_t code) { return code == lower_p_code || code == upper_p_code; }
+
+// The record's word for how a turn ended.
+const char* how_turn_ended(uint8_t code) {
+    const char* input_end = how_input_ended();
+    if (input_end != nullptr) return input_end;
+    return code == esc_key_code ? "Esc" : is_pause_key(code) ? "pause" : "key";
+}
+
 void draw_time_text(player_clock& clock, const char* text) {
     setcolor(clock.colour);
     outtextxy(time_x(clock.side), time_y, text);
@@ -35,7 +44,7 @@ void show_out_of_time(const player_clock& clock) {
 [[noreturn]] void lose_on_time(player_clock& clock) {
     fold_into_budget(clock);
     clock.has_moved = 1;
-    record_turn(clock, 0);
+    record_turn(clock, 0, "flag");
     record_overtime(clock);
     show_out_of_time(clock);
     read_key();
@@ -153,12 +162,12 @@ void run_turn(player_clock& clock) {
     // A game that ends here earns nothing more; its last turn is recorded.
     const int32_t earned = code == esc_key_code ? 0 : earn_time(clock);
     if (earned != 0) show_earned_time(clock, earned);
-    record_turn(clock, earned);
+    record_turn(clock, earned, how_turn_ended(code));
     if (code == esc_key_code) {
         record_overtime(clock);
         quit_with_report();
     }
-    if (code == lower_p_code || code == upper_p_code) {
+    if (is_pause_key(code)) {
         record_overtime(clock);
         pause_clock();
     }

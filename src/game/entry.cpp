@@ -27,9 +27,12 @@ void program_main(const program_options& options) {
     active_options = options;
     word_game_mode = active_options.word_game;
     active_timing = active_options.timing.rules;
+    // Opened only now that a front end runs: a record is never touched by
+    // a run that cannot start.
     if (active_options.timing.record_path[0] != '\0') {
-        if (!open_record_file(active_options.timing.record_path)) exit_program(exit_cannot_create);
-        write_record_header();
+        char header[record_line_size];
+        format_record_header(header, sizeof header);
+        if (!open_record_file(active_options.timing.record_path, header)) exit_program(exit_cannot_create);
     }
     seed_random(static_cast<uint16_t>(time_now()));
 

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "clock/play_screen_layout.h"
+#include "clock/timed_turn.h"
 #include "clock/turn_runner.h"
 #include "game/entry.h"
+#include "game/program_options.h"
 #include "platform/program/graphics.h"
 #include "platform/program/services.h"
 #include "sound/beeps.h"
@@ -54,8 +56,11 @@ void run_game(player_clock& white, player_clock& black) {
     start_graphics(play_background_colour);
     // Drawn with the settings right after start-up: the 8x8 bitmap font.
     if (word_game_mode == 1) draw_text_in_colour(banner_x, banner_y, "Word Game Mode", banner_colour);
-    // The report at the end is the game's result: a signal must not lose it.
-    if (word_game_mode == 1) signals_end_the_game();
+    // The report at the end is the game's result, and the record's last
+    // line its running turn: a signal must not lose them.
+    const bool keeps_record = active_options.timing.record_path[0] != '\0';
+    if (word_game_mode == 1 || keeps_record) signals_end_the_game();
+    if (keeps_record) note_game_began();
 
     prepare_first_turn(white);
     advance_move_number(white);

@@ -15,7 +15,9 @@ const char help_after_methods[] =
     // The record of times.
     "  --record=FILE         a CSV line for each turn as it ends: move, player,\n"
     "                        seconds used, left, overtime, added, penalty points\n"
-    "                        added; written through at once (--record=game.csv)\n"
+    "                        added, how the turn ended, when the game began;\n"
+    "                        added after what FILE holds, each line on the disk\n"
+    "                        before the clock goes on (--record=game.csv)\n"
     // Announcements.
     "  --announce            say the clocks, the dialog and the notices in plain\n"
     "                        words (the window through speech-dispatcher, the\n"

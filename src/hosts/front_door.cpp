@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/program/services.h"
+#include "platform/front_ends/record_check.h"
 #include "reader/announcer.h"
 
 namespace {

@@ -32,10 +32,10 @@ enum class record_place {
     no_files,  // a browser: a record is refused as a bad value is
 };
 
-// Refuses a record the front end cannot keep: a file that cannot be made
-// (it is made, empty) with exit_cannot_create, any record where there are
-// no files with exit_bad_command_line. A command line already refused
-// stays as it is.
+// Refuses a record the front end cannot keep: a file that cannot be
+// written (it is left as it is; a FIFO must have a reader) with
+// exit_cannot_create, any record where there are no files with
+// exit_bad_command_line. A command line already refused stays as it is.
 void check_record(program_command_line& command, record_place place);
 
 // Announcements on as the command line asks (--announce), until the

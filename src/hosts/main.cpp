@@ -52,6 +52,8 @@ const char usage_rest[] =
     "  64   an unknown option or a bad value (nothing has started)\n"
     "  69   no front end can run here\n"
     "  73   the --record file cannot be written (nothing has started)\n"
+    "  74   a line of the --record file could not be written: the clock went on,\n"
+    "       standard error says how many were lost (in place of the usual code)\n"
     "  255  a graphics call before graphics started (a program fault)\n"
     "  128+N  signal N ended the program (SIGHUP 129, SIGINT 130, SIGTERM 143); in a\n"
     "         game in Word Game Mode the report is printed first, as Esc prints it\n"

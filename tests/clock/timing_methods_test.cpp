@@ -194,9 +194,9 @@ TEST(word_game_tournament_rules, charge_each_started_minute_and_record_every_tur
                                            "Black has 1 minute(s) and 1 second(s) of overtime.\n"
                                            "Penalty points for Black = 20.\n\n");
     EXPECT_EQ(read_file(record),
-              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added\n"
-              "1,White,61,0,1,0,10\n"
-              "1,Black,121,0,61,0,20\n");
+              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began\n"
+              "1,White,61,0,1,0,10,key,1970-01-01T00:00:01Z\n"
+              "1,Black,121,0,61,0,20,Esc,1970-01-01T00:00:01Z\n");
     std::remove(record.c_str());
 }
 
@@ -209,12 +209,46 @@ TEST(word_game_tournament_rules, the_record_tells_time_left_and_added) {
     // used, 2 back and 40 added, then a pause. White again: 3 used, 2 back;
     // the last turn, ended by Esc, earns nothing.
     EXPECT_EQ(read_file(record),
-              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added\n"
-              "1,White,2,100,0,42,0\n"
-              "1,Black,5,97,0,42,0\n"
-              "2,White,3,99,0,2,0\n"
-              "2,Black,0,97,0,0,0\n");
+              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began\n"
+              "1,White,2,100,0,42,0,key,1970-01-01T00:00:01Z\n"
+              "1,Black,5,97,0,42,0,pause,1970-01-01T00:00:01Z\n"
+              "2,White,3,99,0,2,0,key,1970-01-01T00:00:01Z\n"
+              "2,Black,0,97,0,0,0,Esc,1970-01-01T00:00:01Z\n");
     std::remove(record.c_str());
+}
+
+// Every ending writes the running turn, and says how it ended.
+TEST(word_game_tournament_rules, the_record_says_how_the_last_turn_ended) {
+    struct {
+        const char* name;
+        std::string keys;
+        std::vector<std::string> arguments;
+        const char* last_line;
+    } const cases[] = {
+        {"a flag fall",
+         start_with_control + " @70 Space",
+         {"--time-control=60"},
+         "1,White,60,0,0,0,0,flag,1970-01-01T00:00:01Z"},
+        {"the overtime cap",
+         quick_start("0", "1") + " @150 Esc",
+         {"s", "--overtime-limit=1"},
+         "1,White,120,0,60,0,10,flag,1970-01-01T00:00:01Z"},
+        {"the end of the input",
+         start_with_control + " @4",
+         {"--time-control=60"},
+         "1,White,2,58,0,0,0,input_ended,1970-01-01T00:00:01Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string record = temporary_path("ending.csv");
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--record=" + record);
+        run_scenario(c.keys, arguments);
+        const std::string lines = read_file(record);
+        const size_t last = lines.rfind('\n', lines.size() - 2);
+        EXPECT_EQ(lines.substr(last + 1), std::string(c.last_line) + "\n") << lines;
+        std::remove(record.c_str());
+    }
 }
 
 TEST(word_game_tournament_rules, a_record_that_cannot_be_written_stops_the_run_before_it_starts) {

@@ -41,8 +41,9 @@ TEST(front_door, tells_what_the_command_line_asks) {
     EXPECT_EQ(read({"--help", "s"}).options.word_game, 1);
 }
 
-// Where files are, the record is made before anything starts; a browser has
-// none; a refusal already made is the one told.
+// Where files are, the record must be writable before anything starts (the
+// check leaves no file behind); a browser has none; a refusal already made
+// is the one told.
 TEST(front_door, checks_the_record_where_the_program_runs) {
     const fs::path kept = fs::temp_directory_path() / ("kalvendrome_front_door_" + std::to_string(getpid()) + ".csv");
     const std::string missing = "/nonexistent/kalvendrome/game.csv";
@@ -74,8 +75,7 @@ TEST(front_door, checks_the_record_where_the_program_runs) {
         EXPECT_EQ(command.exit_code, c.exit_code) << c.message;
         EXPECT_EQ(command.message, c.message);
     }
-    EXPECT_TRUE(fs::is_regular_file(kept));
-    EXPECT_EQ(fs::file_size(kept), 0u);
+    EXPECT_FALSE(fs::exists(kept));
     fs::remove(kept);
 }
 

@@ -34,6 +34,7 @@ check 64 "the program's unknown option --x" "$simulator" --keys '@1 Esc' -- s --
 # 64, a record file that cannot be written with 73, before anything starts.
 check 0 "--time-control=40/5400+30:1800+30" "$clock" --help
 check 0 "--record=game.csv" "$clock" --help
+check 0 "74   a line of the --record file could not be written" "$clock" --help
 check 64 "--time-control=40/: not a time control" "$clock" --time-control=40/
 check 64 "--penalty needs Word Game Mode" "$clock" --penalty=minute
 check 64 "the program's --delay and --bronstein cannot both be given" "$simulator" --keys '@1 Esc' -- --delay=1 --bronstein=1

@@ -3,7 +3,8 @@
 # and window pictures compared pixel for pixel with the simulator's.
 #
 # Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
-#   CASE: keys | game | typing | report | endings | lost | scaled | headless | flag_fall | x_errors | silent_speech
+#   CASE: keys | game | typing | report | endings | lost | scaled | headless | flag_fall | x_errors |
+#         silent_speech | record
 # Exits 77 (skipped) when Xvfb or the picture tools are missing.
 set -u
 
@@ -525,6 +526,45 @@ case_flag_fall() {
     echo "close after the flag fall: exit $exit_code after $ended_after_ms ms"
     [ "$exit_code" = 1 ] || fail "the flag fall ended with $exit_code, not 1"
     expect_no_noise
+}
+
+# The record with the window: an ending signal or the close button in the
+# normal clock writes the running turn, marked as it ended; lines that
+# cannot be written are told on standard error, with 74.
+case_record() {
+    local how expected mark asked
+    while read -r how expected mark; do
+        [ -z "$how" ] && continue
+        rm -f "$work/game.csv"
+        start_in_window "$program" "--record=$work/game.csv"
+        sleep 0.5
+        keys space && sleep 0.3 && keys Return Return Return Return n n space && sleep 0.4 && keys space
+        # White's line is written as the turn ends, before Black's begins.
+        for _ in $(seq 200); do grep -q '^1,White' "$work/game.csv" 2>/dev/null && break; sleep 0.05; done
+        asked=$(now_ms)
+        case $how in
+        close) "$close_helper" "$window" ;;
+        *) kill "-$how" "$program_pid" ;;
+        esac
+        wait_for_end "$asked"
+        [ "$exit_code" = "$expected" ] || fail "$how in Black's turn ended with $exit_code, not $expected"
+        local ends
+        ends=$(cut -d, -f2,8 "$work/game.csv" | tr '\n' ' ')
+        [ "$ends" = "player,ended_by White,key Black,$mark " ] || fail "$how in Black's turn: the record ends $ends"
+        expect_no_noise
+    done <<<"
+        TERM  143 SIGTERM
+        close 2   input_ended
+    "
+
+    start_in_window "$program" --record=/dev/full
+    sleep 0.5
+    keys space && sleep 0.3 && keys Return Return Return Return n n space && sleep 0.4
+    "$close_helper" "$window"
+    wait_for_end "$(now_ms)"
+    [ "$exit_code" = 74 ] || fail "a record on /dev/full ended with $exit_code, not 74"
+    local notice="kalvendrome: 2 of the record's 2 lines could not be written to '/dev/full': No space left on device"
+    [ "$(cat "$work/stderr")" = "$notice" ] || fail "a record on /dev/full: standard error has: $(cat "$work/stderr")"
 }
 
 # SDL's message to the closing window can reach the X server after the

@@ -71,6 +71,12 @@ void sim_host::start() { deliver_due(); }
 
 int64_t sim_host::monotonic_ms() { return origin_ms_ + now_ms_; }
 
+void sim_host::calendar_now(int64_t& unix_seconds, int32_t& utc_offset_seconds) {
+    const int64_t ms = monotonic_ms();
+    unix_seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+    utc_offset_seconds = 0;
+}
+
 void sim_host::deliver_due() {
     // A shot still to be taken holds back the keys written after it, so a
     // shot and keys at one instant take effect in script order.

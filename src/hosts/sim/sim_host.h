@@ -36,6 +36,9 @@ public:
     // Scripts were written for a queue that holds 256 codes.
     uint16_t key_queue_keys() override { return key_queue::capacity; }
     int64_t monotonic_ms() override;
+    // The time of day read as a date in 1970, in UTC: a run's record is
+    // the same on every machine.
+    void calendar_now(int64_t& unix_seconds, int32_t& utc_offset_seconds) override;
     void wait_until(int64_t deadline_ms, bool until_key) override;
     void present(const pc_model& model) override;
     void speaker(bool on, uint16_t frequency_hz) override;

@@ -9,6 +9,7 @@
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/front_ends/host.h"
+#include "platform/front_ends/record_check.h"
 
 program_command_line read_program_arguments(const std::vector<std::string>& arguments) {
     std::vector<const char*> argv = {"kalvendrome"};
@@ -41,7 +42,9 @@ sim_result run_simulation(const sim_options& options, const program_command_line
 
     // A bad command line is refused (the simulator's own command line has
     // already refused it), and a record file that cannot be written stops
-    // the run unstarted.
+    // the run unstarted. After the reset: the check may keep a FIFO open
+    // for the game.
+    reset_platform();
     program_command_line command = program;
     check_record(command, record_place::files);
     if (command.mode == command_line_mode::refused) {
@@ -50,7 +53,6 @@ sim_result run_simulation(const sim_options& options, const program_command_line
         return result;
     }
 
-    reset_platform();
     reset_game_globals();
     install_host(&simulated_pc);
     simulated_pc.start();
@@ -62,6 +64,10 @@ sim_result run_simulation(const sim_options& options, const program_command_line
         result.exit_code = ended.exit_code;
     }
     install_host(nullptr);
+    if (const char* notice = record_file_notice()) {
+        if (!result.error.empty()) result.error += "\n";
+        result.error += notice;
+    }
     if (simulated_pc.write_failed()) result.exit_code = sim_exit_cannot_create;
 
     result.shots_not_taken = simulated_pc.shots_not_taken();

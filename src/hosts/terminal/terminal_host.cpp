@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "hosts/terminal/text_view.h"
 #include "hosts/terminal/texts_over_picture.h"
 #include "platform/front_ends/host.h"
+#include "platform/front_ends/record_check.h"
 #include "platform/front_ends/screen_changes.h"
 #include "platform/front_ends/screen_render.h"
 #include "platform/front_ends/screen_texts.h"
@@ -179,6 +181,7 @@ public:
     }
 
     void signals_end_the_game() override { terminal::signals_end_the_game(); }
+    int ending_signal() override { return game_ending_signal_number(); }
 
     [[noreturn]] void end_program(int exit_code) override {
         // What the program last said (a report) stays on the screen, as
@@ -191,6 +194,8 @@ public:
         flush();
         speaker_audio_close();
         restore_terminal();
+        // Below what stays on the screen, where the player reads it.
+        if (const char* notice = record_file_notice()) std::fprintf(stderr, "kalvendrome: %s\n", notice);
         // The game ended as Esc would, its report printed; the status is
         // still the signal's, as everywhere a signal ends the program.
         end_by_game_ending_signal();

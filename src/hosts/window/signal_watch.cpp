@@ -77,6 +77,8 @@ bool start_signal_watch() {
 
 int signal_wake_fd() { return wake_pipe[0]; }
 
+int signal_taken() { return first_signal.load(); }
+
 void end_by_signal_taken() {
     const int signal_number = first_signal.load();
     if (signal_number == 0) return;

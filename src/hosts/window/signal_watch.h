@@ -16,6 +16,9 @@ bool start_signal_watch();
 // Readable once a signal has come; -1 before start_signal_watch.
 int signal_wake_fd();
 
+// The first signal that came, 0 before any.
+int signal_taken();
+
 // If a signal came: the program ends as that signal ends a program
 // (128 + its number to the shell). Returns only when none came.
 void end_by_signal_taken();

@@ -18,6 +18,7 @@
 #include "hosts/window/window_opening.h"
 #include "hosts/window/window_trace.h"
 #include "hosts/window/x_errors.h"
+#include "platform/front_ends/record_check.h"
 #include "platform/front_ends/text_blink.h"
 #include "reader/announcer.h"
 
@@ -158,6 +159,9 @@ void window_host::open_speech() {
     speech_.open(window_title, report_no_speech);
 }
 
+// Every ending signal closes the window's input, as closing it does.
+int window_host::ending_signal() { return signal_taken(); }
+
 void window_host::end_program(int exit_code) {
     // The report stays readable in the window until the players have seen
     // it; any other ending closes at once.
@@ -174,6 +178,7 @@ void window_host::end_program(int exit_code) {
         sdl.SDL_Quit();
     }
     close_window_trace();
+    if (const char* notice = record_file_notice()) std::fprintf(stderr, "kalvendrome: %s\n", notice);
     // Not every stream: that takes each one's lock, the speech library's
     // connection's too, which its thread holds while the service is silent.
     std::fflush(stdout);

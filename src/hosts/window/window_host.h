@@ -32,6 +32,7 @@ public:
     void mode_changed(video_mode mode, uint8_t background) override;
     [[noreturn]] void end_program(int exit_code) override;
     void announce(const char* text) override { speech_.say(text); }
+    int ending_signal() override;
 
 private:
     void open_speech();

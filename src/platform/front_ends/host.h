@@ -50,6 +50,12 @@ public:
     // The program asks that an ending signal end the input (reads give
     // Esc) rather than the program; a front end without signals ignores it.
     virtual void signals_end_the_game() {}
+    // The signal that ended the input so (its number), 0 while none did.
+    virtual int ending_signal() { return 0; }
+
+    // The calendar's time now: seconds since 1970-01-01 UTC, and the local
+    // offset from UTC. The system's clock and time zone unless overridden.
+    virtual void calendar_now(int64_t& unix_seconds, int32_t& utc_offset_seconds);
 
     // The program ends with exit_code; never returns.
     [[noreturn]] virtual void end_program(int exit_code) = 0;

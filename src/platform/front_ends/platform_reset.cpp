@@ -11,6 +11,6 @@ void reset_platform() {
     reset_keyboard_state();
     reset_random_state();
     reset_screen_texts();
-    close_record_file();
+    reset_record_file();
     install_screen_watcher(nullptr);
 }

@@ -28,6 +28,10 @@ void console_back_space();
 // Back to start-up for the services' own state outside the model.
 void reset_keyboard_state();
 void reset_random_state();
+// The record file closed; false when it lost lines (record_file_notice
+// says how many). Reset also drops a FIFO the check kept.
+bool close_record_file();
+void reset_record_file();
 
 // Whether a key code waits or input has ended: what a key wait waits for.
 bool key_queued();

@@ -1,7 +1,9 @@
 // The keyboard services, and the rule that keeps a polling clock cheap:
 // key_available may sleep only when nothing happened since the previous
 // poll, and then only until a key arrives or the next whole second starts.
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/front_ends/host.h"
 #include "platform/private/platform_internal.h"
@@ -15,6 +17,9 @@ constexpr int64_t key_wait_slice_ms = 3600 * 1000;
 bool active_since_poll = true;
 uint32_t version_at_poll = 0;
 uint32_t presented_version = 0;
+// Whether the last code taken was a key of the queue, not the Esc that
+// ended input gives.
+bool last_key_typed = true;
 
 int64_t floor_div(int64_t value, int64_t divisor) {
     int64_t quotient = value / divisor;
@@ -46,6 +51,7 @@ void reset_keyboard_state() {
     active_since_poll = true;
     version_at_poll = 0;
     presented_version = 0;
+    last_key_typed = true;
 }
 
 void present_if_changed() {
@@ -67,7 +73,8 @@ uint8_t take_key_code() {
     }
     // Once input has ended for good every read is Esc, so the program
     // leaves through its own paths instead of waiting for ever.
-    uint8_t code = pc().keys.count > 0 ? pop_key_code() : esc_key_code;
+    last_key_typed = pc().keys.count > 0;
+    uint8_t code = last_key_typed ? pop_key_code() : esc_key_code;
     note_activity();
     front_end.key_taken(code);
     return code;
@@ -76,6 +83,21 @@ uint8_t take_key_code() {
 uint8_t read_key() { return take_key_code(); }
 
 void signals_end_the_game() { current_host().signals_end_the_game(); }
+
+const char* how_input_ended() {
+    if (last_key_typed) return nullptr;
+    switch (const int signal_number = current_host().ending_signal()) {
+    case 0: return "input_ended";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: {
+        static char name[24];
+        std::snprintf(name, sizeof name, "signal %d", signal_number);
+        return name;
+    }
+    }
+}
 
 int16_t key_available() {
     watch_look(true);

@@ -42,15 +42,27 @@ void speaker_off();
 void wait_ms(uint16_t milliseconds);
 void wait_seconds(uint16_t seconds);
 
-// The record of a game's turns: a file of lines, each one handed to the
-// system as it is written, so a crash loses none. Lines go nowhere while
-// no file is open; exit_program closes it.
-bool open_record_file(const char* path);
+// The record of a game's turns: lines added after what the file already
+// holds (never emptied), each written whole in one go and handed to the
+// disk before the clock goes on. The header is written when the file holds
+// nothing yet. False when the file cannot be opened. A line that cannot be
+// written is lost and the clock goes on; exit_program then ends with
+// exit_record_lost and the front end tells the player. Lines go nowhere
+// while no file is open; exit_program closes it.
+bool open_record_file(const char* path, const char* header);
 void write_record_line(const char* line);
-void close_record_file();
-// For the front ends, before anything starts: whether the record file can
-// be written (it is made, empty); if not, why, in message.
-bool record_file_can_be_written(const char* path, char* message, size_t message_size);
+
+// The exit code of a program whose record lost lines (EX_IOERR).
+constexpr int16_t exit_record_lost = 74;
+
+// The calendar's date and time now, for the record: ISO 8601 with the
+// offset from UTC (2025-03-01T14:05:09+01:00, or ...Z in UTC).
+void format_date_and_time(char* buffer, size_t size);
+
+// Why the key read last came without a key being typed: the input ended
+// for good ("input_ended": the window closed, the terminal went away) or
+// a signal ended the game ("SIGTERM"). nullptr for a typed key.
+const char* how_input_ended();
 
 [[noreturn]] void exit_program(int16_t exit_code);
 

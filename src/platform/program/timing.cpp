@@ -56,7 +56,9 @@ void speaker_off() {
 [[noreturn]] void exit_program(int16_t exit_code) {
     watch_look(false);
     present_if_changed();
-    close_record_file();
+    // Lost lines of the record make the whole run an I/O error, whatever
+    // else ended it; a signal's ending stays the signal's (the front end's).
+    if (!close_record_file()) exit_code = exit_record_lost;
     current_host().end_program(exit_code);
     // A front end's end_program never comes back; should one ever, stop here.
     std::abort();
