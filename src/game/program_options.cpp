@@ -54,7 +54,7 @@ option_argument split_option(const char* argument) {
 }
 
 bool is_named(const option_argument& option, const char* name) {
-    return std::strlen(name) == option.name_length && std::strncmp(option.name, name, option.name_length) == 0;
+    return option_is_named(option.name, option.name_length, name);
 }
 
 // A flag takes no value: "--help=yes" is as wrong as an unknown option.

@@ -27,18 +27,18 @@ bool read_yes() {
     return key == 'y' || key == 'Y';
 }
 
-void fill_record(player_clock& clock, int16_t hours, int16_t minutes, int16_t side) {
+void fill_clock(player_clock& clock, int16_t hours, int16_t minutes, int16_t side) {
     if (hours == 0 && minutes == 0) hours = 2;
     clock.hours = hours;
     clock.minutes = minutes;
     clock.seconds = 0;
     clock.move_number = 0;
-    clock.budget = static_cast<int32_t>(hours) * 3600 + static_cast<int32_t>(minutes) * 60;
+    clock.budget = shown_seconds(clock);
     clock.side = side;
 }
 
 // A time control gives the starting time, to the second.
-void fill_record_from_control(player_clock& clock, int32_t seconds, int16_t side) {
+void fill_clock_from_control(player_clock& clock, int32_t seconds, int16_t side) {
     clock.hours = static_cast<int16_t>(seconds / 3600);
     clock.minutes = static_cast<int16_t>(seconds % 3600 / 60);
     clock.seconds = seconds % 60;
@@ -60,22 +60,22 @@ void setup_dialog(player_clock& white, player_clock& black) {
     int32_t black_seconds = 0;
     if (starting_time_from_control(0, white_seconds) && starting_time_from_control(1, black_seconds)) {
         // The time control gives both times: only the options are asked.
-        fill_record_from_control(white, white_seconds, 0);
-        fill_record_from_control(black, black_seconds, 1);
+        fill_clock_from_control(white, white_seconds, 0);
+        fill_clock_from_control(black, black_seconds, 1);
     } else {
         set_text_colour(white_question_colour);
         console_print("\n                              WHITE hours: ");
         int16_t hours = read_number_answer();
         console_print("                              WHITE minutes: ");
         int16_t minutes = read_number_answer();
-        fill_record(white, hours, minutes, 0);
+        fill_clock(white, hours, minutes, 0);
 
         set_text_colour(black_question_colour);
         console_print("\n                              BLACK hours: ");
         hours = read_number_answer();
         console_print("                              BLACK minutes: ");
         minutes = read_number_answer();
-        fill_record(black, hours, minutes, 1);
+        fill_clock(black, hours, minutes, 1);
     }
 
     set_text_colour(option_colour);

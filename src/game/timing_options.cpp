@@ -13,14 +13,10 @@ namespace {
 const char record_option[] = "record";
 const char record_example[] = "game.csv";
 
-bool is_named(const char* name, size_t name_length, const char* wanted) {
-    return std::strlen(wanted) == name_length && std::strncmp(name, wanted, name_length) == 0;
-}
-
 // The row whose option this is, or -1.
 int16_t row_named(const char* name, size_t name_length) {
     for (size_t row = 0; row < timing_methods.size(); ++row)
-        if (is_named(name, name_length, timing_methods[row]->option)) return static_cast<int16_t>(row);
+        if (option_is_named(name, name_length, timing_methods[row]->option)) return static_cast<int16_t>(row);
     return -1;
 }
 
@@ -55,9 +51,13 @@ size_t append(char* text, size_t size, size_t length, const char* format, ...) {
 
 }  // namespace
 
+bool option_is_named(const char* name, size_t name_length, const char* wanted) {
+    return std::strlen(wanted) == name_length && std::strncmp(name, wanted, name_length) == 0;
+}
+
 option_taken take_timing_option(const char* name, size_t name_length, const char* value, timing_options& options,
                                 char* message, size_t message_size) {
-    if (is_named(name, name_length, record_option)) return take_record(value, options, message, message_size);
+    if (option_is_named(name, name_length, record_option)) return take_record(value, options, message, message_size);
     const int16_t row = row_named(name, name_length);
     if (row < 0) return option_taken::not_ours;
     const timing_method& method = *timing_methods[static_cast<size_t>(row)];

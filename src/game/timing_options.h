@@ -18,6 +18,9 @@ struct timing_options {
 
 enum class option_taken { not_ours, taken, refused };
 
+// Whether an option's name (name_length characters, without "--") is wanted.
+bool option_is_named(const char* name, size_t name_length, const char* wanted);
+
 // One option, its name without the leading "--" (name_length characters)
 // and its value after '=' (nullptr when none is given). On refused, one
 // line in message says why.
