@@ -6,6 +6,11 @@
 
 constexpr int shown_text_size = 12;
 
+// The most a clock holds, 99:59:59: all that its time text has room for.
+// No starting time is above it, and added time stops there, as a hardware
+// clock stops at its display's limit.
+constexpr int32_t most_clock_seconds = 359999;
+
 struct player_clock {
     int16_t hours;        // shown hours; before the first turn, as typed
     int16_t minutes;      // shown minutes; before the first turn, as typed (may be 60 or more)

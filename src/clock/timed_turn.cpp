@@ -1,5 +1,6 @@
 #include "clock/timed_turn.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "clock/timing_methods.h"
@@ -67,7 +68,8 @@ int32_t earn_time(const player_clock& clock) {
     int32_t earned = 0;
     for (const timing_method* method : timing_methods)
         if (method->end_turn != nullptr) earned += method->end_turn(clock);
-    return earned;
+    // The one place time is added: a clock stops at what it can show.
+    return std::min(earned, std::max(most_clock_seconds - clock.budget, int32_t{0}));
 }
 
 void record_turn(const player_clock& clock, int32_t earned_seconds, const char* ended_by) {

@@ -27,7 +27,8 @@ int32_t counted_time_now(const player_clock& clock);
 bool apply_flag_rules(player_clock& clock);
 
 // The time the ended turn earns (increment, Bronstein's give-back, the next
-// stage's time), to be added to the folded budget; nothing in overtime.
+// stage's time), to be added to the folded budget; nothing in overtime,
+// and no more than takes the clock to most_clock_seconds.
 int32_t earn_time(const player_clock& clock);
 
 // The game's first turn begins now: the record's lines tell this game

@@ -105,6 +105,16 @@ TEST(timing_methods, show_the_times_each_method_gives_at_chosen_instants) {
           {3.6, "00:01:00", "00:01:00"},
           {8.4, "00:01:00", "00:00:55"},
           {8.6, "00:01:00", "00:00:58"}}},
+        // No clock holds more than 99:59:59: a stage's time and an
+        // increment stop there.
+        {"stage time up to the display's limit",
+         {"--time-control=1/359999:359999"},
+         start_with_control + " @3.5 Space @5.5 Space @20 Esc",
+         {{3.4, "99:59:57", ""}, {3.6, "99:59:59", "99:59:59"}, {5.6, "99:59:59", "99:59:59"}}},
+        {"increment up to the display's limit",
+         {"--time-control=359990+3600"},
+         start_with_control + " @3.5 Space @20 Esc",
+         {{3.4, "99:59:48", ""}, {3.6, "99:59:59", "99:59:50"}}},
         // A delay works with the times the dialog asks too.
         {"delay with the dialog's times",
          {"--delay=2"},
@@ -249,6 +259,17 @@ TEST(word_game_tournament_rules, the_record_says_how_the_last_turn_ended) {
         EXPECT_EQ(lines.substr(last + 1), std::string(c.last_line) + "\n") << lines;
         std::remove(record.c_str());
     }
+}
+
+// What a turn earned is what the clock got: no more than its room below
+// 99:59:59.
+TEST(word_game_tournament_rules, the_record_tells_the_time_added_up_to_the_display_limit) {
+    const std::string record = temporary_path("limit.csv");
+    scenario_outcome game =
+        run_scenario(start_with_control + " @3.5 Space @13 Esc", {"--time-control=359990+3600", "--record=" + record});
+    EXPECT_EQ(game.result.exit_code, 2);
+    EXPECT_NE(read_file(record).find("\n1,White,2,359999,0,11,"), std::string::npos) << read_file(record);
+    std::remove(record.c_str());
 }
 
 TEST(word_game_tournament_rules, a_record_that_cannot_be_written_stops_the_run_before_it_starts) {

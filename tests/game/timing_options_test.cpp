@@ -82,6 +82,7 @@ TEST(timing_options, refuse_bad_values_with_one_line_saying_why) {
         {{"--time-control=99999999999999999999"},
          "a number too large (a stage has at most 1000 moves and 359999 seconds)"},
         {{"--time-control=40/360000"}, "a number too large (a stage has at most 1000 moves and 359999 seconds)"},
+        {{"--time-control=300,360000"}, "a number too large (a stage has at most 1000 moves and 359999 seconds)"},
         {{"--time-control=300:40/60"}, "only the last stage can be without a move count"},
         {{"--time-control=40/60:"}, "not a time control"},
         {{"--time-control=300,"}, "not a time control"},

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Bounds that keep a clock's first time under 100 hours.
-constexpr int32_t most_stage_seconds = 359999;
+// Bounds that keep a clock's first time within what it can show.
+constexpr int32_t most_stage_seconds = most_clock_seconds;
 constexpr int32_t most_moves = 1000;
 
 const char option[] = "time-control";
@@ -117,7 +117,10 @@ extern const timing_method time_control_method = {
         "lasts to the end), WHITE,BLACK for one each; the setup\n"
         "then asks only its two options. FIDE classical:\n"
         "--time-control=40/5400+30:1800+30, blitz:\n"
-        "--time-control=300+3, time odds: --time-control=300,180",
+        "--time-control=300+3, time odds: --time-control=300,180\n"
+        "(no clock holds more than 99:59:59: a first stage over\n"
+        "359999 s is refused, and added time, from increments,\n"
+        "stages or --bronstein, stops there)",
     .example = "300+3",
     .read = read_time_control,
     .start_game = start_game,
