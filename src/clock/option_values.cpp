@@ -1,6 +1,8 @@
 #include "clock/option_values.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 bool read_number(const char*& text, int32_t most, int32_t& number) {
     if (*text < '0' || *text > '9') return false;
@@ -18,9 +20,55 @@ bool read_whole_number(const char* text, int32_t least, int32_t most, int32_t& n
     return text != nullptr && read_number(text, most, number) && *text == '\0' && number >= least;
 }
 
-bool refuse(char* message, size_t message_size, const char* option, const char* value, const char* why) {
-    std::snprintf(message, message_size, "--%s=%s: %s", option, value, why);
+namespace {
+
+const char ellipsis[] = "...";
+constexpr size_t ellipsis_length = sizeof ellipsis - 1;
+
+// Room for an option's name and for a reason, each with its punctuation.
+constexpr size_t refusal_part_size = 160;
+
+// Copies at most length characters of text to out, never past end; gives
+// where it stopped.
+char* put(char* out, const char* end, const char* text, size_t length) {
+    for (size_t i = 0; i < length && out < end; ++i) *out++ = text[i];
+    return out;
+}
+
+}  // namespace
+
+bool refuse_echoing(char* message, size_t message_size, const char* head, const char* echoed, const char* tail) {
+    if (message_size == 0) return false;
+    char* out = message;
+    const char* const end = message + message_size - 1;
+    const size_t head_length = std::strlen(head);
+    const size_t tail_length = std::strlen(tail);
+    out = put(out, end, head, head_length);
+    const size_t left = static_cast<size_t>(end - out);
+    const size_t room = std::min(most_echoed_characters, left > tail_length ? left - tail_length : 0);
+    size_t kept = std::strlen(echoed);
+    const bool cut = kept > room;
+    if (cut) {
+        kept = room > ellipsis_length ? room - ellipsis_length : 0;
+        // Not inside a character of several bytes.
+        while (kept > 0 && (static_cast<unsigned char>(echoed[kept]) & 0xC0) == 0x80) --kept;
+    }
+    for (size_t i = 0; i < kept; ++i) {
+        const unsigned char c = static_cast<unsigned char>(echoed[i]);
+        *out++ = c < 0x20 || c == 0x7F ? '?' : echoed[i];
+    }
+    if (cut) out = put(out, end, ellipsis, room >= ellipsis_length ? ellipsis_length : 0);
+    out = put(out, end, tail, tail_length);
+    *out = '\0';
     return false;
+}
+
+bool refuse(char* message, size_t message_size, const char* option, const char* value, const char* why) {
+    char head[refusal_part_size];
+    char tail[refusal_part_size];
+    std::snprintf(head, sizeof head, "--%s=", option);
+    std::snprintf(tail, sizeof tail, ": %s", why);
+    return refuse_echoing(message, message_size, head, value, tail);
 }
 
 bool read_delay_seconds(const char* option, const char* value, int32_t& seconds, char* message, size_t message_size) {

@@ -15,7 +15,18 @@ bool read_number(const char*& text, int32_t most, int32_t& number);
 // A whole value that is a number from least to most.
 bool read_whole_number(const char* text, int32_t least, int32_t most, int32_t& number);
 
-// "--OPTION=VALUE: WHY" in message; gives false.
+// Of what was given, a refusal echoes at most this many characters; a
+// longer text is cut and ends in "...".
+constexpr size_t most_echoed_characters = 40;
+
+// The one way every refusal of the command line is written, in message as
+// one line: head, then echoed (what was given: cut as above and to the room
+// left, a control character as '?'), then tail. The head and the tail say
+// what is wrong and are kept whole where the buffer holds them. Gives
+// false.
+bool refuse_echoing(char* message, size_t message_size, const char* head, const char* echoed, const char* tail);
+
+// "--OPTION=VALUE: WHY" in message, through refuse_echoing; gives false.
 bool refuse(char* message, size_t message_size, const char* option, const char* value, const char* why);
 
 // The seconds of a delay, 0 to 3600.

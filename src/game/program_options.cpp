@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clock/option_values.h"
+
 program_options active_options{};
 
 namespace {
@@ -103,10 +105,9 @@ bool parse_program_options(int argc, const char* const* argv, program_options& o
             // Timing methods and the record of times.
             const option_taken timing = take_timing_option(option.name, option.name_length, option.value,
                                                            options.timing, message, message_size);
-            if (timing == option_taken::not_ours) {
-                std::snprintf(message, message_size, "unknown option %s (kalvendrome --help lists them)", argument);
-                return false;
-            }
+            if (timing == option_taken::not_ours)
+                return refuse_echoing(message, message_size, "unknown option ", argument,
+                                      " (kalvendrome --help lists them)");
             taken = timing == option_taken::taken;
         }
         if (!taken) return false;

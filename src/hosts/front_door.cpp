@@ -7,9 +7,6 @@
 
 namespace {
 
-// A refused option is named in at most this much of the message.
-constexpr size_t option_message_size = 160;
-
 void refuse(program_command_line& command, int exit_code) {
     command.mode = command_line_mode::refused;
     command.exit_code = exit_code;
@@ -19,7 +16,7 @@ void refuse(program_command_line& command, int exit_code) {
 
 program_command_line read_program_command_line(int argc, const char* const* argv) {
     program_command_line command;
-    if (!parse_program_options(argc, argv, command.options, command.message, option_message_size))
+    if (!parse_program_options(argc, argv, command.options, command.message, sizeof command.message))
         refuse(command, exit_bad_command_line);
     else if (command.options.show_help != 0)
         command.mode = command_line_mode::help;

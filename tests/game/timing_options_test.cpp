@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "clock/option_values.h"
 #include "game/parsed_options.h"
 
 namespace {
@@ -114,6 +115,45 @@ TEST(timing_options, refuse_bad_values_with_one_line_saying_why) {
     }
     const std::string long_name = "--record=" + std::string(300, 'x');
     EXPECT_NE(parse({long_name.c_str()}).message.find("at most 255 characters"), std::string::npos);
+}
+
+// A long value never hides why it was refused: the echo is cut with an
+// ellipsis, the reason stays whole, and the message stays one line.
+TEST(timing_options, refusals_keep_the_reason_whole_however_long_or_odd_the_value) {
+    std::string stages = "--time-control=1/60";
+    for (int i = 1; i < 200; ++i) stages += ":1/60";
+    struct {
+        std::string argument;
+        const char* starts;  // the message's beginning
+        const char* ends;    // and its end
+    } const cases[] = {
+        {stages, "--time-control=1/60:1/60:1/60:", "...: at most 8 stages"},
+        {"--delay=" + std::string(500, '9'), "--delay=9999", "...: not a number of seconds from 0 to 3600"},
+        {"--" + std::string(500, 'x'), "unknown option --xxxx", "... (kalvendrome --help lists them)"},
+        {"--time-control=30\n0",
+         "--time-control=30?0: ", "not a time control (e.g. 300+3, 40/5400+30:1800+30, 900,600)"},
+        {"--bogus\x1b[2J", "unknown option --bogus?[2J (", "lists them)"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = parse({c.argument.c_str()}).message;
+        EXPECT_TRUE(message.starts_with(c.starts)) << message;
+        EXPECT_TRUE(message.ends_with(c.ends)) << message;
+        EXPECT_LE(message.size(), 140u) << message;
+    }
+}
+
+// The head and the tail are kept whole in a buffer that has room for
+// little more than them; the echo takes what is left.
+TEST(timing_options, a_refusal_fits_its_buffer) {
+    char message[24];
+    EXPECT_FALSE(refuse_echoing(message, sizeof message, "--x=", "123456789012345", ": why"));
+    EXPECT_STREQ(message, "--x=12345678901...: why");
+    EXPECT_FALSE(refuse_echoing(message, sizeof message, "--x=", "12345678901234", ": why"));
+    EXPECT_STREQ(message, "--x=12345678901234: why");
+    EXPECT_FALSE(refuse_echoing(message, 13, "--x=", "1234", ": why"));
+    EXPECT_STREQ(message, "--x=...: why");
+    EXPECT_FALSE(refuse_echoing(message, 6, "--x=", "1234", ": why"));
+    EXPECT_STREQ(message, "--x=:");
 }
 
 }  // namespace
