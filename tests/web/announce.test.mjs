@@ -161,6 +161,21 @@ test('without --announce: no region, no timers, and c ends the turn; the Announc
   await context.close();
 });
 
+// The control keeps the other arguments as they were typed: a + stays a plus.
+test('the Announce control keeps the other arguments, a + in them too', {timeout: 60_000}, async () => {
+  const context = await shared.browser.newContext();
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=--time-control=300+3');
+  await until(() => events(lines).includes('graphics 3'), 'the title');
+  await page.click('#announce');
+  await page.waitForURL(/args=--time-control%3D300%2B3%20--announce/);
+  await until(async () => (await page.locator('#announcement').count()) === 1, 'the live region');
+  await page.click('#announce');
+  await page.waitForURL(/args=--time-control%3D300%2B3$/);
+  await until(() => events(lines).filter((line) => line === 'graphics 3').length === 3, 'the third title');
+  assert.equal(await page.evaluate(() => window.kalvendrome.exitCode), null);
+  await context.close();
+});
+
 // The timers in the accessibility tree: each one's name and the id of the
 // element behind it.
 async function accessibleTimers(page) {

@@ -2,7 +2,7 @@
 // the event log on the console, and a reload with no network.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
-import {events, openPage, siteAndBrowser, tapAt, tapToWhitesTurn, untilLogged, untilNewGame} from './support.mjs';
+import {desktop, events, openPage, phonePortrait, siteAndBrowser, tapAt, tapToWhitesTurn, untilLogged, untilNewGame} from './support.mjs';
 
 const shared = siteAndBrowser();
 
@@ -148,4 +148,36 @@ test('the timing options go through args=; a record file is refused with 64', {t
   assert.match(await refused.page.textContent('#status'), /code 64/);
   assert.ok(refused.lines.some((line) => line.includes('--record cannot write a file in a browser')), refused.lines.join('\n'));
   await context.close();
+});
+
+test('a refused args= shows the program\'s own line on the page; a + in args is the plus a player typed', {timeout: 60_000}, async () => {
+  const increment = '--time-control=300+3601: an increment from 0 to 3600 seconds';
+  const cases = [
+    ['--time-control%3D0', '--time-control=0: a stage of no time'],
+    ['--bogus', 'unknown option --bogus (kalvendrome --help lists them)'],
+    ['--record%3Dgame.csv', '--record cannot write a file in a browser'],
+    // Were the + a space, 3601 would be the mode and the clock would start.
+    ['--time-control=300+3601', increment],
+    ['--time-control=300%2B3601', increment],
+    ['s%20--time-control=300+3%20--delay=3601', '--delay=3601: not a number of seconds from 0 to 3600'],
+  ];
+  // Whole on the screen in the picture (a desktop's) and in the table view
+  // (a phone's), though no screen was ever shown.
+  for (const screen of [desktop, phonePortrait]) {
+    const context = await shared.browser.newContext(screen);
+    for (const [args, reason] of cases) {
+      const {page} = await openPage(context, shared.site.url + '?args=' + args);
+      await page.waitForSelector('#ending:not([hidden])', {timeout: 10_000});
+      const shown = await page.textContent('#ending-text');
+      assert.ok(shown.includes(reason) && /code 64/.test(shown), `${args}: ${shown}`);
+      assert.ok((await page.textContent('#status')).includes(reason), args);
+      assert.ok(await page.evaluate(() => {
+        const panel = document.getElementById('ending');
+        const box = panel.getBoundingClientRect();
+        return box.width > 200 && box.top >= 0 && box.bottom <= innerHeight && panel.scrollHeight <= panel.clientHeight;
+      }), `${args}: the panel is cut`);
+      await page.close();
+    }
+    await context.close();
+  }
 });

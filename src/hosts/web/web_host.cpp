@@ -316,13 +316,14 @@ EMSCRIPTEN_KEEPALIVE int web_push_key(int code) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    // A bad args= is told on the console and ends the run before the
-    // title, as the native front ends do. A page has no file to write to:
-    // the record is refused like a bad value.
+    // A bad args= ends the run before the title, as the native front ends
+    // do: the page shows the front door's line, and the console has it. A
+    // page has no file to write to: the record is refused like a bad value.
     program_command_line command = read_program_command_line(argc, argv);
     check_record(command, record_place::no_files);
     if (command.mode == command_line_mode::refused) {
         std::fprintf(stderr, "kalvendrome: %s\n", command.message);
+        kv_refused(command.message, static_cast<int>(std::strlen(command.message)));
         kv_ended(command.exit_code);
         for (;;) kv_halt();
     }

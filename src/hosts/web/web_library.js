@@ -53,6 +53,9 @@ mergeInto(LibraryManager.library, {
   kv_table_place: function (place, colour, text, length) {
     Module.page.tablePlace(place, colour, UTF8ToString(text, length));
   },
+  kv_refused: function (text, length) {
+    Module.page.refused(UTF8ToString(text, length));
+  },
   kv_ended: function (exit_code) {
     Module.page.ended(exit_code);
   },

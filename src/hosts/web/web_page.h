@@ -48,5 +48,8 @@ void kv_table_state(int program_state, int turn_side, int turn_passed);
 // shows: the colour of its first text (-1: nothing) and its texts.
 void kv_table_place(int place, int colour, const char* text, int length);
 
+// The program refused its command line, for this reason (one line, UTF-8);
+// kv_ended follows with the code.
+void kv_refused(const char* text, int length);
 void kv_ended(int exit_code);
 }

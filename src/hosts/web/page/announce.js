@@ -19,13 +19,15 @@ window.KalvendromeAnnounce = (function () {
   }
 
   // The same address with --announce added to args or taken out of it.
+  // args= is written with %20 between the arguments and %2B for a plus,
+  // as the page reads it (a form's '+' for a space would be a plus there).
   function addressWith(programArguments, announcing) {
     const params = new URLSearchParams(location.search);
+    params.delete('args');
     const others = programArguments.filter((argument) => argument !== option);
     const args = announcing ? [...others, option] : others;
-    if (args.length > 0) params.set('args', args.join(' '));
-    else params.delete('args');
-    const query = params.toString();
+    const parts = [params.toString(), args.length > 0 ? 'args=' + encodeURIComponent(args.join(' ')) : ''];
+    const query = parts.filter((part) => part !== '').join('&');
     return location.pathname + (query ? '?' + query : '');
   }
 

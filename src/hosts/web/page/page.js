@@ -34,7 +34,30 @@
 
   const params = new URLSearchParams(location.search);
   const flagSet = (name) => params.get(name) === '1';
-  const programArguments = (params.get('args') || '').slice(0, longestArguments).split(' ').filter((a) => a !== '');
+  // Percent escapes decoded where they are whole; any other text stays as
+  // it stands (a stray % too).
+  function decodeLoosely(text) {
+    return text.replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
+      try {
+        return decodeURIComponent(run);
+      } catch (error) {
+        return run;
+      }
+    });
+  }
+  // args= as the address has it: the arguments apart at spaces (%20), and
+  // a '+' the plus it is (--time-control=300+3), not the space a form would
+  // make of it; %2B is a plus too.
+  function addressArguments() {
+    for (const pair of location.search.slice(1).split('&')) {
+      const equals = pair.indexOf('=');
+      if (decodeLoosely(equals < 0 ? pair : pair.slice(0, equals)) !== 'args') continue;
+      const value = equals < 0 ? '' : decodeLoosely(pair.slice(equals + 1));
+      return value.slice(0, longestArguments).split(' ').filter((a) => a !== '');
+    }
+    return [];
+  }
+  const programArguments = addressArguments();
 
   const canvas = document.getElementById('screen');
   // Opaque, and drawn straight to the screen where the browser can: a
@@ -507,7 +530,13 @@
     reportLines.push(line);
   }
   let endedAtMs = 0;
+  // The program's one line on why it refused its arguments, when it did.
+  let refusal = null;
+  function refused(text) {
+    refusal = text;
+  }
   function endingSentence(exitCode) {
+    if (refusal !== null) return `The clock did not start (code ${exitCode}): ${refusal}.`;
     const player = ['White', 'Black'][turnSide];
     if (exitCode === 1) return player ? `${player}'s flag fell: the game is over.` : 'A flag fell: the game is over.';
     if (exitCode === 2) return 'The game was ended with Esc.';
@@ -544,11 +573,12 @@
   // The ending panel stands where it hides neither time: in the table view
   // over the band between the halves; in the picture view below the
   // picture or beside it where there is room, else over the play screen's
-  // empty band between the labels and the times.
+  // empty band between the labels and the times. A refusal comes before
+  // any screen: it stands in the middle of the stage, in either view.
   function placeEnding() {
     if (ending.hidden) return;
     const room = stage.getBoundingClientRect();
-    const inTable = state.view === 'table';
+    const inTable = state.view === 'table' && refusal === null;
     ending.classList.toggle('in-table', inTable);
     const put = (box) => {
       ending.style.left = box.left - room.left + 'px';
@@ -560,6 +590,12 @@
       put({left: room.left, top: room.top, width});
       return ending.offsetHeight;
     };
+    if (refusal !== null) {
+      const width = Math.min(room.width - 16, 640);
+      const height = heightAt(width);
+      put({left: room.left + (room.width - width) / 2, top: room.top + (room.height - height) / 2, width});
+      return;
+    }
     if (inTable) {
       put(document.getElementById('shared').getBoundingClientRect());
       return;
@@ -605,7 +641,7 @@
   window.Module = {
     arguments: programArguments,
     page: {
-      now, sleep, draw, audioRunning, speaker, ended: programEnded, tableScreen, tablePlace, tableState,
+      now, sleep, draw, audioRunning, speaker, ended: programEnded, refused, tableScreen, tablePlace, tableState,
       hasTone: (frequencyHz) => tones.has(frequencyHz),
       toneSamples,
       logWanted: flagSet('log'),
