@@ -21,9 +21,15 @@ const char help_after_methods[] =
     "                        added after what FILE holds, each line on the disk\n"
     "                        before the clock goes on (--record=game.csv)\n"
     // Announcements.
-    "  --announce            say the clocks, the dialog and the notices in plain\n"
+    "  --announce[=LEVEL]    say the clocks, the dialog and the notices in plain\n"
     "                        words (the window through speech-dispatcher, the\n"
-    "                        terminal as plain lines); during play c or C reads\n"
+    "                        terminal as plain lines). LEVEL: brief (each turn\n"
+    "                        with the mover's time, the last ten seconds, the\n"
+    "                        flag, the pause, the end), normal (the default: also\n"
+    "                        the move, whole minutes below 5 and every 10 seconds\n"
+    "                        of the last minute) or full (also the waiting\n"
+    "                        player's time at each turn and the time a turn\n"
+    "                        earned). During play c or C reads\n"
     "                        both clocks and the move without ending the turn\n";
 
 }  // namespace
@@ -70,6 +76,28 @@ bool take_flag(const option_argument& option, int16_t& field, char* message, siz
     return true;
 }
 
+// --announce alone is the normal level; a value names one.
+bool take_announce_level(const char* value, int16_t& level, char* message, size_t message_size) {
+    struct named_level {
+        const char* name;
+        int16_t level;
+    };
+    static constexpr named_level levels[] = {
+        {"brief", announce_brief}, {"normal", announce_normal}, {"full", announce_full}};
+    if (value == nullptr) {
+        level = announce_normal;
+        return true;
+    }
+    for (const named_level& named : levels) {
+        if (std::strcmp(value, named.name) == 0) {
+            level = named.level;
+            return true;
+        }
+    }
+    std::snprintf(message, message_size, "--announce=%s: not a level (brief, normal or full)", value);
+    return false;
+}
+
 }  // namespace
 
 bool parse_program_options(int argc, const char* const* argv, program_options& options, char* message,
@@ -100,7 +128,7 @@ bool parse_program_options(int argc, const char* const* argv, program_options& o
             taken = take_flag(option, options.show_version, message, message_size);
         // Announcements.
         else if (is_named(option, "announce"))
-            taken = take_flag(option, options.announce, message, message_size);
+            taken = take_announce_level(option.value, options.announce, message, message_size);
         else {
             // Timing methods and the record of times.
             const option_taken timing = take_timing_option(option.name, option.name_length, option.value,

@@ -18,9 +18,16 @@ struct program_options {
     // Timing methods and the record of times.
     timing_options timing{};
 
-    // Announcements for players who cannot see the screen.
+    // Announcements for players who cannot see the screen: 0 none, else
+    // one of the levels below.
     int16_t announce = 0;
 };
+
+// --announce's levels: --announce (or --announce=normal), --announce=brief,
+// --announce=full.
+constexpr int16_t announce_normal = 1;
+constexpr int16_t announce_brief = 2;
+constexpr int16_t announce_full = 3;
 
 // The options in force, set once at start by the program's entry.
 extern program_options active_options;

@@ -37,7 +37,12 @@ void check_record(program_command_line& command, record_place place) {
 }
 
 void announce_as_asked(const program_options& options) {
-    if (options.announce != 0) switch_on_announcements();
+    switch (options.announce) {
+    case announce_brief: enable_announcements(announcement_level::brief); break;
+    case announce_full: enable_announcements(announcement_level::full); break;
+    case announce_normal: enable_announcements(announcement_level::normal); break;
+    default: break;
+    }
 }
 
 void switch_on_announcements() { enable_announcements(); }

@@ -38,10 +38,10 @@ enum class record_place {
 // exit_bad_command_line. A command line already refused stays as it is.
 void check_record(program_command_line& command, record_place place);
 
-// Announcements on as the command line asks (--announce), until the
-// platform is reset. The front ends that choose how to announce as they
-// start need this first.
+// Announcements on as the command line asks (--announce at its level),
+// until the platform is reset. The front ends that choose how to announce
+// as they start need this first.
 void announce_as_asked(const program_options& options);
 // The one switch, also for a front end that announces by itself (the
-// terminal's lines).
+// terminal's lines): the normal level, or the one already asked.
 void switch_on_announcements();

@@ -10,110 +10,64 @@
 #include "platform/front_ends/screen_texts.h"
 #include "platform/front_ends/screen_watch.h"
 #include "platform/program/services.h"
+#include "reader/announcement.h"
+#include "reader/console_words.h"
+#include "reader/level_words.h"
 #include "reader/play_screen.h"
 #include "reader/time_words.h"
 
 namespace {
 
-constexpr size_t announcement_size = 512;
-constexpr size_t console_text_size = 1024;
 constexpr int most_said_texts = 32;
 // Whole minutes are announced below this, or below the warning minute
 // when that is higher.
 constexpr int32_t minutes_announced_below = 5;
+// A mark this soon after a turn's announcement would cut it short, and
+// the turn has just said the time.
+constexpr int64_t turn_words_ms = 2000;
 constexpr uint8_t read_key_lower = 'c';
 constexpr uint8_t read_key_upper = 'C';
-const char warning_question[] = "At how many minutes?";
+const char read_key_hint[] = "C reads both clocks";
+
+// An announcement as it is said, and as a reader that follows lines gets
+// it: there a turn gives both clocks.
+struct made_announcement {
+    announcement said;
+    announcement lines;
+};
+
+// What the mover's clock is doing, as a reading of both clocks says it.
+enum class mover_doing : uint8_t { running, stopped };
 
 struct announcer_state {
+    announcement_level level;
     bool looked;
     uint32_t texts_version;
     video_mode mode;
-    play_screen_reading play;  // as the last look found it
+    play_screen_reading play;       // as the last look found it
+    play_screen_reading last_play;  // the last play screen seen, kept past the end
     bool in_overtime[2];
+    int32_t added_seconds[2];  // what each side's last turn earned, not yet said
     bool warning_read;
     int32_t warn_minutes;
-    // What the console was given since the last look, as written.
-    char console_text[console_text_size];
-    size_t console_length;
-    bool console_erased;  // a typed character was taken back
+    bool read_key_told;
+    bool turn_said;
+    int64_t turn_said_ms;
     // The texts of a screen other than play, as the last look found them.
     char said[most_said_texts][screen_text_run::most_characters + 1];
     int said_count;
     bool reading_asked;  // the read key came
+    made_announcement last_made;
 };
 
 announcer_state state;
 
-// An announcement being put together: parts joined as sentences.
-struct announcement {
-    char text[announcement_size];
-    size_t length;
-};
-
-// flowing: a part that begins in lower case goes on the sentence before it,
-// as the title's lines do ("Kalvendrome", "by", "the Kalvendrome authors").
-void add(announcement& out, const char* part, bool flowing = false) {
-    if (part[0] == '\0' || out.length + 1 >= sizeof out.text) return;
-    if (out.length > 0) {
-        const char last = out.text[out.length - 1];
-        const bool goes_on = flowing && part[0] >= 'a' && part[0] <= 'z';
-        const bool ended = goes_on || last == '.' || last == '?' || last == '!' || last == ':';
-        const int written =
-            std::snprintf(out.text + out.length, sizeof out.text - out.length, "%s", ended ? " " : ". ");
-        if (written > 0) out.length += static_cast<size_t>(written);
-    }
-    const int written = std::snprintf(out.text + out.length, sizeof out.text - out.length, "%s", part);
-    if (written > 0) out.length += static_cast<size_t>(written);
-    if (out.length >= sizeof out.text) out.length = sizeof out.text - 1;
+void add_both(made_announcement& out, const char* part) {
+    add(out.said, part);
+    add(out.lines, part);
 }
 
-// One line of console text with its runs of blanks made one and its ends
-// trimmed.
-void add_line(announcement& out, const char* begin, const char* end) {
-    char line[console_text_size];
-    size_t length = 0;
-    bool blank = false;
-    for (const char* at = begin; at < end; ++at) {
-        const unsigned char code = static_cast<unsigned char>(*at);
-        if (code <= ' ') {
-            blank = length > 0;
-            continue;
-        }
-        if (blank && length + 1 < sizeof line) line[length++] = ' ';
-        blank = false;
-        if (length + 1 < sizeof line) line[length++] = static_cast<char>(code);
-    }
-    line[length] = '\0';
-    add(out, line, true);
-}
-
-void row_text(int row, char* text, size_t size) {
-    size_t length = 0;
-    for (int column = 0; column < text_columns && length + 1 < size; ++column)
-        text[length++] = static_cast<char>(pc().cells[row * text_columns + column].character);
-    text[length] = '\0';
-}
-
-void say_console_text(announcement& out) {
-    if (state.console_erased) {
-        // What the line holds now, prompt and answer, says what was taken back.
-        char row[text_columns + 1];
-        row_text(pc().cursor_row, row, sizeof row);
-        add_line(out, row, row + std::strlen(row));
-    } else {
-        const char* line = state.console_text;
-        const char* end = state.console_text + state.console_length;
-        for (const char* at = line; at <= end; ++at) {
-            if (at == end || *at == '\n' || *at == '\r') {
-                add_line(out, line, at);
-                line = at + 1;
-            }
-        }
-    }
-    state.console_length = 0;
-    state.console_erased = false;
-}
+int64_t now_ms() { return current_host().monotonic_ms(); }
 
 // The warning's minute is the dialog's answer, still on the text screen
 // behind the graphics; without a warning whole minutes count from five.
@@ -121,7 +75,9 @@ void read_warning_minute() {
     state.warning_read = true;
     for (int row = 0; row < text_rows; ++row) {
         char text[text_columns + 1];
-        row_text(row, text, sizeof text);
+        for (int column = 0; column < text_columns; ++column)
+            text[column] = static_cast<char>(pc().cells[row * text_columns + column].character);
+        text[text_columns] = '\0';
         const char* question = std::strstr(text, warning_question);
         if (question == nullptr) continue;
         char answer[4] = "";
@@ -131,93 +87,192 @@ void read_warning_minute() {
     }
 }
 
-bool with_seconds(const clock_time& time) { return time.hours == 0; }
+int32_t total_seconds(const clock_time& time) { return time.hours * 3600 + time.minutes * 60 + time.seconds; }
 
-// "1 hour 3 minutes", "2 minutes 5 seconds of overtime"; the text as drawn
-// when it is not a time.
-void clock_words(int side, const shown_clock& clock, bool all_parts, char* words, size_t size) {
+clock_time from_seconds(int32_t seconds) { return {seconds / 3600, seconds % 3600 / 60, seconds % 60}; }
+
+// A clock counting down that now shows more than before: the turn that
+// ended earned time (an increment, a stage, Bronstein's give-back). No
+// mark is passed so.
+bool went_up(int side, const shown_clock& was, const shown_clock& clock) {
+    clock_time before{}, now{};
+    if (!was.shown || !clock.shown || state.in_overtime[side] || clock.colour == overtime_colour) return false;
+    if (!parse_time_text(was.time, before) || !parse_time_text(clock.time, now)) return false;
+    return total_seconds(now) > total_seconds(before);
+}
+
+void note_added_time(const play_screen_reading& now) {
+    for (int side : {side_white, side_black}) {
+        const shown_clock& was = state.play.clocks[side];
+        const shown_clock& clock = now.clocks[side];
+        if (!went_up(side, was, clock)) continue;
+        clock_time before{}, after{};
+        parse_time_text(was.time, before);
+        parse_time_text(clock.time, after);
+        state.added_seconds[side] += total_seconds(after) - total_seconds(before);
+    }
+}
+
+// "1 hour 3 minutes 20 seconds", "2 minutes 5 seconds of overtime": every
+// part, as a reading gives it; the text as drawn when it is not a time.
+void reading_words(int side, const shown_clock& clock, char* words, size_t size) {
     clock_time time{};
     if (!parse_time_text(clock.time, time)) {
         std::snprintf(words, size, "%s", clock.time);
         return;
     }
-    time_in_words(time, all_parts || with_seconds(time), words, size);
+    time_in_words(time, true, words, size);
     if (state.in_overtime[side]) std::strncat(words, " of overtime", size - std::strlen(words) - 1);
 }
 
-void say_turn_start(announcement& out, const play_screen_reading& now) {
-    char part[announcement_size];
-    if (now.mover == side_white && now.move[0] != '\0') {
-        std::snprintf(part, sizeof part, "Move %d", static_cast<int>(parse_number(now.move)));
-        add(out, part);
+// The time as a turn says it at the level.
+void turn_words(int side, const shown_clock& clock, announcement_level level, char* words, size_t size) {
+    clock_time time{};
+    if (!parse_time_text(clock.time, time)) {
+        std::snprintf(words, size, "%s", clock.time);
+        return;
     }
-    const shown_clock& clock = now.clocks[now.mover];
-    if (!clock.shown) return;
-    char words[announcement_size / 2];
-    clock_words(now.mover, clock, false, words, sizeof words);
-    std::snprintf(part, sizeof part, "%s, %s", side_name(now.mover), words);
+    turn_time_words(time, state.in_overtime[side], level, words, size);
+}
+
+void add_move(announcement& out, const play_screen_reading& play) {
+    if (play.move[0] == '\0') return;
+    char part[32];
+    std::snprintf(part, sizeof part, "Move %d", static_cast<int>(parse_number(play.move)));
     add(out, part);
 }
 
-// The marks a running clock passes: whole minutes near the end, every ten
-// seconds of the last minute, the last five seconds; whole minutes of
-// overtime.
-void say_running_time(announcement& out, int side, const shown_clock& clock) {
+// "White 1 hour 3 minutes 20 seconds, running" and the like. added: what
+// the side's last turn earned, said after its time when not zero.
+void add_clock_reading(announcement& out, const play_screen_reading& play, int side, mover_doing doing, int32_t added) {
+    shown_clock clock = play.clocks[side];
+    // A clock that has just run out shows no time until its first second
+    // of overtime.
+    if (!clock.shown && state.in_overtime[side]) clock = {true, "00:00:00", overtime_colour};
+    char part[announcement_size / 2];
+    if (!clock.shown) {
+        std::snprintf(part, sizeof part, "%s not started", side_name(side));
+        add(out, part);
+        return;
+    }
+    char time[announcement_size / 4];
+    reading_words(side, clock, time, sizeof time);
+    const char* state_words = "";
+    if (side == play.mover) {
+        if (doing == mover_doing::stopped)
+            state_words = play.flag_message[0] != '\0' ? ", out of time" : ", stopped";
+        else
+            state_words = play.paused ? ", paused" : ", running";
+    }
+    char earned[announcement_size / 4] = "";
+    if (added > 0) {
+        char words[announcement_size / 8];
+        time_in_words(from_seconds(added), true, words, sizeof words);
+        std::snprintf(earned, sizeof earned, ", %s added", words);
+    }
+    std::snprintf(part, sizeof part, "%s %s%s%s", side_name(side), time, state_words, earned);
+    add(out, part);
+}
+
+// Both clocks and the move number, as the read key reads them.
+void clocks_reading(announcement& out, const play_screen_reading& play, mover_doing doing,
+                    const int32_t* added = nullptr) {
+    add_move(out, play);
+    for (int side : {side_white, side_black})
+        add_clock_reading(out, play, side, doing, added != nullptr ? added[side] : 0);
+    end_sentence(out);
+}
+
+// The waiting player's time and what their turn earned, for the full
+// level. The moves left to a time control and the period will follow it
+// here once the clock shows them.
+void say_waiting_clock(announcement& out, const play_screen_reading& now) {
+    const int side = 1 - now.mover;
+    const shown_clock& clock = now.clocks[side];
+    if (!clock.shown) return;
+    char words[announcement_size / 4];
+    turn_words(side, clock, announcement_level::full, words, sizeof words);
+    char part[announcement_size / 2];
+    const int written = std::snprintf(part, sizeof part, "%s has %s", side_name(side), words);
+    if (state.added_seconds[side] > 0 && written > 0 && static_cast<size_t>(written) < sizeof part) {
+        char added[announcement_size / 8];
+        time_in_words(from_seconds(state.added_seconds[side]), true, added, sizeof added);
+        std::snprintf(part + written, sizeof part - static_cast<size_t>(written), ", %s added", added);
+    }
+    add(out, part);
+}
+
+void say_turn_start(made_announcement& out, const play_screen_reading& now) {
+    if (state.level != announcement_level::brief && now.mover == side_white) add_move(out.said, now);
+    const shown_clock& clock = now.clocks[now.mover];
+    if (clock.shown) {
+        char words[announcement_size / 2];
+        turn_words(now.mover, clock, state.level, words, sizeof words);
+        char part[announcement_size];
+        std::snprintf(part, sizeof part, "%s, %s", side_name(now.mover), words);
+        add(out.said, part);
+    }
+    const bool full = state.level == announcement_level::full;
+    if (full) say_waiting_clock(out.said, now);
+    clocks_reading(out.lines, now, mover_doing::running, full ? state.added_seconds : nullptr);
+}
+
+// A mark the running clock passes, naming whose clock it is.
+void say_mark(made_announcement& out, int side, const shown_clock& clock) {
+    if (state.turn_said && now_ms() - state.turn_said_ms <= turn_words_ms) return;
     clock_time time{};
     if (!parse_time_text(clock.time, time)) return;
-    char part[announcement_size / 2];
-    part[0] = '\0';
-    if (state.in_overtime[side]) {
-        if (time.seconds == 0 && (time.hours > 0 || time.minutes > 0)) {
-            time_in_words(time, false, part, sizeof part);
-            std::strncat(part, " of overtime", sizeof part - std::strlen(part) - 1);
-        }
-    } else if (time.hours == 0) {
-        const int32_t minutes_below =
-            state.warn_minutes > minutes_announced_below ? state.warn_minutes : minutes_announced_below;
-        if (time.seconds == 0 && time.minutes >= 1 && time.minutes < minutes_below)
-            time_in_words(time, false, part, sizeof part);
-        else if (time.minutes == 0 && time.seconds > 5 && time.seconds % 10 == 0)
-            time_in_words(time, true, part, sizeof part);
-        else if (time.minutes == 0 && time.seconds >= 1 && time.seconds <= 5)
-            std::snprintf(part, sizeof part, "%d", static_cast<int>(time.seconds));
-    }
-    add(out, part);
+    const int32_t minutes_below =
+        state.warn_minutes > minutes_announced_below ? state.warn_minutes : minutes_announced_below;
+    char words[announcement_size / 2];
+    if (!mark_words(time, state.in_overtime[side], minutes_below, state.level, words, sizeof words)) return;
+    char part[announcement_size];
+    std::snprintf(part, sizeof part, "%s, %s", side_name(side), words);
+    add_both(out, part);
 }
 
-void say_overtime_start(announcement& out, int side) {
+void say_overtime_start(made_announcement& out, int side) {
     if (state.in_overtime[side]) return;
     state.in_overtime[side] = true;
     char part[32];
     std::snprintf(part, sizeof part, "%s in overtime", side_name(side));
-    add(out, part);
+    add_both(out, part);
 }
 
 // reading_follows: the read key's reading comes next, and says whose turn
 // it is and the move itself.
-void say_play(announcement& out, const play_screen_reading& now, bool reading_follows) {
+void say_mover(made_announcement& out, const play_screen_reading& now, bool reading_follows) {
+    const play_screen_reading& before = state.play;
+    const shown_clock& clock = now.clocks[now.mover];
+    const shown_clock& was = before.clocks[now.mover];
+    if (now.mover != before.mover) {
+        state.turn_said = true;
+        state.turn_said_ms = now_ms();
+        if (!reading_follows) say_turn_start(out, now);
+        state.added_seconds[side_white] = state.added_seconds[side_black] = 0;
+        if (!state.read_key_told) add_both(out, read_key_hint);
+        state.read_key_told = true;
+    } else if (!clock.shown && was.shown && std::strcmp(was.time, "00:00:00") == 0 && now.word_game) {
+        // The time text goes when the clock runs out and comes back
+        // counting overtime.
+        say_overtime_start(out, now.mover);
+    } else if (clock.shown && (!was.shown || std::strcmp(clock.time, was.time) != 0)) {
+        if (clock.colour == overtime_colour) say_overtime_start(out, now.mover);
+        if (!went_up(now.mover, was, clock)) say_mark(out, now.mover, clock);
+    }
+}
+
+void say_play(made_announcement& out, const play_screen_reading& now, bool reading_follows) {
     const play_screen_reading& before = state.play;
     if (!state.warning_read) read_warning_minute();
-    if (now.word_game && !before.word_game) add(out, "Word Game Mode");
-    if (now.mover != no_side) {
-        const shown_clock& clock = now.clocks[now.mover];
-        const shown_clock& was = before.clocks[now.mover];
-        if (now.mover != before.mover) {
-            if (!reading_follows) say_turn_start(out, now);
-        } else if (!clock.shown && was.shown && std::strcmp(was.time, "00:00:00") == 0 && now.word_game) {
-            // The time text goes when the clock runs out and comes back
-            // counting overtime.
-            say_overtime_start(out, now.mover);
-        } else if (clock.shown && (!was.shown || std::strcmp(clock.time, was.time) != 0)) {
-            if (clock.colour == overtime_colour) say_overtime_start(out, now.mover);
-            say_running_time(out, now.mover, clock);
-        }
-    }
+    note_added_time(now);
+    if (now.word_game && !before.word_game) add_both(out, "Word Game Mode");
+    if (now.mover != no_side) say_mover(out, now, reading_follows);
     if (now.flag_message[0] != '\0' && std::strcmp(now.flag_message, before.flag_message) != 0) {
-        add(out, now.flag_message);
-        if (now.press_a_key) add(out, "PRESS A KEY");
+        add_both(out, now.flag_message);
+        if (now.press_a_key) add_both(out, "PRESS A KEY");
     }
-    if (now.paused && !before.paused) add(out, "Paused");
+    if (now.paused && !before.paused) add_both(out, "Paused");
 }
 
 bool was_said(const char* text) {
@@ -227,20 +282,40 @@ bool was_said(const char* text) {
 }
 
 // Any other screen (the title): each text as it appears, top to bottom.
-void say_new_texts(announcement& out) {
+void say_new_texts(made_announcement& out) {
     static screen_text_run runs[screen_texts::capacity];
     const int count = screen_text_runs(shown_texts(), runs, screen_texts::capacity);
     char now[most_said_texts][screen_text_run::most_characters + 1];
     int now_count = 0;
     for (int index = 0; index < count; ++index) {
-        if (!was_said(runs[index].text)) add_line(out, runs[index].text, runs[index].text + runs[index].length);
-        if (now_count < most_said_texts) std::strcpy(now[now_count++], runs[index].text);
+        const screen_text_run& run = runs[index];
+        if (!was_said(run.text)) {
+            add_line(out.said, run.text, run.text + run.length);
+            add_line(out.lines, run.text, run.text + run.length);
+        }
+        if (now_count < most_said_texts) std::strcpy(now[now_count++], run.text);
     }
     std::memcpy(state.said, now, sizeof now);
     state.said_count = now_count;
 }
 
-void clocks_reading(announcement& out, bool words);
+void say_screen(made_announcement& out, bool reading_due) {
+    const pc_model& model = pc();
+    state.looked = true;
+    state.texts_version = shown_texts().version;
+    state.mode = model.mode;
+    const play_screen_reading now = read_play_screen(model, shown_texts());
+    if (now.is_play) {
+        say_play(out, now, reading_due && now.flag_message[0] == '\0');
+        state.said_count = 0;
+        state.last_play = now;
+    } else if (model.mode == video_mode::graphics) {
+        say_new_texts(out);
+    } else {
+        state.said_count = 0;
+    }
+    state.play = now;
+}
 
 void look(bool waits_for_key) {
     const pc_model& model = pc();
@@ -249,78 +324,25 @@ void look(bool waits_for_key) {
     // The reading waits for a look for a key: in the program's own waits
     // (the clicks between two turns) the screen may be between two turns.
     const bool reading_due = state.reading_asked && waits_for_key;
-    if (!screen_changed && state.console_length == 0 && !state.console_erased && !reading_due) return;
-    announcement out{};
-    say_console_text(out);
-    if (screen_changed) {
-        state.looked = true;
-        state.texts_version = texts.version;
-        state.mode = model.mode;
-        const play_screen_reading now = read_play_screen(model, texts);
-        if (now.is_play) {
-            say_play(out, now, reading_due && now.flag_message[0] == '\0');
-            state.said_count = 0;
-        } else if (model.mode == video_mode::graphics) {
-            say_new_texts(out);
-        } else {
-            state.said_count = 0;
-        }
-        state.play = now;
+    if (!screen_changed && !console_words_waiting() && !reading_due) return;
+    made_announcement out{};
+    if (console_words_waiting()) {
+        announcement console{};
+        take_console_words(console);
+        add_both(out, console.text);
     }
+    if (screen_changed) say_screen(out, reading_due);
     if (reading_due) {
         state.reading_asked = false;
         // A flag that fell meanwhile answers for itself: no clock runs.
-        if (state.play.is_play && state.play.flag_message[0] == '\0') clocks_reading(out, true);
+        if (state.play.is_play && state.play.flag_message[0] == '\0') {
+            clocks_reading(out.said, state.play, mover_doing::running);
+            clocks_reading(out.lines, state.play, mover_doing::running);
+        }
     }
-    if (out.length > 0) current_host().announce(out.text);
-}
-
-// "White 1 hour 3 minutes 20 seconds, running" and the like, for the
-// read key.
-void add_clock_reading(announcement& out, int side, bool words) {
-    shown_clock clock = state.play.clocks[side];
-    // A clock that has just run out shows no time until its first second
-    // of overtime.
-    if (!clock.shown && state.in_overtime[side]) clock = {true, "00:00:00", overtime_colour};
-    char part[announcement_size / 2];
-    if (!clock.shown) {
-        std::snprintf(part, sizeof part, "%s not started", side_name(side));
-    } else {
-        char time[announcement_size / 4];
-        if (words)
-            clock_words(side, clock, true, time, sizeof time);
-        else
-            std::snprintf(time, sizeof time, "%s%s", clock.time, state.in_overtime[side] ? " overtime" : "");
-        const char* running = side != state.play.mover ? "" : state.play.paused ? ", paused" : ", running";
-        std::snprintf(part, sizeof part, "%s %s%s", side_name(side), time, running);
-    }
-    add(out, part);
-}
-
-void clocks_reading(announcement& out, bool words) {
-    if (state.play.move[0] != '\0') {
-        char part[32];
-        std::snprintf(part, sizeof part, "Move %d", static_cast<int>(parse_number(state.play.move)));
-        add(out, part);
-    }
-    add_clock_reading(out, side_white, words);
-    add_clock_reading(out, side_black, words);
-    if (out.length + 1 < sizeof out.text) {
-        out.text[out.length++] = '.';
-        out.text[out.length] = '\0';
-    }
-}
-
-void console_character(uint8_t code) {
-    if (state.console_length + 1 >= sizeof state.console_text) return;
-    state.console_text[state.console_length++] = static_cast<char>(code);
-}
-
-void console_erase() {
-    if (state.console_length > 0 && state.console_text[state.console_length - 1] != '\n')
-        --state.console_length;
-    else
-        state.console_erased = true;
+    if (out.said.length == 0) return;
+    state.last_made = out;
+    current_host().announce(out.said.text);
 }
 
 // The normal clock's flag falls as its running clock shows 00:00:00; the
@@ -348,9 +370,11 @@ const screen_watcher announcer_watcher = {look, console_character, console_erase
 
 }  // namespace
 
-void enable_announcements() {
+void enable_announcements(announcement_level level) {
     if (announcements_enabled()) return;
     state = announcer_state{};
+    state.level = level;
+    forget_console_words();
     install_screen_watcher(&announcer_watcher);
 }
 
@@ -363,12 +387,16 @@ const char* announced_clock_time(int side) {
 
 int announced_mover() { return state.play.is_play ? state.play.mover : no_side; }
 
-bool clock_status_line(char* line, size_t size) {
+const char* announcement_as_lines(const char* said) {
+    return std::strcmp(said, state.last_made.said.text) == 0 ? state.last_made.lines.text : said;
+}
+
+bool final_clocks_line(char* line, size_t size) {
     if (size == 0) return false;
     line[0] = '\0';
-    if (!state.play.is_play) return false;
+    if (!state.last_play.is_play) return false;
     announcement out{};
-    clocks_reading(out, false);
+    clocks_reading(out, state.last_play, mover_doing::stopped);
     std::snprintf(line, size, "%s", out.text);
     return true;
 }

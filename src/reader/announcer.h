@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Announcements on from now until the platform is reset.
-void enable_announcements();
+#include "reader/announcement_level.h"
+
+// Announcements on from now until the platform is reset, at the level
+// given; once on, the level stays as it was first asked.
+void enable_announcements(announcement_level level = announcement_level::normal);
 bool announcements_enabled();
 
 // Each clock's time text as the play screen last showed it ("" when it
@@ -18,6 +21,13 @@ bool announcements_enabled();
 const char* announced_clock_time(int side);
 int announced_mover();
 
-// Both clocks as the screen shows them, on one line: "Move 12. White
-// 01:03:20, running. Black 00:58:10." False when no play screen is up.
-bool clock_status_line(char* line, size_t size);
+// The announcement last made, `said`, as a reader that follows lines
+// wants it: a turn gives both clocks, as the read key does ("Move 12.
+// White 1 hour 3 minutes 20 seconds, running. Black 58 minutes 10
+// seconds."). said itself when it is not the last one made.
+const char* announcement_as_lines(const char* said);
+
+// Both clocks as play last showed them, for when the program ends: the
+// mover's clock "stopped", or "out of time" after a flag fall. False when
+// the game never reached play.
+bool final_clocks_line(char* line, size_t size);

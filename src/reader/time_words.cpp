@@ -26,7 +26,44 @@ void add_part(char* words, size_t size, size_t& length, int32_t value, const cha
     if (length >= size) length = size - 1;
 }
 
+bool is_letter(char code) { return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z'); }
+bool is_digit(char code) { return code >= '0' && code <= '9'; }
+
+// Whether the word that ends at `end` of text follows a number, and that
+// number is one: what "(s)" after it turns into.
+bool after_a_number(const char* text, size_t end, bool& one) {
+    size_t word = end;
+    while (word > 0 && is_letter(text[word - 1])) --word;
+    if (word == end || word < 2 || text[word - 1] != ' ') return false;
+    size_t number = word - 1;
+    while (number > 0 && is_digit(text[number - 1])) --number;
+    if (number == word - 1) return false;
+    if (number > 0 && text[number - 1] == '-') --number;
+    if (number > 0 && (is_letter(text[number - 1]) || is_digit(text[number - 1]))) return false;
+    const long value = std::strtol(text + number, nullptr, 10);
+    one = value == 1 || value == -1;
+    return true;
+}
+
 }  // namespace
+
+void plurals_as_heard(const char* text, char* heard, size_t size) {
+    if (size == 0) return;
+    size_t length = 0;
+    for (const char* at = text; *at != '\0' && length + 1 < size;) {
+        bool one = false;
+        if (at[0] == '(' && at[1] == 's' && at[2] == ')') {
+            heard[length] = '\0';
+            if (after_a_number(heard, length, one)) {
+                if (!one) heard[length++] = 's';
+                at += 3;
+                continue;
+            }
+        }
+        heard[length++] = *at++;
+    }
+    heard[length] = '\0';
+}
 
 bool parse_time_text(const char* text, clock_time& time) {
     const char* at = text;

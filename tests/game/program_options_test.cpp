@@ -43,16 +43,23 @@ TEST(program_options, refuses_unknown_options_and_values_for_flags) {
     }
 }
 
-// Announcements: a flag like the others, wherever it stands.
-TEST(program_options, announce_is_a_flag_anywhere) {
+// Announcements: wherever the option stands, alone for the normal level
+// or with a level's name; any other value is refused in one line.
+TEST(program_options, announce_takes_a_level_anywhere) {
     EXPECT_EQ(parse({"--announce"}).options.announce, 1);
     parsed_options late = parse({"s", "--announce"});
     EXPECT_EQ(late.options.announce, 1);
     EXPECT_EQ(late.options.word_game, 1);
     EXPECT_EQ(parse({"s"}).options.announce, 0);
-    parsed_options valued = parse({"--announce=yes"});
-    EXPECT_FALSE(valued.accepted);
-    EXPECT_NE(valued.message.find("--announce takes no value"), std::string::npos);
+    EXPECT_EQ(parse({"--announce=normal"}).options.announce, announce_normal);
+    EXPECT_EQ(parse({"--announce=brief", "s"}).options.announce, announce_brief);
+    EXPECT_EQ(parse({"--announce=full"}).options.announce, announce_full);
+    for (const char* wrong : {"--announce=yes", "--announce=", "--announce=Brief"}) {
+        parsed_options valued = parse({wrong});
+        EXPECT_FALSE(valued.accepted) << wrong;
+        EXPECT_NE(valued.message.find(": not a level (brief, normal or full)"), std::string::npos) << valued.message;
+        EXPECT_EQ(valued.message.find('\n'), std::string::npos);
+    }
 }
 
 }  // namespace

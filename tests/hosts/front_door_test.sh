@@ -30,6 +30,9 @@ check 0 "Exit codes" "$clock" s --help
 check 64 "unknown option --helpme" "$clock" --helpme
 check 64 "--version takes no value" "$clock" s --version=2
 check 64 "the program's unknown option --x" "$simulator" --keys '@1 Esc' -- s --x
+# --announce's level is checked as the other values are.
+check 64 "--announce=loud: not a level (brief, normal or full)" "$clock" --announce=loud
+check 64 "the program's --announce=loud: not a level" "$simulator" --keys '@1 Esc' -- --announce=loud
 # The timing options: listed with examples; a bad value is refused with
 # 64, a record file that cannot be written with 73, before anything starts.
 check 0 "--time-control=40/5400+30:1800+30" "$clock" --help

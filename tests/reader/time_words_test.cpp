@@ -44,4 +44,30 @@ TEST(time_words, never_writes_past_the_buffer) {
     EXPECT_EQ(std::string(words), "12 hours 34");
 }
 
+// The report's "minute(s)" as a listener hears it, and only after a
+// number and its word.
+TEST(time_words, says_plurals_as_heard) {
+    struct {
+        const char* text;
+        const char* heard;
+    } const cases[] = {
+        {"White has 0 minute(s) and 39 second(s) of overtime.", "White has 0 minutes and 39 seconds of overtime."},
+        {"Black has 1 minute(s) and 1 second(s) of overtime.", "Black has 1 minute and 1 second of overtime."},
+        {"-1 minute(s) and 11 second(s)", "-1 minute and 11 seconds"},
+        {"21 minute(s)", "21 minutes"},
+        {"the minute(s) left", "the minute(s) left"},  // no number: as written
+        {"x1 minute(s)", "x1 minute(s)"},
+        {"1 (s)", "1 (s)"},
+        {"(s)", "(s)"},
+    };
+    for (const auto& c : cases) {
+        char heard[80];
+        plurals_as_heard(c.text, heard, sizeof heard);
+        EXPECT_EQ(std::string(heard), c.heard) << c.text;
+    }
+    char short_buffer[8];
+    plurals_as_heard("2 minute(s)", short_buffer, sizeof short_buffer);
+    EXPECT_EQ(std::string(short_buffer), "2 minut");
+}
+
 }  // namespace

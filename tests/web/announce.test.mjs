@@ -51,7 +51,7 @@ test('the live region, the timers and the read key', {timeout: 60_000}, async ()
   assert.equal(await latest.getAttribute('aria-live'), 'polite');
   await until(async () => (await latest.textContent()) === 'PRESS A KEY', 'the title\'s announcement');
   await startGame(page, lines);
-  await until(async () => (await latest.textContent()) === 'Move 1. White, 1 minute', 'White\'s turn');
+  await until(async () => (await latest.textContent()) === 'Move 1. White, 1 minute. C reads both clocks', 'White\'s turn');
   const white = page.getByRole('timer', {name: 'White\'s time'});
   const black = page.getByRole('timer', {name: 'Black\'s time'});
   await until(async () => (await white.textContent()) === 'White 00:00:59, running', 'White\'s clock running');
@@ -112,7 +112,7 @@ test('the read key is answered at once, in a pause and in play', {timeout: 60_00
   await page.keyboard.press('Enter');
   await page.keyboard.type('nn');
   await page.keyboard.press('Space');
-  await until(() => has(/^Move 1\. White, 10 seconds$/), 'White\'s turn');
+  await until(() => has(/^Move 1\. White, 10 seconds\. C reads both clocks$/), 'White\'s turn');
   await page.keyboard.press('P');
   await until(() => has(/^Paused$/), 'the pause');
   await page.keyboard.press('c');
@@ -122,10 +122,10 @@ test('the read key is answered at once, in a pause and in play', {timeout: 60_00
   await until(() => has(/^Black, 10 seconds$/), 'Black\'s turn');
   let answered = false;
   for (const count of [5, 4, 3]) {
-    await until(() => has(new RegExp(`^${count}($|\\. )`)), `the count of ${count}`);
+    await until(() => has(new RegExp(`^Black, ${count}($|\\. )`)), `the count of ${count}`);
     const before = (await given()).length;
     await page.keyboard.press('c');
-    await until(() => has(new RegExp(`^${count - 1}($|\\. )`)), `the count of ${count - 1}`);
+    await until(() => has(new RegExp(`^Black, ${count - 1}($|\\. )`)), `the count of ${count - 1}`);
     const heard = (await given())[before];
     if (new RegExp(`^Move 1\\. White \\d+ seconds\\. Black ${count} seconds, running\\.$`).test(heard)) {
       answered = true;

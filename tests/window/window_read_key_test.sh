@@ -70,7 +70,7 @@ start_game() {
     keys Return n n
     wait_spoken 'PRESS A KEY TO BEGIN$' 5 || fail "the dialog was not spoken: $(spoken)"
     keys space
-    wait_spoken '^Move 1\. White, 10 seconds$' 5 || fail "White's turn was not spoken: $(spoken)"
+    wait_spoken '^Move 1\. White, 10 seconds\. C reads both clocks$' 5 || fail "White's turn was not spoken: $(spoken)"
 }
 
 end_game() {  # expected exit status
@@ -90,10 +90,10 @@ start_game
 # key is tried at three counts.
 answered=no
 for count in 5 4 3; do
-    wait_spoken "^$count\(\$\|\. \)" 10 || { fail "no count of $count: $(spoken)"; break; }
+    wait_spoken "^White, $count\(\$\|\. \)" 10 || { fail "no count of $count: $(spoken)"; break; }
     before=$(spoken | wc -l)
     keys c
-    wait_spoken "^$((count - 1))\(\$\|\. \)" 3 || { fail "no count of $((count - 1)): $(spoken)"; break; }
+    wait_spoken "^White, $((count - 1))\(\$\|\. \)" 3 || { fail "no count of $((count - 1)): $(spoken)"; break; }
     heard=$(spoken | tail -n +$((before + 1)) | head -1)
     echo "at $count: $heard"
     [ "$heard" = "Move 1. White $count seconds, running. Black not started." ] && { answered=yes; break; }

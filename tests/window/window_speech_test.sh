@@ -50,7 +50,7 @@ grep -qxF "Kalvendrome by the Kalvendrome authors. Project home, licence and hel
 grep -qxF "PRESS A KEY" "$work/spoken" || fail "PRESS A KEY was not spoken: $(cat "$work/spoken")"
 # The end came as Esc: the game went through to White's first turn, whose
 # announcement was handed over before the program ended.
-[ "$(tail -1 "$work/spoken")" = "Move 1. White, 2 hours" ] || fail "the last announcement: $(tail -1 "$work/spoken")"
+[ "$(tail -1 "$work/spoken")" = "Move 1. White, 2 hours. C reads both clocks" ] || fail "the last announcement: $(tail -1 "$work/spoken")"
 [ "$(grep -vc '^(cancel)$' "$work/spoken")" = "$(grep -c '^(cancel)$' "$work/spoken")" ] ||
     fail "not every announcement came after a cancel: $(cat "$work/spoken")"
 [ -s "$work/stderr" ] && fail "standard error with a service: $(cat "$work/stderr")"

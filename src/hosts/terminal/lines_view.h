@@ -1,31 +1,41 @@
 // The line rendition for screen readers and braille displays
 // (KALVENDROME_GRAPHICS=lines, the default with --announce): no picture,
-// each announcement on a plain line of its own as it is made, and both
-// clocks on the last line. Nothing else on the screen moves, so a reader
-// that follows the terminal line by line reads exactly what is said.
+// each announcement on plain lines of its own as it is made, wrapped at
+// word boundaries to the terminal's width. Nothing is ever written over:
+// a reader that follows the terminal line by line reads each line once, as
+// it comes. Both clocks come as a line at each turn and when the read key
+// asks, never on a timer.
 #pragma once
 
 #include <string>
-
-#include "platform/front_ends/pc_model.h"
 
 namespace terminal {
 
 class lines_view {
 public:
-    // The bytes to write for an announcement: the status line makes way
-    // for it and comes back below it.
+    // columns: the terminal's width now, asked for each announcement so
+    // that a new size counts from the next line on.
+    explicit lines_view(int (*columns)() = nullptr);
+
+    // The bytes to write for an announcement.
     void say(const char* text, std::string& out);
-    // The status line again when what it says has changed (or always).
+    // The screen changed or came back: the lines need nothing, since
+    // every line stays as it was written.
     void update(std::string& out, bool always = false);
-    // The program ends: the status line stays, the shell starts below it.
+    // The program ends: both clocks as they stood at the end, the mover's
+    // "stopped" or "out of time", above where the shell goes on.
     void finish(std::string& out);
 
 private:
-    void write_status(std::string& out);
+    int width() const;
 
-    std::string status_;
+    int (*columns_)();
 };
+
+// text as lines of at most `columns` characters, each ended by a carriage
+// return and a line feed, broken at blanks (a word longer than a line, at
+// the line's end).
+void wrap_at_words(const char* text, int columns, std::string& out);
 
 // Whether KALVENDROME_GRAPHICS (forced, may be null) asks for the lines, or
 // leaves the choice to --announce.
