@@ -13,6 +13,9 @@ run() {
 }
 
 run "$build/bench/sim_speed"
+# How much of a blitz game each level of --announce talks (espeak-ng
+# measures it where installed).
+run python3 "$here/speech_share.py" "$build"
 
 program=$build/src/hosts/kalvendrome
 if [ -x "$program" ]; then
