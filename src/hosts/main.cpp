@@ -40,8 +40,9 @@ const char usage_host[] =
 const char usage_rest[] =
     "  KALVENDROME_MUTE=1                 no sound\n"
     "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols|lines   how the terminal draws pictures\n"
-    "                                     (lines: announcements as plain lines and both\n"
-    "                                     clocks on the last, the default with --announce)\n"
+    "                                     (lines: announcements as plain lines, never\n"
+    "                                     written over, a turn's with both clocks; the\n"
+    "                                     default with --announce)\n"
     "                                     (default: as the terminal answers when asked)\n"
     "  KALVENDROME_VERBOSE=1              the terminal says on standard error which way\n"
     "                                     of drawing it chose, and why\n"
