@@ -44,8 +44,6 @@ lines_view::lines_view(int (*columns)()) : columns_(columns != nullptr ? columns
 
 void lines_view::say(const char* text, std::string& out) { wrap_at_words(announcement_as_lines(text), width(), out); }
 
-void lines_view::update(std::string&, bool) {}
-
 void lines_view::finish(std::string& out) {
     char line[final_line_size];
     if (final_clocks_line(line, sizeof line)) wrap_at_words(line, width(), out);

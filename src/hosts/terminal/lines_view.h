@@ -19,9 +19,6 @@ public:
 
     // The bytes to write for an announcement.
     void say(const char* text, std::string& out);
-    // The screen changed or came back: the lines need nothing, since
-    // every line stays as it was written.
-    void update(std::string& out, bool always = false);
     // The program ends: both clocks as they stood at the end, the mover's
     // "stopped" or "out of time", above where the shell goes on.
     void finish(std::string& out);

@@ -148,10 +148,8 @@ public:
     }
 
     void present(const pc_model& model) override {
-        if (lines_)
-            lines_->update(out_);
-        else
-            draw(model);
+        // The lines need nothing: every line stays as it was written.
+        if (!lines_) draw(model);
         flush();
     }
 
@@ -470,11 +468,8 @@ private:
         last_redraw_ms_ = now_ms;
         const bool resumed = std::exchange(resume_waits_, false);
         resize_waits_ = false;
-        if (lines_) {
-            lines_->update(out_, true);
-            flush();
-            return;
-        }
+        // The lines need no redraw after a resize or a continue.
+        if (lines_) return;
         read_size();
         const pc_model& model = pc();
         writer_.forget();
