@@ -5,7 +5,7 @@
 #include "clock/play_screen_layout.h"
 #include "clock/timed_turn.h"
 #include "clock/turn_runner.h"
-#include "game/entry.h"
+#include "clock/word_game_mode.h"
 #include "game/program_options.h"
 #include "platform/program/graphics.h"
 #include "platform/program/services.h"

@@ -35,5 +35,13 @@ refuse "the platform's private part is included inside the platform alone" \
 refuse "the screen's reader reads the program's layout alone, and knows no front end" \
     "$(offending 'clock/|game/|screens/|sound/|hosts/' reader | grep -v '"clock/play_screen_layout\.h"')"
 
+# No circle anywhere: a file and its header count as one part, and no
+# part includes, through others, a part that includes it.
+edges=$(grep -rE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+"' . |
+    sed -E 's#^\./([^:]+)\.(h|cpp):.*include[[:space:]]+"([^"]+)\.(h|cpp)".*#\1 \3#' |
+    awk '$1 != $2 && $2 !~ /"/')
+loops=$(echo "$edges" | tsort 2>&1 >/dev/null | grep -v '^tsort: -: input contains a loop:$' | sed 's/^tsort: //')
+refuse "no part includes itself through others (a circle of includes)" "$loops"
+
 [ "$failures" -eq 0 ] && echo "include rules hold"
 exit $((failures > 0))

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hosts/sim/script.h"
-#include "hosts/sim/simulation.h"
+#include "hosts/sim/sim_options.h"
 #include "hosts/sim/wav_writer.h"
 #include "platform/front_ends/host.h"
 #include "platform/front_ends/screen_log.h"
