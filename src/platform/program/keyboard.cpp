@@ -82,6 +82,12 @@ uint8_t take_key_code() {
 
 uint8_t read_key() { return take_key_code(); }
 
+int16_t extended_key_waiting() {
+    const key_queue& keys = pc().keys;
+    if (keys.count < 2 || !keys.pair_start[keys.head]) return -1;
+    return keys.codes[(keys.head + 1) % key_queue::capacity];
+}
+
 void signals_end_the_game() { current_host().signals_end_the_game(); }
 
 const char* how_input_ended() {

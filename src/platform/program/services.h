@@ -36,6 +36,10 @@ constexpr uint8_t esc_key_code = 27;
 uint8_t read_key();       // waits; an extended key gives 0, then its code
 uint8_t read_key_echo();  // the same, echoed at the cursor
 int16_t key_available();  // nonzero if a code waits
+// The code an extended key (a cursor or function key) gives after its 0,
+// when such a key waits first in the keyboard buffer, as the BIOS lets a
+// program look at the next key without taking it; -1 for any other.
+int16_t extended_key_waiting();
 
 void speaker_on(uint16_t frequency_hz);
 void speaker_off();
