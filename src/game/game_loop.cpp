@@ -1,7 +1,5 @@
 #include "game/game_loop.h"
 
-#include <cstring>
-
 #include "clock/play_screen_layout.h"
 #include "clock/timed_turn.h"
 #include "clock/turn_runner.h"
@@ -10,8 +8,6 @@
 #include "platform/program/graphics.h"
 #include "platform/program/services.h"
 #include "sound/beeps.h"
-
-char last_move_text[6] = "";
 
 namespace {
 
@@ -33,22 +29,6 @@ void advance_move_number(player_clock& white) {
 void draw_text_in_colour(int16_t x, int16_t y, const char* text, int16_t colour) {
     setcolor(colour);
     outtextxy(x, y, text);
-}
-
-void show_move_number(const player_clock& clock) {
-    if (clock.move_number > 1) {
-        setcolor(play_background_colour);
-        settextstyle(triplex_font, horiz_dir, 1);
-        settextjustify(centre_text, top_text);
-        outtextxy(move_x, move_y, last_move_text);
-    }
-    char text[6];
-    format_text(text, sizeof text, "%03d", clock.move_number);
-    std::memcpy(last_move_text, text, sizeof text);
-    setcolor(move_colour);
-    settextstyle(triplex_font, horiz_dir, 1);
-    settextjustify(centre_text, top_text);
-    outtextxy(move_x, move_y, text);
 }
 
 void run_game(player_clock& white, player_clock& black) {
