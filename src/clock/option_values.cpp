@@ -75,3 +75,43 @@ bool read_delay_seconds(const char* option, const char* value, int32_t& seconds,
     if (read_whole_number(value, 0, most_added_seconds, seconds)) return true;
     return refuse(message, message_size, option, value, "not a number of seconds from 0 to 3600");
 }
+
+bool read_flag(const char* option, const char* value, int16_t& flag, char* message, size_t message_size) {
+    if (value != nullptr) {
+        std::snprintf(message, message_size, "--%s takes no value", option);
+        return false;
+    }
+    flag = 1;
+    return true;
+}
+
+namespace {
+
+bool has_increments_or_moves(const time_control& control) {
+    for (int16_t index = 0; index < control.stage_count; ++index)
+        if (control.stages[index].moves != 0 || control.stages[index].increment_seconds != 0) return true;
+    return false;
+}
+
+// What keeps `self` company that it cannot have, or nullptr.
+const char* company_of(const char* self, const timing_rules& rules, int16_t word_game) {
+    const auto other = [self](const char* option) { return std::strcmp(self, option + 2) != 0; };
+    if (word_game != 0) return "Word Game Mode";
+    if (rules.delay_seconds != 0) return "--delay";
+    if (rules.bronstein_seconds != 0) return "--bronstein";
+    if (rules.byo_yomi_periods != 0 && other("--byo-yomi")) return "--byo-yomi";
+    if (rules.canadian_moves != 0 && other("--canadian")) return "--canadian";
+    if (rules.hourglass != 0 && other("--hourglass")) return "--hourglass";
+    if (has_increments_or_moves(rules.controls[0]) || has_increments_or_moves(rules.controls[1]))
+        return "a time control's increments or move counts";
+    return nullptr;
+}
+
+}  // namespace
+
+bool stands_alone(const char* self, const timing_rules& rules, int16_t word_game, char* message, size_t message_size) {
+    const char* company = company_of(self, rules, word_game);
+    if (company == nullptr) return true;
+    std::snprintf(message, message_size, "--%s and %s cannot both be given", self, company);
+    return false;
+}

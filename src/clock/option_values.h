@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "clock/timing_rules.h"
+
 // The most a turn may earn or hold back from one method (an increment, a
 // delay), which keeps every sum of times well inside 32 bits.
 constexpr int32_t most_added_seconds = 3600;
@@ -31,3 +33,13 @@ bool refuse(char* message, size_t message_size, const char* option, const char* 
 
 // The seconds of a delay, 0 to 3600.
 bool read_delay_seconds(const char* option, const char* value, int32_t& seconds, char* message, size_t message_size);
+
+// A flag's value: none may be given.
+bool read_flag(const char* option, const char* value, int16_t& flag, char* message, size_t message_size);
+
+// A method that takes over when the main time runs out (byo-yomi, Canadian
+// overtime) or the hourglass stands alone: with none of the others, no
+// delay, a main time without increments or move counts, and not in Word
+// Game Mode, whose overtime is its own. False with one line in message
+// when the settings give it company; `self` is its option.
+bool stands_alone(const char* self, const timing_rules& rules, int16_t word_game, char* message, size_t message_size);

@@ -30,12 +30,14 @@ void print_player_report(const char* name, int16_t overtime) {
 
 }  // namespace
 
+// The overtime shown: at a turn's end the folded budget, and what the
+// arbiter corrected it to while the clocks stood.
 void record_overtime(const player_clock& clock) {
     if (clock.in_overtime != 1) return;
     if (clock.side == 0)
-        white_overtime = saturated_overtime(clock.budget);
+        white_overtime = saturated_overtime(shown_seconds(clock));
     else
-        black_overtime = saturated_overtime(clock.budget);
+        black_overtime = saturated_overtime(shown_seconds(clock));
 }
 
 void pause_clock() {

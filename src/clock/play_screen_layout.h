@@ -43,6 +43,26 @@ constexpr int16_t press_a_key_y = 460;
 constexpr int16_t pause_x = 197;
 constexpr int16_t pause_y = 130;
 
+// The arbiter's stop: its notice where the pause's stands (Triplex size 5).
+constexpr int16_t stop_x = 180;
+constexpr int16_t stop_y = 130;
+constexpr const char* stop_notice = "Clocks stopped";
+
+// Notes under a side's time, one line for each kind (Triplex size 1, at
+// the side's time_x): a time control's period and the moves to it, the
+// periods or moves of an overtime, a delay counting down; and while the
+// arbiter has the clocks stopped, the side's move count, the chosen one
+// marked. Only some options write them.
+constexpr int16_t note_size = 1;
+constexpr int16_t note_top = 364;
+constexpr int16_t note_spacing = 22;
+constexpr int16_t note_y(int line) { return static_cast<int16_t>(note_top + line * note_spacing); }
+constexpr int16_t note_lines = 3;
+// The baseline of a note's text, 18 pixels below its top at size 1.
+constexpr int16_t note_baseline(int line) { return static_cast<int16_t>(note_y(line) + 18); }
+// The chosen side's move count, while the clocks stand, begins with it.
+constexpr const char* chosen_mark = "> ";
+
 // The move number, centred at the bottom (Triplex size 1).
 constexpr int16_t move_x = 316;
 constexpr int16_t move_y = 440;
@@ -63,3 +83,5 @@ constexpr int16_t out_of_time_colour = 4;
 constexpr int16_t pause_colour = 13;
 constexpr int16_t move_colour = 2;
 constexpr int16_t banner_colour = 5;
+// The arbiter's stop notice, and the chosen side's move count.
+constexpr int16_t stop_colour = 4;

@@ -25,6 +25,7 @@ struct player_clock {
     int16_t time_warning;
     int16_t in_overtime;
     int16_t flag_fell_this_turn;
+    int16_t moves_made;  // the player's turns ended as moves (not by Esc or a flag)
     int32_t seconds;
     int32_t budget;  // time left at the turn's start, or overtime carried over
     int32_t first_start;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "clock/play_screen_layout.h"
-#include "clock/turn_runner.h"
+#include "clock/time_text_erase.h"
 #include "clock/word_game_mode.h"
 #include "platform/program/graphics.h"
 

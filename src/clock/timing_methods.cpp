@@ -6,20 +6,38 @@
 extern const timing_method time_control_method;
 extern const timing_method simple_delay_method;
 extern const timing_method bronstein_delay_method;
+extern const timing_method byo_yomi_method;
+extern const timing_method canadian_overtime_method;
+extern const timing_method hourglass_method;
 extern const timing_method penalty_points_method;
 extern const timing_method overtime_limit_method;
+extern const timing_method arbiter_keys_method;
 
 namespace {
 
 const timing_method* const rows[] = {
-    &time_control_method,     // --time-control
-    &simple_delay_method,     // --delay
-    &bronstein_delay_method,  // --bronstein
-    &penalty_points_method,   // --penalty
-    &overtime_limit_method,   // --overtime-limit
+    &time_control_method,       // --time-control
+    &simple_delay_method,       // --delay
+    &bronstein_delay_method,    // --bronstein
+    &byo_yomi_method,           // --byo-yomi
+    &canadian_overtime_method,  // --canadian
+    &hourglass_method,          // --hourglass
+    &penalty_points_method,     // --penalty
+    &overtime_limit_method,     // --overtime-limit
+    &arbiter_keys_method,       // --arbiter
 };
 static_assert(std::size(rows) <= most_timing_methods);
+
+// penalty_added, then the turn's ended_by and game_began.
+const timing_method* const rows_before_ending[] = {&penalty_points_method};
+const timing_method* const rows_after_ending[] = {
+    &arbiter_keys_method,       // moves_added
+    &byo_yomi_method,           // periods_left
+    &canadian_overtime_method,  // moves_to_go
+};
 
 }  // namespace
 
 const std::span<const timing_method* const> timing_methods{rows};
+const std::span<const timing_method* const> record_columns_before_ending{rows_before_ending};
+const std::span<const timing_method* const> record_columns_after_ending{rows_after_ending};

@@ -8,7 +8,8 @@
 constexpr int16_t max_time_stages = 8;
 
 // One period of a time control: `moves` moves in `seconds`, with
-// `increment_seconds` added after each of them. Moves 0: to the end.
+// `increment_seconds` on the clock for each of them. Moves 0: to the end;
+// a last stage with moves comes again and again.
 struct time_stage {
     int16_t moves;
     int32_t seconds;
@@ -27,6 +28,12 @@ struct timing_rules {
     int32_t bronstein_seconds;           // Bronstein delay
     int16_t penalty_per_started_minute;  // 10 points a started minute
     int32_t overtime_limit_seconds;      // 0: no cap on overtime
+    int16_t byo_yomi_periods;            // after the main time; 0: none
+    int32_t byo_yomi_seconds;            // each period's
+    int16_t canadian_moves;              // after the main time, so many moves
+    int32_t canadian_seconds;            // in so many seconds; 0: none
+    int16_t hourglass;                   // what one player uses, the other gains
+    int16_t arbiter_keys;                // F9 stops both clocks, for corrections
 };
 
 extern timing_rules active_timing;

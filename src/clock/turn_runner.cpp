@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "clock/arbiter_stop.h"
 #include "clock/pause_and_report.h"
 #include "clock/play_screen_layout.h"
+#include "clock/side_notes.h"
+#include "clock/time_text_erase.h"
 #include "clock/timed_turn.h"
 #include "clock/word_game_mode.h"
 #include "platform/program/graphics.h"
@@ -14,15 +17,6 @@ namespace {
 
 constexpr uint8_t lower_p_code = 112;
 constexpr uint8_t upper_p_code = 80;
-
-bool is_pause_key(uint8_t code) { return code == lower_p_code || code == upper_p_code; }
-
-// The record's word for how a turn ended.
-const char* how_turn_ended(uint8_t code) {
-    const char* input_end = how_input_ended();
-    if (input_end != nullptr) return input_end;
-    return code == esc_key_code ? "Esc" : is_pause_key(code) ? "pause" : "key";
-}
 
 void draw_time_text(player_clock& clock, const char* text) {
     setcolor(clock.colour);
@@ -44,7 +38,8 @@ void show_out_of_time(const player_clock& clock) {
 [[noreturn]] void lose_on_time(player_clock& clock) {
     fold_into_budget(clock);
     clock.has_moved = 1;
-    record_turn(clock, 0, "flag");
+    show_method_notes(clock, false);
+    record_turn(clock, 0, record_event::flag);
     record_overtime(clock);
     show_out_of_time(clock);
     read_key();
@@ -93,6 +88,33 @@ void switch_to_overtime(player_clock& clock, bool past_zero) {
     erase_changed_digits(clock);
 }
 
+// The waiting clock as the running one's turn left it so far: what the
+// hourglass gives it shows each second. Under every other method it gains
+// nothing and is never touched.
+int32_t gain_shown = 0;
+
+void show_waiting_gain(const player_clock& running, player_clock& waiting, bool turn_over) {
+    const int32_t gain = waiting_gain(running);
+    if (gain == gain_shown && (!turn_over || gain == 0)) return;
+    const int32_t shown_before = shown_seconds(waiting);
+    waiting.shown_total = wrapping_add(waiting.budget, gain);
+    if (turn_over) {
+        waiting.budget = waiting.shown_total;
+        gain_shown = 0;
+    } else {
+        gain_shown = gain;
+    }
+    if (waiting.shown_total == shown_before) return;
+    split_shown_total(waiting);
+    // A clock never drawn (Black's, before its first turn) shows its time
+    // when its turn begins.
+    if (waiting.shown_text[0] == '\0') return;
+    char text[shown_text_size];
+    format_time_text(waiting, text);
+    erase_changed_digits(waiting);
+    draw_time_text(waiting, text);
+}
+
 void redraw_second(player_clock& clock) {
     char text[shown_text_size];
     format_time_text(clock, text);
@@ -110,7 +132,7 @@ void redraw_second(player_clock& clock) {
     }
 }
 
-void run_pass(player_clock& clock) {
+void run_pass(player_clock& clock, player_clock& waiting) {
     const int32_t previous_seconds = clock.seconds;
     const int32_t shown_before = shown_seconds(clock);
     update_shown_time(clock, counted_time_now(clock));
@@ -130,6 +152,8 @@ void run_pass(player_clock& clock) {
     // in pairs while the clock shows 00:00:00.
     if (flag_has_fallen(clock) == 1 && word_game_mode == 1 && clock.flag_fell_this_turn == 0)
         switch_to_overtime(clock, past_zero);
+    show_method_notes(clock, true);
+    show_waiting_gain(clock, waiting, false);
 }
 
 void start_turn(player_clock& clock) {
@@ -147,27 +171,47 @@ void start_turn(player_clock& clock) {
     format_time_text(clock, text);
     erase_changed_digits(clock);
     draw_time_text(clock, text);
+    gain_shown = 0;
+    show_method_notes(clock, true);
+}
+
+// Passes until a key ends the turn; the arbiter's stops come in between.
+// Gives ended when the game ends from one, else resumed.
+stop_end run_until_key(player_clock& clock, player_clock& waiting) {
+    for (;;) {
+        while (key_available() == 0) run_pass(clock, waiting);
+        if (!arbiter_stop_waiting()) return stop_end::resumed;
+        const stop_end end = run_arbiter_stop(clock, waiting);
+        if (end != stop_end::resumed) return end;
+    }
 }
 
 }  // namespace
 
-void run_turn(player_clock& clock) {
+void run_turn(player_clock& clock, player_clock& waiting) {
     start_turn(clock);
-    while (key_available() == 0) run_pass(clock);
+    const stop_end stop = run_until_key(clock, waiting);
 
     fold_into_budget(clock);
     clock.has_moved = 1;
     // One code per turn: an extended key's second code ends the next turn.
-    uint8_t code = read_key();
+    // A stop that ended the game took its Esc.
+    const uint8_t code = stop == stop_end::resumed ? read_key() : esc_key_code;
+    const bool ends_game = code == esc_key_code;
+    const bool pauses = code == lower_p_code || code == upper_p_code;
+    if (!ends_game && clock.moves_made < INT16_MAX) ++clock.moves_made;
     // A game that ends here earns nothing more; its last turn is recorded.
-    const int32_t earned = code == esc_key_code ? 0 : earn_time(clock);
+    const int32_t earned = ends_game ? 0 : earn_time(clock);
     if (earned != 0) show_earned_time(clock, earned);
-    record_turn(clock, earned, how_turn_ended(code));
-    if (code == esc_key_code) {
+    show_waiting_gain(clock, waiting, true);
+    show_method_notes(clock, false);
+    const record_event event = turn_ending(code);
+    record_turn(clock, earned, event);
+    if (ends_game) {
         record_overtime(clock);
         quit_with_report();
     }
-    if (is_pause_key(code)) {
+    if (pauses) {
         record_overtime(clock);
         pause_clock();
     }

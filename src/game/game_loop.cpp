@@ -32,6 +32,8 @@ void draw_text_in_colour(int16_t x, int16_t y, const char* text, int16_t colour)
 }
 
 void run_game(player_clock& white, player_clock& black) {
+    // Every timing method starts from the options in force.
+    reset_turn_timings();
     beep();
     start_graphics(play_background_colour);
     // Drawn with the settings right after start-up: the 8x8 bitmap font.
@@ -45,20 +47,20 @@ void run_game(player_clock& white, player_clock& black) {
     prepare_first_turn(white);
     advance_move_number(white);
     show_move_number(white);
-    run_turn(white);
+    run_turn(white, black);
     beep();
     // Black's first stamp is taken only now, so its first turn is timed
     // from its own start.
     prepare_first_turn(black);
-    run_turn(black);
+    run_turn(black, white);
     double_beep();
 
     for (;;) {
         advance_move_number(white);
         show_move_number(white);
-        run_turn(white);
+        run_turn(white, black);
         beep();
-        run_turn(black);
+        run_turn(black, white);
         double_beep();
     }
 }

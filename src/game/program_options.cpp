@@ -17,7 +17,10 @@ const char help_after_methods[] =
     // The record of times.
     "  --record=FILE         a CSV line for each turn as it ends: move, player,\n"
     "                        seconds used, left, overtime, added, penalty points\n"
-    "                        added, how the turn ended, when the game began;\n"
+    "                        added, how the turn ended (move, pause, flag, esc,\n"
+    "                        input_ended, signal, and the arbiter's stop, resume\n"
+    "                        and correction), when the game began, moves added,\n"
+    "                        byo-yomi periods left and Canadian moves to go;\n"
     "                        added after what FILE holds, each line on the disk\n"
     "                        before the clock goes on (--record=game.csv)\n"
     // Announcements.
@@ -36,7 +39,7 @@ const char help_after_methods[] =
 
 const char* program_options_help() {
     // Room for every option's lines; made once, on the first call.
-    static char text[4096] = "";
+    static char text[8192] = "";
     if (text[0] == '\0') {
         std::snprintf(text, sizeof text, "%s", help_before_methods);
         const size_t length = append_timing_help(text, sizeof text, std::strlen(text));

@@ -61,7 +61,8 @@ option_taken take_timing_option(const char* name, size_t name_length, const char
     const int16_t row = row_named(name, name_length);
     if (row < 0) return option_taken::not_ours;
     const timing_method& method = *timing_methods[static_cast<size_t>(row)];
-    if (value == nullptr || value[0] == '\0')
+    // A flag's read refuses a value itself.
+    if (method.example != nullptr && (value == nullptr || value[0] == '\0'))
         return needs_a_value(method.option, method.example, message, message_size);
     options.given = static_cast<uint16_t>(options.given | 1U << row);
     return method.read(value, options.rules, message, message_size) ? option_taken::taken : option_taken::refused;
@@ -80,13 +81,16 @@ bool check_timing_options(const timing_options& options, int16_t word_game, char
         std::snprintf(message, message_size, "--%s and --%s cannot both be given", method->not_with, method->option);
         return false;
     }
-    if (word_game != 0) return true;
-    for (const timing_method* method : timing_methods) {
-        if (method->word_game_only == 0 || !timing_option_given(options, method->option)) continue;
-        std::snprintf(message, message_size, "--%s needs Word Game Mode (a first argument beginning with s)",
-                      method->option);
-        return false;
+    if (word_game == 0) {
+        for (const timing_method* method : timing_methods) {
+            if (method->word_game_only == 0 || !timing_option_given(options, method->option)) continue;
+            std::snprintf(message, message_size, "--%s needs Word Game Mode (a first argument beginning with s)",
+                          method->option);
+            return false;
+        }
     }
+    for (const timing_method* method : timing_methods)
+        if (method->check != nullptr && !method->check(options.rules, word_game, message, message_size)) return false;
     return true;
 }
 

@@ -54,16 +54,18 @@ struct timing_case {
 
 TEST(timing_methods, show_the_times_each_method_gives_at_chosen_instants) {
     const timing_case cases[] = {
-        // The increment comes when the turn ends and shows on the waiting
-        // clock at once; Black's first turn counts from its own start.
+        // The first move's increment is on the clock from the start; each
+        // move made adds the next one's, shown on the waiting clock at
+        // once. Black's first turn counts from its own start.
         {"increment",
          {"--time-control=60+5"},
          start_with_control + " @5.5 Space @8.5 Space @20 Esc",
-         {{5.4, "00:00:56", ""},
-          {5.55, "00:01:01", ""},
-          {8.4, "00:01:01", "00:00:57"},
-          {8.55, "00:01:01", "00:01:02"},
-          {9.5, "00:01:00", "00:01:02"}}},
+         {{1.5, "00:01:05", ""},
+          {5.4, "00:01:01", ""},
+          {5.55, "00:01:06", ""},
+          {8.4, "00:01:06", "00:01:02"},
+          {8.55, "00:01:06", "00:01:07"},
+          {9.5, "00:01:05", "00:01:07"}}},
         // 2 moves in 60 s, then 30 s more to the end: the stage's time comes
         // with each player's own second move, and no more after it.
         {"stages",
@@ -75,17 +77,21 @@ TEST(timing_methods, show_the_times_each_method_gives_at_chosen_instants) {
           {9.6, "00:01:26", "00:01:26"},
           {11.6, "00:01:24", "00:01:26"},
           {13.6, "00:01:24", "00:01:24"}}},
-        // FIDE's way: an increment from the first move, and the next stage's
-        // time with it when the stage's last move is made.
+        // FIDE's way: the first stage's increment on the clock from the
+        // start (70 s); its last move brings the next stage's time with
+        // that stage's increment for the next move (68 + 30 + 5).
         {"stage with increments",
          {"--time-control=1/60+10:30+5"},
          start_with_control + " @3.5 Space @5.5 Space @7.5 Space @20 Esc",
-         {{3.6, "00:01:38", "00:01:00"}, {5.6, "00:01:38", "00:01:38"}, {7.6, "00:01:41", "00:01:38"}}},
+         {{1.5, "00:01:10", ""},
+          {3.6, "00:01:43", "00:01:10"},
+          {5.6, "00:01:43", "00:01:43"},
+          {7.6, "00:01:46", "00:01:43"}}},
         // Time odds: a control of its own for each player.
         {"time odds",
          {"--time-control=300+2,180"},
          start_with_control + " @3.5 Space @5.5 Space @20 Esc",
-         {{1.5, "00:05:00", ""}, {3.6, "00:05:00", "00:03:00"}, {5.6, "00:05:00", "00:02:58"}}},
+         {{1.5, "00:05:02", ""}, {3.6, "00:05:02", "00:03:00"}, {5.6, "00:05:02", "00:02:58"}}},
         // The first 3 seconds of each turn do not count.
         {"simple delay",
          {"--time-control=60", "--delay=3"},
@@ -111,10 +117,12 @@ TEST(timing_methods, show_the_times_each_method_gives_at_chosen_instants) {
          {"--time-control=1/359999:359999"},
          start_with_control + " @3.5 Space @5.5 Space @20 Esc",
          {{3.4, "99:59:57", ""}, {3.6, "99:59:59", "99:59:59"}, {5.6, "99:59:59", "99:59:59"}}},
+        // The first move's increment, on the clock from the start, stops
+        // there as well.
         {"increment up to the display's limit",
          {"--time-control=359990+3600"},
          start_with_control + " @3.5 Space @20 Esc",
-         {{3.4, "99:59:48", ""}, {3.6, "99:59:59", "99:59:50"}}},
+         {{3.4, "99:59:57", ""}, {3.6, "99:59:59", "99:59:59"}}},
         // A delay works with the times the dialog asks too.
         {"delay with the dialog's times",
          {"--delay=2"},
@@ -147,8 +155,8 @@ TEST(timing_methods, the_waiting_clock_shows_the_time_added_without_a_trace_of_t
     scenario_outcome game = run_scenario(
         start_with_control + " @5.5 Space @5.55 shot:white_added.png @8.5 Space @8.55 shot:black_added.png @9 Esc",
         {"--time-control=60+5"});
-    EXPECT_TRUE(shows_time_text(game.shot("white_added.png"), 0, "00:01:01", white_colour));
-    EXPECT_TRUE(shows_time_text(game.shot("black_added.png"), 1, "00:01:02", black_colour));
+    EXPECT_TRUE(shows_time_text(game.shot("white_added.png"), 0, "00:01:06", white_colour));
+    EXPECT_TRUE(shows_time_text(game.shot("black_added.png"), 1, "00:01:07", black_colour));
 }
 
 TEST(timing_methods, a_flag_falls_at_zero_whatever_the_stage) {
@@ -170,7 +178,7 @@ TEST(timing_methods, the_dialog_asks_only_the_options_under_a_time_control) {
     EXPECT_EQ(text_row(dialog, 3), "                         Enable flashing clock ticks? y");
     EXPECT_EQ(text_row(dialog, 5), "                             Enable time warning? y");
     EXPECT_EQ(text_row(dialog, 6), "                             At how many minutes? 5");
-    EXPECT_EQ(shown_time(game, 3500, 0), "00:05:00");
+    EXPECT_EQ(shown_time(game, 3500, 0), "00:05:03");
 }
 
 }  // namespace
@@ -204,9 +212,10 @@ TEST(word_game_tournament_rules, charge_each_started_minute_and_record_every_tur
                                            "Black has 1 minute(s) and 1 second(s) of overtime.\n"
                                            "Penalty points for Black = 20.\n\n");
     EXPECT_EQ(read_file(record),
-              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began\n"
-              "1,White,61,0,1,0,10,key,1970-01-01T00:00:01Z\n"
-              "1,Black,121,0,61,0,20,Esc,1970-01-01T00:00:01Z\n");
+              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began,"
+              "moves_added,periods_left,moves_to_go\n"
+              "1,White,61,0,1,0,10,move,1970-01-01T00:00:01Z,0,0,0\n"
+              "1,Black,121,0,61,0,20,esc,1970-01-01T00:00:01Z,0,0,0\n");
     std::remove(record.c_str());
 }
 
@@ -215,15 +224,17 @@ TEST(word_game_tournament_rules, the_record_tells_time_left_and_added) {
     scenario_outcome game = run_scenario(start_with_control + " @3.5 Space @8.5 \"p\" @9 Space @12.5 Space @13 Esc",
                                          {"--time-control=1/60+10:30", "--bronstein=2", "--record=" + record});
     EXPECT_EQ(game.result.exit_code, 2);
-    // White: 2 s used, 2 back, 10 and the next stage's 30 added. Black: 5
-    // used, 2 back and 40 added, then a pause. White again: 3 used, 2 back;
+    // White starts with 70 s, the first move's 10 on the clock: 2 s used,
+    // 2 back and the next stage's 30 added (its increment is 0). Black: 5
+    // used, 2 back and 30 added, then a pause. White again: 3 used, 2 back;
     // the last turn, ended by Esc, earns nothing.
     EXPECT_EQ(read_file(record),
-              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began\n"
-              "1,White,2,100,0,42,0,key,1970-01-01T00:00:01Z\n"
-              "1,Black,5,97,0,42,0,pause,1970-01-01T00:00:01Z\n"
-              "2,White,3,99,0,2,0,key,1970-01-01T00:00:01Z\n"
-              "2,Black,0,97,0,0,0,Esc,1970-01-01T00:00:01Z\n");
+              "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began,"
+              "moves_added,periods_left,moves_to_go\n"
+              "1,White,2,100,0,32,0,move,1970-01-01T00:00:01Z,0,0,0\n"
+              "1,Black,5,97,0,32,0,pause,1970-01-01T00:00:01Z,0,0,0\n"
+              "2,White,3,99,0,2,0,move,1970-01-01T00:00:01Z,0,0,0\n"
+              "2,Black,0,97,0,0,0,esc,1970-01-01T00:00:01Z,0,0,0\n");
     std::remove(record.c_str());
 }
 
@@ -238,15 +249,15 @@ TEST(word_game_tournament_rules, the_record_says_how_the_last_turn_ended) {
         {"a flag fall",
          start_with_control + " @70 Space",
          {"--time-control=60"},
-         "1,White,60,0,0,0,0,flag,1970-01-01T00:00:01Z"},
+         "1,White,60,0,0,0,0,flag,1970-01-01T00:00:01Z,0,0,0"},
         {"the overtime cap",
          quick_start("0", "1") + " @150 Esc",
          {"s", "--overtime-limit=1"},
-         "1,White,120,0,60,0,10,flag,1970-01-01T00:00:01Z"},
+         "1,White,120,0,60,0,10,flag,1970-01-01T00:00:01Z,0,0,0"},
         {"the end of the input",
          start_with_control + " @4",
          {"--time-control=60"},
-         "1,White,2,58,0,0,0,input_ended,1970-01-01T00:00:01Z"},
+         "1,White,2,58,0,0,0,input_ended,1970-01-01T00:00:01Z,0,0,0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,13 +273,14 @@ TEST(word_game_tournament_rules, the_record_says_how_the_last_turn_ended) {
 }
 
 // What a turn earned is what the clock got: no more than its room below
-// 99:59:59.
+// 99:59:59. The first move's increment is on the clock from the start,
+// where it stops at 99:59:59 too: 2 s used, and 2 of the next 3600 fit.
 TEST(word_game_tournament_rules, the_record_tells_the_time_added_up_to_the_display_limit) {
     const std::string record = temporary_path("limit.csv");
     scenario_outcome game =
         run_scenario(start_with_control + " @3.5 Space @13 Esc", {"--time-control=359990+3600", "--record=" + record});
     EXPECT_EQ(game.result.exit_code, 2);
-    EXPECT_NE(read_file(record).find("\n1,White,2,359999,0,11,"), std::string::npos) << read_file(record);
+    EXPECT_NE(read_file(record).find("\n1,White,2,359999,0,2,"), std::string::npos) << read_file(record);
     std::remove(record.c_str());
 }
 

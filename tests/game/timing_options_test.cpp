@@ -35,6 +35,8 @@ TEST(timing_options, read_time_controls_in_stages_for_both_players_or_each) {
         {"--time-control=300+2,180", "0/300+2", "0/180+0"},
         {"--time-control=0900+0", "0/900+0", "0/900+0"},
         {"--time-control=359999", "0/359999+0", "0/359999+0"},
+        {"--time-control=*300", "0/300+0", "0/300+0"},
+        {"--time-control=*300,*180", "0/300+0", "0/180+0"},
     };
     for (const auto& c : cases) {
         parsed_options result = parse({c.argument});
@@ -56,6 +58,18 @@ TEST(timing_options, read_the_delays_the_word_game_rules_and_the_record) {
     EXPECT_EQ(result.options.word_game, 1);
 
     EXPECT_EQ(parse({"--bronstein=3600"}).options.timing.rules.bronstein_seconds, 3600);
+
+    // After a main time of SECONDS, in a sandglass, and the arbiter's keys.
+    const timing_rules overtimes = parse({"--byo-yomi=5x30", "--time-control=600"}).options.timing.rules;
+    EXPECT_EQ(overtimes.byo_yomi_periods, 5);
+    EXPECT_EQ(overtimes.byo_yomi_seconds, 30);
+    const timing_rules canadian = parse({"--canadian=10/300"}).options.timing.rules;
+    EXPECT_EQ(canadian.canadian_moves, 10);
+    EXPECT_EQ(canadian.canadian_seconds, 300);
+    EXPECT_EQ(parse({"--hourglass"}).options.timing.rules.hourglass, 1);
+    EXPECT_EQ(parse({"--time-control=*300"}).options.timing.rules.hourglass, 1);
+    EXPECT_EQ(parse({"--time-control=300"}).options.timing.rules.hourglass, 0);
+    EXPECT_EQ(parse({"--arbiter", "s"}).options.timing.rules.arbiter_keys, 1);
     // None of them: the plain clock, whose dialog asks the times.
     EXPECT_EQ(parse({"s"}).options.timing.rules.controls[0].stage_count, 0);
 }
@@ -70,7 +84,10 @@ TEST(timing_options, refuse_bad_values_with_one_line_saying_why) {
         {{"--time-control=abc"}, "--time-control=abc: not a time control"},
         {{"--time-control=?"}, "--time-control=?: not a time control"},
         {{"--time-control=-"}, "--time-control=-: not a time control"},
-        {{"--time-control=*180"}, "--time-control=*180: not a time control"},
+        {{"--time-control=*180+2"}, "--time-control=*180+2: a sandglass is *SECONDS alone"},
+        {{"--time-control=*60:60"}, "a sandglass is *SECONDS alone"},
+        {{"--time-control=*0"}, "a stage of no time"},
+        {{"--time-control=*300,180"}, "both players' times are sandglasses, or none"},
         {{"--time-control=-300"}, "--time-control=-300: not a time control"},
         {{"--time-control=300+"}, "--time-control=300+: an increment from 0 to 3600 seconds"},
         {{"--time-control=300+3601"}, "an increment from 0 to 3600 seconds"},
@@ -106,6 +123,33 @@ TEST(timing_options, refuse_bad_values_with_one_line_saying_why) {
         {{"--record"}, "--record needs a value (--record=game.csv)"},
         {{"--record="}, "--record needs a value"},
         {{"--time-controls=300"}, "unknown option --time-controls=300"},
+        // The overtimes by periods and the hourglass stand alone.
+        {{"--byo-yomi=5"}, "--byo-yomi=5: not PERIODSxSECONDS"},
+        {{"--byo-yomi=0x30"}, "not PERIODSxSECONDS"},
+        {{"--byo-yomi=5x0"}, "not PERIODSxSECONDS"},
+        {{"--byo-yomi=100x30"}, "not PERIODSxSECONDS"},
+        {{"--byo-yomi=5x3601"}, "not PERIODSxSECONDS"},
+        {{"--byo-yomi=5x30s"}, "not PERIODSxSECONDS"},
+        {{"--canadian=10"}, "--canadian=10: not MOVES/SECONDS"},
+        {{"--canadian=0/300"}, "not MOVES/SECONDS"},
+        {{"--canadian=1001/300"}, "not MOVES/SECONDS"},
+        {{"--canadian=10/0"}, "not MOVES/SECONDS"},
+        {{"--hourglass=1"}, "--hourglass takes no value"},
+        {{"--byo-yomi=5x30", "s"}, "--byo-yomi and Word Game Mode cannot both be given"},
+        {{"--canadian=10/300", "s"}, "--canadian and Word Game Mode cannot both be given"},
+        {{"--hourglass", "s"}, "--hourglass and Word Game Mode cannot both be given"},
+        {{"--time-control=*300", "s"}, "--hourglass and Word Game Mode cannot both be given"},
+        {{"--byo-yomi=5x30", "--canadian=10/300"}, "--byo-yomi and --canadian cannot both be given"},
+        {{"--byo-yomi=5x30", "--delay=5"}, "--byo-yomi and --delay cannot both be given"},
+        {{"--canadian=10/300", "--bronstein=5"}, "--canadian and --bronstein cannot both be given"},
+        {{"--hourglass", "--byo-yomi=5x30"}, "--byo-yomi and --hourglass cannot both be given"},
+        {{"--byo-yomi=5x30", "--time-control=300+5"},
+         "--byo-yomi and a time control's increments or move counts cannot both be given"},
+        {{"--canadian=10/300", "--time-control=40/5400:1800"},
+         "--canadian and a time control's increments or move counts cannot both be given"},
+        {{"--hourglass", "--time-control=300+2"},
+         "--hourglass and a time control's increments or move counts cannot both be given"},
+        {{"--arbiter=yes"}, "--arbiter takes no value"},
     };
     for (const auto& c : cases) {
         parsed_options result = parse(c.arguments);

@@ -16,7 +16,10 @@ namespace {
 
 std::string option_of(const timing_method& method) { return std::string("--") + method.option; }
 
-std::string example_of(const timing_method& method) { return option_of(method) + "=" + method.example; }
+// A flag's example is the option alone.
+std::string example_of(const timing_method& method) {
+    return method.example == nullptr ? option_of(method) : option_of(method) + "=" + method.example;
+}
 
 std::string source_file(const char* path) {
     std::ifstream file(std::string(KALVENDROME_SOURCE_DIR) + "/" + path);
@@ -157,7 +160,13 @@ TEST(timing_table, every_row_reads_its_own_example_and_asks_for_a_value_by_it) {
         EXPECT_TRUE(timing_option_given(result.options.timing, method->option));
 
         const std::string option = option_of(*method);
-        EXPECT_EQ(parse({option.c_str()}).message, option + " needs a value (" + example + ")");
+        if (method->example == nullptr) {
+            // A flag refuses any value.
+            const std::string with_value = option + "=yes";
+            EXPECT_EQ(parse({with_value.c_str()}).message, option + " takes no value");
+        } else {
+            EXPECT_EQ(parse({option.c_str()}).message, option + " needs a value (" + example + ")");
+        }
     }
 }
 
@@ -170,6 +179,11 @@ TEST(timing_table, rows_have_options_of_their_own_and_whole_record_columns) {
         // Columns without values, or values without names, would shift the
         // record's later columns.
         EXPECT_EQ(method->record_columns == nullptr, method->record_values == nullptr);
+        // The record's order of columns names every row that has some, once.
+        size_t places = 0;
+        for (const auto rows : {record_columns_before_ending, record_columns_after_ending})
+            for (const timing_method* row : rows) places += row == method ? 1 : 0;
+        EXPECT_EQ(places, method->record_columns == nullptr ? 0u : 1u);
         // A row it cannot be given with that is no row would never refuse.
         if (method->not_with != nullptr) {
             bool found = false;

@@ -25,15 +25,15 @@ check_equal() {  # what expected actual
     if [ "$2" = "$3" ]; then echo "ok: $1"; else fail "$1: expected [$2], got [$3]"; fi
 }
 
-header=move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began
+header=move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began,moves_added,periods_left,moves_to_go
 # Title, two hours each, no options, start: White's clock runs from 1 s.
 start='"\r\r\r\r\rnn\r"'
 # No run may hang a test for ever (a FIFO's open without a reader did).
 sim() { timeout 120 "$simulator" --limit 100000 "$@"; }
 
-# Lines that are not whole (nine fields, a newline at the end).
+# Lines that are not whole (twelve fields, a newline at the end).
 broken_lines() {  # file
-    awk -F, 'NF != 9 { print NR ": " $0 }' "$1" | head -3
+    awk -F, 'NF != 12 { print NR ": " $0 }' "$1" | head -3
     [ ! -s "$1" ] || [ -z "$(tail -c 1 "$1")" ] || echo "no newline at the end"
 }
 
@@ -95,13 +95,13 @@ check_equal "no front end at all: exit code" 69 "$?"
 sim --keys "$start @5 Space @9 Esc" -- --record=old.csv > /dev/null
 sim --clock-origin 86400 --keys "$start @3 Esc" -- --record=old.csv > /dev/null
 check_equal "two more games: added after what was there" "$(cat before.csv)
-1,White,3,7197,0,0,0,key,1970-01-01T00:00:01Z
-1,Black,3,7197,0,0,0,Esc,1970-01-01T00:00:01Z
-1,White,1,7199,0,0,0,Esc,1970-01-02T00:00:01Z" "$(cat old.csv)"
+1,White,3,7197,0,0,0,move,1970-01-01T00:00:01Z,0,0,0
+1,Black,3,7197,0,0,0,esc,1970-01-01T00:00:01Z,0,0,0
+1,White,1,7199,0,0,0,esc,1970-01-02T00:00:01Z,0,0,0" "$(cat old.csv)"
 # A new file gets the header.
 sim --keys "$start @3 Esc" -- --record=fresh.csv > /dev/null
 check_equal "a new record: the header, then the game" "$header
-1,White,1,7199,0,0,0,Esc,1970-01-01T00:00:01Z" "$(cat fresh.csv)"
+1,White,1,7199,0,0,0,esc,1970-01-01T00:00:01Z,0,0,0" "$(cat fresh.csv)"
 
 # --- A FIFO. Without a reader: refused at once with 73 and one line.
 mkfifo fifo
@@ -129,8 +129,8 @@ check_equal "FIFO with a reader: exit code" 2 "$?"
 wait "$reader_pid"
 reader_pid=
 check_equal "FIFO with a reader: the game" "$header
-1,White,3,7197,0,0,0,key,1970-01-01T00:00:01Z
-1,Black,3,7197,0,0,0,Esc,1970-01-01T00:00:01Z" "$(cat from_fifo)"
+1,White,3,7197,0,0,0,move,1970-01-01T00:00:01Z,0,0,0
+1,Black,3,7197,0,0,0,esc,1970-01-01T00:00:01Z,0,0,0" "$(cat from_fifo)"
 
 [ "$failures" -eq 0 ] && echo "all checks passed"
 exit $((failures > 0))

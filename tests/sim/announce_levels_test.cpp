@@ -31,7 +31,8 @@ said_lines said_in_play(const scenario_outcome& outcome) {
     return lines;
 }
 
-// A 5-minute game with 3-second increments. White ends move 1 with 3:58
+// A 5-minute game with 3-second increments (297+3: the first move's
+// increment is on the clock from the start). White ends move 1 with 3:58
 // and gets 4:01: move 2 begins a second before the 4-minute mark, which
 // would cut its words. White ends move 2 with a pause; Black ends a turn
 // with 3:57 and gets exactly 4:00, which passes no mark. The read key at
@@ -79,7 +80,7 @@ TEST(announce_levels, say_a_blitz_game_as_each_level_words_it) {
         "@2 \"\\rnn\" @3 \" \" @65.5 Space @70.5 Space @75.5 \"P\" @80 \"x\" @141.5 Space @200.3 \"c\" @400 \"x\"";
     for (int level = 0; level < 3; ++level) {
         const std::string option = std::string("--announce=") + level_names[level];
-        const scenario_outcome outcome = run_scenario(keys, {"--time-control=300+3", option});
+        const scenario_outcome outcome = run_scenario(keys, {"--time-control=297+3", option});
         said_lines expected;
         for (const said_line& line : table)
             if ((line.levels & (1 << level)) != 0) expected.emplace_back(line.time_ms, line.text);

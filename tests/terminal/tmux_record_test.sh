@@ -1,11 +1,11 @@
 #!/bin/bash
 # The --record file with the terminal: a signal in the normal clock still
-# writes the running turn, marked with the signal; a FIFO with a reader
+# writes the running turn, marked as ended by a signal; a FIFO with a reader
 # gets the game; lines that cannot be written are told below the restored
 # screen, with 74.
 . "$(dirname "$0")/tmux_support.sh" "$1"
 
-header=move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began
+header=move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added,ended_by,game_began,moves_added,periods_left,moves_to_go
 
 expect_end() {  # label status
     wait_for_end 5 || { fail "$1: the program did not end"; return 1; }
@@ -16,7 +16,7 @@ expect_end() {  # label status
 # A record's lines, each game's moment (the calendar's, in ISO 8601) put
 # as DATE once it is one.
 lines_of() {  # file
-    sed -E 's/,[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:[0-9]{2})$/,DATE/' "$1" |
+    sed -E 's/,[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(Z|[+-][0-9]{2}:[0-9]{2})(,|$)/,DATE\2/' "$1" |
         sed -E 's/^([0-9]+,[A-Za-z]+),[0-9]+,[0-9]+,/\1,S,L,/'
 }
 
@@ -36,8 +36,8 @@ for ending in TERM:143:Black INT:130:White; do
     if [ "$signal" = INT ]; then keys C-c; else kill -"$signal" "$(program_pid)"; fi
     expect_end "SIG$signal in ${ending##*:}'s turn" "$(echo "$ending" | cut -d: -f2)"
     expected="$header"
-    [ "${ending##*:}" = Black ] && expected+=$'\n'"1,White,S,L,0,0,0,key,DATE"
-    expected+=$'\n'"1,${ending##*:},S,L,0,0,0,SIG$signal,DATE"
+    [ "${ending##*:}" = Black ] && expected+=$'\n'"1,White,S,L,0,0,0,move,DATE,0,0,0"
+    expected+=$'\n'"1,${ending##*:},S,L,0,0,0,signal,DATE,0,0,0"
     check_equal "SIG$signal in ${ending##*:}'s turn: the record" "$expected" "$(lines_of "$work/game.csv")"
 done
 
@@ -57,7 +57,7 @@ expect_end "a FIFO with a reader" 2
 for _ in $(seq 100); do kill -0 "$reader" 2> /dev/null || break; sleep 0.05; done
 kill "$reader" 2> /dev/null && fail "a FIFO with a reader: the reader never saw the end"
 check_equal "a FIFO with a reader: the record" "$header
-1,White,S,L,0,0,0,Esc,DATE" "$(lines_of "$work/from_fifo")"
+1,White,S,L,0,0,0,esc,DATE,0,0,0" "$(lines_of "$work/from_fifo")"
 
 # /dev/full: the game as ever, then one line on the restored screen and 74.
 start_pane 80 25

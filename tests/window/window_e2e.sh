@@ -550,10 +550,10 @@ case_record() {
         [ "$exit_code" = "$expected" ] || fail "$how in Black's turn ended with $exit_code, not $expected"
         local ends
         ends=$(cut -d, -f2,8 "$work/game.csv" | tr '\n' ' ')
-        [ "$ends" = "player,ended_by White,key Black,$mark " ] || fail "$how in Black's turn: the record ends $ends"
+        [ "$ends" = "player,ended_by White,move Black,$mark " ] || fail "$how in Black's turn: the record ends $ends"
         expect_no_noise
     done <<<"
-        TERM  143 SIGTERM
+        TERM  143 signal
         close 2   input_ended
     "
 

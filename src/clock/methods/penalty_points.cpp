@@ -21,10 +21,12 @@ bool read_penalty(const char* value, timing_rules& rules, char* message, size_t 
     return true;
 }
 
-// Before the turn's overtime is kept for the report.
-void record_values(const player_clock& clock, char* text, size_t size) {
+// Before the overtime is kept for the report: the points since it was
+// last kept. A stop of the clocks changes none.
+void record_values(const player_clock& clock, const record_facts& line, char* text, size_t size) {
     int32_t added = 0;
-    if (word_game_mode == 1 && clock.in_overtime == 1) {
+    const bool stopping = line.event == record_event::stop || line.event == record_event::resume;
+    if (word_game_mode == 1 && clock.in_overtime == 1 && !stopping) {
         const int16_t overtime = static_cast<int16_t>(std::min(shown_seconds(clock), int32_t{INT16_MAX}));
         const int16_t before = clock.side == 0 ? white_overtime : black_overtime;
         added = penalty_points(overtime) - penalty_points(before);

@@ -1,9 +1,16 @@
 // Each player's time as a time control in PGN's TimeControl notation:
-// stages of so many moves in so much time, each with an increment after
-// every move. The next stage's time comes with the last move of the one
-// before; the last stage lasts to the end of the game.
+// stages of so many moves in so much time, each with an increment for
+// every move. The clock shows the time for the player's next move, so the
+// first move's increment is on it from the start and each move made adds
+// the next one's. The next stage's time comes with the last move of the
+// one before; a last stage with a move count comes again and again, one
+// without lasts to the end of the game. A sandglass (*SECONDS) is the
+// hourglass's, with its time from here.
+#include <algorithm>
+
 #include "clock/option_values.h"
 #include "clock/timing_methods.h"
+#include "platform/program/services.h"
 
 namespace {
 
@@ -15,13 +22,6 @@ const char option[] = "time-control";
 const char too_large[] = "a number too large (a stage has at most 1000 moves and 359999 seconds)";
 const char not_a_control[] = "not a time control (e.g. 300+3, 40/5400+30:1800+30, 900,600)";
 
-// Where each player stands in the control.
-struct stage_reached {
-    int16_t stage;
-    int16_t moves_in_stage;
-};
-stage_reached reached[2] = {};
-
 // Why a number could not be read where text stands.
 const char* no_number_at(const char* text) { return *text >= '0' && *text <= '9' ? too_large : not_a_control; }
 
@@ -30,7 +30,7 @@ const char* no_number_at(const char* text) { return *text >= '0' && *text <= '9'
 const char* read_stage(const char*& text, time_stage& stage) {
     stage = time_stage{0, 0, 0};
     int32_t first = 0;
-    // The standard's '?', '-' and '*' sandglass are no clock's control.
+    // The standard's '?' and '-' are no clock's control.
     if (!read_number(text, most_stage_seconds, first)) return no_number_at(text);
     if (*text == '/') {
         ++text;
@@ -47,62 +47,115 @@ const char* read_stage(const char*& text, time_stage& stage) {
     return nullptr;
 }
 
+// A sandglass, *SECONDS, and text past it; gives nullptr, or what is wrong.
+const char* read_sandglass(const char*& text, time_control& control) {
+    ++text;
+    time_stage stage{0, 0, 0};
+    if (!read_number(text, most_stage_seconds, stage.seconds)) return no_number_at(text);
+    if (stage.seconds == 0) return "a stage of no time";
+    if (*text == '/' || *text == '+' || *text == ':') return "a sandglass is *SECONDS alone";
+    control.stages[control.stage_count++] = stage;
+    return nullptr;
+}
+
 // One player's control, stages joined by ':', up to ',' or the end; gives
 // nullptr, or what is wrong.
-const char* read_control(const char*& text, time_control& control) {
+const char* read_control(const char*& text, time_control& control, bool& sandglass) {
     control = time_control{};
+    sandglass = *text == '*';
+    if (sandglass) return read_sandglass(text, control);
     for (;;) {
         if (control.stage_count == max_time_stages) return "at most 8 stages";
         time_stage stage{};
         if (const char* wrong = read_stage(text, stage)) return wrong;
         control.stages[control.stage_count++] = stage;
-        if (*text != ':') return nullptr;
+        if (*text != ':') break;
         ++text;
         // A stage without a move count lasts to the end: nothing can follow.
         if (stage.moves == 0) return "only the last stage can be without a move count";
     }
+    return nullptr;
 }
 
 // One control for both players, or WHITE,BLACK.
 bool read_time_control(const char* value, timing_rules& rules, char* message, size_t message_size) {
     const char* rest = value;
-    const char* wrong = read_control(rest, rules.controls[0]);
+    bool white_sandglass = false;
+    bool black_sandglass = false;
+    const char* wrong = read_control(rest, rules.controls[0], white_sandglass);
+    black_sandglass = white_sandglass;
     if (wrong == nullptr && *rest == ',') {
         ++rest;
-        wrong = read_control(rest, rules.controls[1]);
+        wrong = read_control(rest, rules.controls[1], black_sandglass);
     } else if (wrong == nullptr) {
         rules.controls[1] = rules.controls[0];
     }
     if (wrong == nullptr && *rest != '\0') wrong = not_a_control;
-    return wrong == nullptr || refuse(message, message_size, option, value, wrong);
+    if (wrong == nullptr && white_sandglass != black_sandglass) wrong = "both players' times are sandglasses, or none";
+    if (wrong != nullptr) return refuse(message, message_size, option, value, wrong);
+    if (white_sandglass) rules.hourglass = 1;
+    return true;
 }
 
-void start_game() {
-    reached[0] = stage_reached{};
-    reached[1] = stage_reached{};
+// Where a player stands in the control after moves_made moves: the stage
+// the next move belongs to, the period it is in (counting each coming of
+// a repeated last stage), and the moves left to the stage's control (0 in
+// a stage that lasts to the end).
+struct control_position {
+    int16_t stage;
+    int32_t period;
+    int32_t moves_to_go;
+};
+
+control_position position_after(const time_control& control, int32_t moves_made) {
+    int32_t made = moves_made < 0 ? 0 : moves_made;
+    int32_t period = 1;
+    for (int16_t index = 0; index < control.stage_count; ++index) {
+        const int32_t moves = control.stages[index].moves;
+        if (moves == 0) return {index, period, 0};
+        if (index + 1 == control.stage_count) return {index, period + made / moves, moves - made % moves};
+        if (made < moves) return {index, period, moves - made};
+        made -= moves;
+        ++period;
+    }
+    return {0, 1, 0};
 }
+
+bool has_move_counts(const time_control& control) { return control.stage_count > 0 && control.stages[0].moves > 0; }
 
 bool starting_seconds(int16_t side, int32_t& seconds) {
     const time_control& control = active_timing.controls[side & 1];
     if (control.stage_count == 0) return false;
-    seconds = control.stages[0].seconds;
+    // The first move's increment is on the clock from the start; like all
+    // time added, it stops at what the clock can show.
+    seconds = std::min(control.stages[0].seconds + control.stages[0].increment_seconds, most_clock_seconds);
     return true;
 }
 
-// The increment, and the next stage's time with the stage's last move.
+// The next move's increment, and the next period's time with a period's
+// last move.
 int32_t end_turn(const player_clock& clock) {
     const time_control& control = active_timing.controls[clock.side & 1];
     if (control.stage_count == 0) return 0;
-    stage_reached& player = reached[clock.side & 1];
-    const time_stage& stage = control.stages[player.stage];
-    int32_t earned = stage.increment_seconds;
-    ++player.moves_in_stage;
-    if (stage.moves > 0 && player.moves_in_stage >= stage.moves && player.stage + 1 < control.stage_count) {
-        ++player.stage;
-        player.moves_in_stage = 0;
-        earned += control.stages[player.stage].seconds;
-    }
+    const control_position before = position_after(control, clock.moves_made - 1);
+    const control_position after = position_after(control, clock.moves_made);
+    const time_stage& next = control.stages[after.stage];
+    int32_t earned = next.increment_seconds;
+    if (after.period != before.period) earned += next.seconds;
     return earned;
+}
+
+// "Period 2: 38 to go", or "Period 3" in a stage that lasts to the end;
+// only for a control of stages by moves.
+void note(const player_clock& clock, bool /*running*/, char* text, size_t size) {
+    const time_control& control = active_timing.controls[clock.side & 1];
+    if (!has_move_counts(control)) return;
+    const control_position at = position_after(control, clock.moves_made);
+    if (at.moves_to_go == 0)
+        format_text(text, size, "Period %ld", static_cast<long>(at.period));
+    else
+        format_text(text, size, "Period %ld: %ld to go", static_cast<long>(at.period),
+                    static_cast<long>(at.moves_to_go));
 }
 
 }  // namespace
@@ -114,8 +167,11 @@ extern const timing_method time_control_method = {
         "each player's time as in PGN's TimeControl: SECONDS,\n"
         "SECONDS+INCREMENT, MOVES/SECONDS or\n"
         "MOVES/SECONDS+INCREMENT, stages joined by ':' (the last\n"
-        "lasts to the end), WHITE,BLACK for one each; the setup\n"
-        "then asks only its two options. FIDE classical:\n"
+        "comes again when it has moves, else lasts to the end),\n"
+        "*SECONDS a sandglass (see --hourglass), WHITE,BLACK for\n"
+        "one each; the clock shows the time for the next move,\n"
+        "its increment included; the setup then asks only its\n"
+        "two options. FIDE classical:\n"
         "--time-control=40/5400+30:1800+30, blitz:\n"
         "--time-control=300+3, time odds: --time-control=300,180\n"
         "(no clock holds more than 99:59:59: a first stage over\n"
@@ -123,7 +179,8 @@ extern const timing_method time_control_method = {
         "stages or --bronstein, stops there)",
     .example = "300+3",
     .read = read_time_control,
-    .start_game = start_game,
     .starting_seconds = starting_seconds,
     .end_turn = end_turn,
+    .note_place = note_line::period,
+    .note = note,
 };
