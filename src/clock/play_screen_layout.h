@@ -58,6 +58,9 @@ constexpr int16_t note_top = 364;
 constexpr int16_t note_spacing = 22;
 constexpr int16_t note_y(int line) { return static_cast<int16_t>(note_top + line * note_spacing); }
 constexpr int16_t note_lines = 3;
+constexpr int period_note_line = 0;
+constexpr int delay_note_line = 1;
+constexpr int stop_note_line = 2;
 // The baseline of a note's text, 18 pixels below its top at size 1.
 constexpr int16_t note_baseline(int line) { return static_cast<int16_t>(note_y(line) + 18); }
 // The chosen side's move count, while the clocks stand, begins with it.

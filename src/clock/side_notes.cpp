@@ -7,7 +7,10 @@
 
 namespace {
 
-static_assert(static_cast<int>(note_line::stop) + 1 == note_lines, "a place for each line");
+static_assert(static_cast<int>(note_line::period) == period_note_line &&
+                  static_cast<int>(note_line::delay) == delay_note_line &&
+                  static_cast<int>(note_line::stop) == stop_note_line && stop_note_line + 1 == note_lines,
+              "a place for each line");
 
 struct shown_note {
     char text[side_note_size];

@@ -13,6 +13,7 @@
 #include "reader/announcement.h"
 #include "reader/console_words.h"
 #include "reader/level_words.h"
+#include "reader/note_words.h"
 #include "reader/play_screen.h"
 #include "reader/time_words.h"
 
@@ -57,6 +58,7 @@ struct announcer_state {
     char said[most_said_texts][screen_text_run::most_characters + 1];
     int said_count;
     bool reading_asked;  // the read key came
+    bool in_key_wait;    // the look is in a wait for a key, not between turns
     made_announcement last_made;
 };
 
@@ -162,7 +164,7 @@ void add_clock_reading(announcement& out, const play_screen_reading& play, int s
         if (doing == mover_doing::stopped)
             state_words = play.flag_message[0] != '\0' ? ", out of time" : ", stopped";
         else
-            state_words = play.paused ? ", paused" : ", running";
+            state_words = play.paused ? ", paused" : play.stopped ? ", stopped" : ", running";
     }
     char earned[announcement_size / 4] = "";
     if (added > 0) {
@@ -170,7 +172,9 @@ void add_clock_reading(announcement& out, const play_screen_reading& play, int s
         time_in_words(from_seconds(added), true, words, sizeof words);
         std::snprintf(earned, sizeof earned, ", %s added", words);
     }
-    std::snprintf(part, sizeof part, "%s %s%s%s", side_name(side), time, state_words, earned);
+    char notes[announcement_size / 8];
+    reading_notes(play, side, notes, sizeof notes);
+    std::snprintf(part, sizeof part, "%s %s%s%s%s", side_name(side), time, state_words, earned, notes);
     add(out, part);
 }
 
@@ -184,8 +188,8 @@ void clocks_reading(announcement& out, const play_screen_reading& play, mover_do
 }
 
 // The waiting player's time and what their turn earned, for the full
-// level. The moves left to a time control and the period will follow it
-// here once the clock shows them.
+// level, with the line under the time (the period and the moves left to
+// its control, the periods or moves of an overtime).
 void say_waiting_clock(announcement& out, const play_screen_reading& now) {
     const int side = 1 - now.mover;
     const shown_clock& clock = now.clocks[side];
@@ -199,6 +203,8 @@ void say_waiting_clock(announcement& out, const play_screen_reading& now) {
         time_in_words(from_seconds(state.added_seconds[side]), true, added, sizeof added);
         std::snprintf(part + written, sizeof part - static_cast<size_t>(written), ", %s added", added);
     }
+    const size_t length = std::strlen(part);
+    reading_notes(now, side, part + length, sizeof part - length);
     add(out, part);
 }
 
@@ -210,6 +216,9 @@ void say_turn_start(made_announcement& out, const play_screen_reading& now) {
         turn_words(now.mover, clock, state.level, words, sizeof words);
         char part[announcement_size];
         std::snprintf(part, sizeof part, "%s, %s", side_name(now.mover), words);
+        add(out.said, part);
+        // The lines have it with both clocks.
+        turn_note(now, now.mover, part, sizeof part);
         add(out.said, part);
     }
     const bool full = state.level == announcement_level::full;
@@ -256,7 +265,9 @@ void say_mover(made_announcement& out, const play_screen_reading& now, bool read
         // The time text goes when the clock runs out and comes back
         // counting overtime.
         say_overtime_start(out, now.mover);
-    } else if (clock.shown && (!was.shown || std::strcmp(clock.time, was.time) != 0)) {
+    } else if (!now.stopped && clock.shown && (!was.shown || std::strcmp(clock.time, was.time) != 0)) {
+        // While the arbiter has the clocks stopped, a time that changes is
+        // a correction, said with the others.
         if (clock.colour == overtime_colour) say_overtime_start(out, now.mover);
         if (!went_up(now.mover, was, clock)) say_mark(out, now.mover, clock);
     }
@@ -268,6 +279,9 @@ void say_play(made_announcement& out, const play_screen_reading& now, bool readi
     note_added_time(now);
     if (now.word_game && !before.word_game) add_both(out, "Word Game Mode");
     if (now.mover != no_side) say_mover(out, now, reading_follows);
+    char notes[announcement_size / 2];
+    note_words(before, now, state.in_key_wait, notes, sizeof notes);
+    add_both(out, notes);
     if (now.flag_message[0] != '\0' && std::strcmp(now.flag_message, before.flag_message) != 0) {
         add_both(out, now.flag_message);
         if (now.press_a_key) add_both(out, "PRESS A KEY");
@@ -325,6 +339,7 @@ void look(bool waits_for_key) {
     // (the clicks between two turns) the screen may be between two turns.
     const bool reading_due = state.reading_asked && waits_for_key;
     if (!screen_changed && !console_words_waiting() && !reading_due) return;
+    state.in_key_wait = waits_for_key;
     made_announcement out{};
     if (console_words_waiting()) {
         announcement console{};

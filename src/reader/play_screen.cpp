@@ -48,6 +48,15 @@ void copy_text(char (&to)[size], const char* from) {
     to[length] = '\0';
 }
 
+// The line of the notes under a side's time that the run stands on, or -1.
+int note_line_of(const screen_text_run& run) {
+    if (run.font != triplex_font || run.size != note_size) return -1;
+    if (run.origin_x != time_x(side_white) && run.origin_x != time_x(side_black)) return -1;
+    for (int line = 0; line < note_lines; ++line)
+        if (run.baseline == note_baseline(line)) return line;
+    return -1;
+}
+
 }  // namespace
 
 const char* side_name(int side) { return side == side_black ? "Black" : "White"; }
@@ -68,6 +77,7 @@ int turn_marker_side(const pc_model& model) {
 play_screen_reading read_play_screen(const pc_model& model, const screen_texts& texts) {
     play_screen_reading reading{};
     reading.mover = no_side;
+    reading.chosen = no_side;
     if (model.mode != video_mode::graphics) return reading;
     // Kept off the stack: the browser's stack is small.
     static screen_text_run runs[screen_texts::capacity];
@@ -76,7 +86,12 @@ play_screen_reading read_play_screen(const pc_model& model, const screen_texts& 
         const screen_text_run& run = runs[index];
         const int side = run.origin_x < middle_x ? side_white : side_black;
         const bool large = run.font == triplex_font && run.size == large_size;
-        if (large && std::strcmp(run.text, side_name(side)) == 0) {
+        const int note = note_line_of(run);
+        if (note >= 0) {
+            copy_text(reading.notes[side][note], run.text);
+        } else if (large && std::strcmp(run.text, stop_notice) == 0) {
+            reading.stopped = true;
+        } else if (large && std::strcmp(run.text, side_name(side)) == 0) {
             reading.is_play = true;
         } else if (large && is_time_text(run.text)) {
             shown_clock& clock = reading.clocks[side];
@@ -97,5 +112,9 @@ play_screen_reading read_play_screen(const pc_model& model, const screen_texts& 
     }
     if (!reading.is_play) return reading;
     reading.mover = turn_marker_side(model);
+    reading.chosen = no_side;
+    const size_t mark_length = std::strlen(chosen_mark);
+    for (int side = side_white; side <= side_black && reading.stopped; ++side)
+        if (std::strncmp(reading.notes[side][stop_note_line], chosen_mark, mark_length) == 0) reading.chosen = side;
     return reading;
 }

@@ -31,6 +31,11 @@ struct play_screen_reading {
     char flag_message[40];  // "White out of time."; empty when none
     bool press_a_key;       // "PRESS A KEY" is shown
     bool word_game;         // the Word Game Mode banner is shown
+    // The notes under each side's time, line by line ("" for none): a
+    // period and the moves to it, a delay, the arbiter's move counts.
+    char notes[2][note_lines][40];
+    bool stopped;  // the arbiter's stop notice is shown
+    int chosen;    // the side the arbiter's corrections go to, or no_side
 };
 
 play_screen_reading read_play_screen(const pc_model& model, const screen_texts& texts);

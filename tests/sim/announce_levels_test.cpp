@@ -94,9 +94,12 @@ TEST(announce_levels, say_a_blitz_game_as_each_level_words_it) {
 TEST(announce_levels, full_says_the_time_a_stage_adds) {
     const scenario_outcome outcome =
         run_scenario("@2 \"\\rnn\" @3 \" \" @13.5 Space @20 Esc", {"--time-control=1/60:120", "--announce=full"});
-    const said_lines expected = {{3100, "Move 1. White, 1 minute. C reads both clocks"},
-                                 {13000, "White, 50 seconds"},
-                                 {13600, "Black, 1 minute. White has 2 minutes 50 seconds, 2 minutes added"}};
+    // A control by moves: each turn says its period and the moves to it, the
+    // full level the waiting player's too.
+    const said_lines expected = {
+        {3100, "Move 1. White, 1 minute. Period 1: 1 to go. C reads both clocks"},
+        {13000, "White, 50 seconds"},
+        {13600, "Black, 1 minute. Period 1: 1 to go. White has 2 minutes 50 seconds, 2 minutes added, period 2"}};
     EXPECT_EQ(said_in_play(outcome), expected);
 }
 

@@ -19,16 +19,17 @@ constexpr uint8_t esc_code = 27;
 // one header that names them.
 constexpr uint8_t play_background = play_background_colour;
 // Where the play screen's texts are told apart, in pixels: its middle
-// column, the line between the labels and the times, the row below the
-// times (the out-of-time message), and the thirds of the shared texts
-// (banner, pause notice, move number).
+// column, the line between the labels and the times, the rows below the
+// times (the notes under them, then the out-of-time message), and the
+// thirds of the shared texts (banner, pause notice, move number).
 constexpr int middle_x = screen_width / 2;
 constexpr int labels_above_y = 240;
-constexpr int notes_from_y = 400;
+constexpr int notes_from_y = note_top;
 constexpr int shared_top_below_y = 160;
 constexpr int shared_bottom_from_y = 320;
 static_assert(side_name_y < labels_above_y && labels_above_y <= time_y, "labels above the line, times below");
-static_assert(time_y < notes_from_y && notes_from_y <= out_of_time_y, "the out-of-time message below the times");
+static_assert(time_y < notes_from_y && note_baseline(note_lines - 1) < out_of_time_y,
+              "the notes below the times, and the out-of-time message below them");
 static_assert(banner_y < shared_top_below_y && pause_y < shared_top_below_y && move_y >= shared_bottom_from_y,
               "banner and pause notice in the top third, the move number in the bottom one");
 
@@ -96,9 +97,10 @@ void send_places(bool fresh, int turn_side) {
         } else {
             const int side = run.box.right <= middle_x ? 0 : 1;
             // The out-of-time message stands below Black's time but is
-            // about the player whose clock ran: it goes to that half.
+            // about the player whose clock ran: it goes to that half. The
+            // notes under a time go to their own.
             if (run.baseline >= notes_from_y)
-                where = white_notes + (turn_side >= 0 ? turn_side : side);
+                where = white_notes + (run.baseline > out_of_time_y && turn_side >= 0 ? turn_side : side);
             else
                 where = (run.baseline < labels_above_y ? white_label : white_time) + side;
         }
