@@ -167,6 +167,65 @@ TEST(announce_log, says_a_whole_word_game) {
     EXPECT_EQ(said(outcome), expected);
 }
 
+// The lines under the times are said at each turn and when they change;
+// the arbiter's stop, each correction and the clocks starting again are
+// said as the screen shows them, and the read key reads the stop.
+TEST(announce_log, says_the_notes_under_the_times_and_the_arbiters_stop) {
+    const said_lines dialog =
+        title_and_dialog({"Enable flashing clock ticks?", "no. Enable time warning?", "no. PRESS A KEY TO BEGIN"});
+    struct announced_game {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* keys;
+        said_lines play;
+    };
+    const announced_game games[] = {
+        {"the arbiter's stop",
+         {"--announce", "--arbiter", "--time-control=40/300+2:60"},
+         "@5.5 F9 @6 Right @6.5 Up @7 \"+\" @7.5 \"c\" @8 Left @8.5 Down @9.5 F9 @10.5 \"c\" @15 Esc",
+         {{3100, "\"Move 1. White, 5 minutes 2 seconds. Period 1: 40 to go. C reads both clocks\""},
+          {5500, "\"Clocks stopped, White chosen\""},
+          {6000, "\"Black chosen\""},
+          {6500, "\"Black 6 minutes 2 seconds\""},
+          {7000, "\"Black, 1 move made. Black, period 1: 39 to go\""},
+          {7500,
+           "\"Move 1. White 5 minutes, stopped, period 1: 40 to go. Black 6 minutes 2 seconds, period 1: 39 to go.\""},
+          {8000, "\"White chosen\""},
+          {8500, "\"White 4 minutes\""},
+          {9500, "\"Clocks started\""},
+          {10500,
+           "\"Move 1. White 3 minutes 59 seconds, running, period 1: 40 to go. Black 6 minutes 2 seconds, period "
+           "1: 39 to go.\""}}},
+        // Five seconds, then two periods of five: White's main time runs
+        // out at 9 in its second turn (from 6, 3 s left), the first
+        // period's end at 14 is said, and the last one's at 19 with the
+        // flag. A clock that goes up passes no mark, and a mark near a
+        // turn's words is left out.
+        {"byo-yomi's periods",
+         {"--announce", "--byo-yomi=2x5", "--time-control=5"},
+         "@5.5 Space @6.5 Space @30 Esc",
+         {{3100, "\"Move 1. White, 5 seconds. 2 periods left. C reads both clocks\""},
+          {5600, "\"Black, 5 seconds. 2 periods left\""},
+          {6750, "\"Move 2. White, 3 seconds. 2 periods left\""},
+          {10000, "\"White, 4\""},
+          {11000, "\"White, 3\""},
+          {12000, "\"White, 2\""},
+          {13000, "\"White, 1\""},
+          {14000, "\"White, 1 period left\""},
+          {15000, "\"White, 4\""},
+          {16000, "\"White, 3\""},
+          {17000, "\"White, 2\""},
+          {18000, "\"White, 1\""},
+          {19275, "\"White, no period left. White out of time. PRESS A KEY\""}}},
+    };
+    for (const announced_game& game : games) {
+        SCOPED_TRACE(game.name);
+        const scenario_outcome outcome =
+            run_scenario(std::string("@2 \"\\rnn\" @3 \" \" ") + game.keys, game.arguments);
+        EXPECT_EQ(said(outcome), joined(dialog, game.play));
+    }
+}
+
 // Taken back and typed again: the line as it now stands is said.
 TEST(announce_log, says_an_answer_as_it_is_typed_and_taken_back) {
     const scenario_outcome outcome =
