@@ -58,6 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rules.overtime_limit_seconds < 0 || rules.overtime_limit_seconds > 546 * 60) std::abort();
     if ((rules.overtime_limit_seconds != 0 || rules.penalty_per_started_minute != 0) && options.word_game == 0)
         std::abort();
+    // Byo-yomi, Canadian overtime and the hourglass stand alone, after a
+    // main time of SECONDS, and not in Word Game Mode.
+    if (rules.byo_yomi_periods < 0 || rules.byo_yomi_periods > 99) std::abort();
+    if (rules.byo_yomi_periods != 0 && (rules.byo_yomi_seconds < 1 || rules.byo_yomi_seconds > 3600)) std::abort();
+    if (rules.canadian_moves < 0 || rules.canadian_moves > 1000) std::abort();
+    if (rules.canadian_moves != 0 && (rules.canadian_seconds < 1 || rules.canadian_seconds > 359999)) std::abort();
+    const int alone = (rules.byo_yomi_periods != 0) + (rules.canadian_moves != 0) + (rules.hourglass != 0);
+    if (alone > 1) std::abort();
+    if (alone == 1) {
+        if (options.word_game != 0 || rules.delay_seconds != 0 || rules.bronstein_seconds != 0) std::abort();
+        for (const time_control& control : rules.controls)
+            for (int16_t i = 0; i < control.stage_count; ++i)
+                if (control.stages[i].moves != 0 || control.stages[i].increment_seconds != 0) std::abort();
+    }
     if (std::memchr(options.timing.record_path, '\0', record_path_size) == nullptr) std::abort();
     return 0;
 }
