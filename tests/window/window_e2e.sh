@@ -4,7 +4,7 @@
 #
 # Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
 #   CASE: keys | game | typing | report | endings | lost | scaled | headless | flag_fall | x_errors |
-#         silent_speech | record
+#         silent_speech | record | arbiter
 # Exits 77 (skipped) when Xvfb or the picture tools are missing.
 set -u
 
@@ -631,6 +631,60 @@ case_silent_speech() {
         5 Escape 2
         5 HUP    129
     "
+}
+
+# The arbiter's keys: F9 stops both clocks, the stop shows as the
+# simulator shows it, Up adds a minute to the chosen clock, F9 again lets
+# it run on from there; the record has a line for each, and counts nothing
+# of the time the clocks stood.
+case_arbiter() {
+    # White's clock runs from 2.6 s; the window's F9 comes some second of
+    # it, so the stop is simulated at several.
+    local start='+1.5 " " +0.4 "0\r5\r\r\rnn" +0.6 " "' stopped_shots=() wait
+    for wait in 0.3 1.3 2.3 3.3; do
+        simulate "$start +$wait F9 +0.3 shot:stopped_${wait/./_}.png +1 shot:later.png" -- --arbiter
+        stopped_shots+=("$work/sim/stopped_${wait/./_}.png")
+    done
+    local record=$work/game.csv
+    # The record's field of the line whose ended_by is the word.
+    field_of() { awk -F, -v word="$1" -v field="$2" '$8 == word { print $field; exit }' "$record"; }
+    wait_line() {
+        for _ in $(seq 100); do [ -n "$(field_of "$1" 8)" ] && return 0; sleep 0.05; done
+        fail "no $1 line in the record: $(cat "$record")"
+        return 1
+    }
+    start_in_window "$program" --arbiter "--record=$record"
+    sleep 1.3
+    keys space
+    sleep 0.3
+    keys 0 Return 5 Return Return Return n n
+    sleep 0.3
+    keys space
+    sleep 0.5
+    keys F9
+    wait_line stop
+    sleep 0.3
+    expect_picture stopped "${stopped_shots[@]}"
+    # A second boundary goes by while the clocks stand.
+    sleep 1
+    keys Up
+    wait_line correction
+    keys F9
+    wait_line resume
+    local asked
+    asked=$(now_ms)
+    keys Escape 2>/dev/null
+    wait_for_end "$asked"
+    [ "$exit_code" = 2 ] || fail "Esc ended the game with $exit_code, not 2"
+    local lines
+    lines=$(tail -n +2 "$record" | cut -d, -f8 | tr '\n' ' ')
+    [ "$lines" = "stop correction resume esc " ] || fail "the record's lines end as: $lines"
+    local stood
+    stood=$(field_of stop 4)
+    [ "$(field_of correction 4) $(field_of correction 6)" = "$((stood + 60)) 60" ] ||
+        fail "Up did not add a minute: $(cat "$record")"
+    [ "$(field_of resume 4)" = "$((stood + 60))" ] || fail "the clock counted while it stood: $(cat "$record")"
+    expect_no_noise
 }
 
 case $case_name in
