@@ -30,7 +30,8 @@ const char usage_text[] =
 
 const char usage_keys[] =
     "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends the game;\n"
-    "with --announce, c or C reads both clocks and the move without ending the turn.\n"
+    "with --announce, c or C reads both clocks and the move without ending the turn;\n"
+    "with --arbiter, F9 stops both clocks for corrections, and F9 again lets them run.\n"
     "Environment:\n";
 // The front ends' names stand before this, in a column of their own.
 constexpr int usage_host_column = 37;
