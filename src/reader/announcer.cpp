@@ -31,10 +31,12 @@ constexpr uint8_t read_key_upper = 'C';
 const char read_key_hint[] = "C reads both clocks";
 
 // An announcement as it is said, and as a reader that follows lines gets
-// it: there a turn gives both clocks.
+// it: there a turn gives both clocks. Its kind tells a front end whether
+// the next may cut it short, or it may cut short what is being said.
 struct made_announcement {
     announcement said;
     announcement lines;
+    announcement_kind kind;
 };
 
 // What the mover's clock is doing, as a reading of both clocks says it.
@@ -283,6 +285,7 @@ void say_play(made_announcement& out, const play_screen_reading& now, bool readi
     note_words(before, now, state.in_key_wait, notes, sizeof notes);
     add_both(out, notes);
     if (now.flag_message[0] != '\0' && std::strcmp(now.flag_message, before.flag_message) != 0) {
+        out.kind = announcement_kind::urgent;
         add_both(out, now.flag_message);
         if (now.press_a_key) add_both(out, "PRESS A KEY");
     }
@@ -306,6 +309,8 @@ void say_new_texts(made_announcement& out) {
         if (!was_said(run.text)) {
             add_line(out.said, run.text, run.text + run.length);
             add_line(out.lines, run.text, run.text + run.length);
+            // The title's: nothing it shows after them cuts them short.
+            out.kind = announcement_kind::whole;
         }
         if (now_count < most_said_texts) std::strcpy(now[now_count++], run.text);
     }
@@ -341,12 +346,16 @@ void look(bool waits_for_key) {
     if (!screen_changed && !console_words_waiting() && !reading_due) return;
     state.in_key_wait = waits_for_key;
     made_announcement out{};
-    if (console_words_waiting()) {
+    const bool console_said = console_words_waiting();
+    if (console_said) {
         announcement console{};
         take_console_words(console);
         add_both(out, console.text);
     }
     if (screen_changed) say_screen(out, reading_due);
+    // What the program prints once play is over is its report.
+    if (console_said && !state.play.is_play && state.last_play.is_play && out.kind == announcement_kind::passing)
+        out.kind = announcement_kind::whole;
     if (reading_due) {
         state.reading_asked = false;
         // A flag that fell meanwhile answers for itself: no clock runs.
@@ -357,7 +366,7 @@ void look(bool waits_for_key) {
     }
     if (out.said.length == 0) return;
     state.last_made = out;
-    current_host().announce(out.said.text);
+    current_host().announce_as(out.said.text, out.kind);
 }
 
 // The normal clock's flag falls as its running clock shows 00:00:00; the

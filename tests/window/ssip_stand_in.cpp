@@ -1,15 +1,17 @@
 // A stand-in for speech-dispatcher, for the window's tests: listens on a
 // unix socket, answers the SSIP lines a client sends as the service does,
 // and writes each text it is asked to speak to a file, a line each, with
-// "(cancel)" for every cancel. It serves one client after another until
-// it is killed. Given ANSWERS, it answers only that many lines of all its
-// clients and then goes silent, reading on, as a service whose sound
-// cannot open does (0: it accepts and never answers).
-// Usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE [ANSWERS]
+// "(cancel)" for every cancel, and with --priorities also "(priority
+// text)" and the like for every priority set. It serves one client after
+// another until it is killed. Given ANSWERS, it answers only that many
+// lines of all its clients and then goes silent, reading on, as a service
+// whose sound cannot open does (0: it accepts and never answers).
+// Usage: ssip_stand_in [--priorities] SOCKET_PATH SPOKEN_FILE [ANSWERS]
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,8 @@
 namespace {
 
 long answers_left = -1;  // -1: no end
+bool notes_priorities = false;
+constexpr const char priority_command[] = "SET SELF PRIORITY ";
 
 bool send_text(int fd, const std::string& text) {
     if (answers_left == 0) return true;
@@ -53,6 +57,11 @@ struct session {
     // False once the client said goodbye.
     bool take_command(std::string command) {
         for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (notes_priorities && command.rfind(priority_command, 0) == 0) {
+            std::string priority = command.substr(sizeof priority_command - 1);
+            for (char& c : priority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            note(spoken, "(priority " + priority + ")");
+        }
         if (command.rfind("SPEAK", 0) == 0) {
             receiving = true;
             message.clear();
@@ -98,8 +107,13 @@ void serve(int fd, std::FILE* spoken) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--priorities") == 0) {
+        notes_priorities = true;
+        --argc;
+        ++argv;
+    }
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: ssip_stand_in SOCKET_PATH SPOKEN_FILE [ANSWERS]\n");
+        std::fprintf(stderr, "usage: ssip_stand_in [--priorities] SOCKET_PATH SPOKEN_FILE [ANSWERS]\n");
         return 64;
     }
     if (argc == 4) answers_left = std::strtol(argv[3], nullptr, 10);

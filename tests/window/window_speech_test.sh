@@ -1,9 +1,11 @@
 #!/bin/bash
 # The window's announcements through speech-dispatcher: against a stand-in
 # service on a unix socket (SPEECHD_ADDRESS), it hears what the clock says,
-# each after a cancel of what was not yet spoken; without --announce it
-# hears nothing; and with no service the window says once on standard
-# error that it cannot speak, and runs on. Headless (SDL's dummy driver):
+# the title's texts at priority "message", so that none cuts the one
+# before it short, and the rest at "text", with no cancel, which would
+# drop the title too; without --announce it hears nothing; and with no
+# service the window says once on standard error that it cannot speak,
+# and runs on. Headless (SDL's dummy driver):
 # the title speaks without a key, and SIGTERM ends the game as Esc does
 # (with SIGTERM's own status, 143).
 # Usage: window_speech_test.sh PROGRAM STAND_IN
@@ -25,9 +27,17 @@ fail() {
     failures=$((failures + 1))
 }
 
-"$stand_in" "$work/socket" "$work/spoken" &
+"$stand_in" --priorities "$work/socket" "$work/spoken" &
 stand_in_pid=$!
 for _ in $(seq 100); do [ -S "$work/socket" ] && break; sleep 0.05; done
+
+# Each spoken line as "PRIORITY CANCEL|TEXT": the priority set for it, and
+# "cancel" when a cancel came since the line before it ("-" when none).
+heard() {
+    awk '/^\(priority [a-z]*\)$/ { priority = substr($2, 1, length($2) - 1); next }
+         /^\(cancel\)$/ { cancel = "cancel"; next }
+         { print priority, (cancel == "" ? "-" : cancel) "|" $0; cancel = "" }' "$work/spoken"
+}
 
 # Runs the clock headless until LINE has been spoken (at most SECONDS),
 # then ends it with SIGTERM; sets status.
@@ -37,7 +47,7 @@ run_until_spoken() {  # line seconds socket arguments...
     SPEECHD_ADDRESS=unix_socket:$socket SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
         KALVENDROME_HOST=window "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
-    for _ in $(seq "$tries"); do grep -qxF -- "$line" "$work/spoken" 2>/dev/null && break; sleep 0.05; done
+    for _ in $(seq "$tries"); do heard | grep -qF -- "|$line" && break; sleep 0.05; done
     kill -TERM "$pid"
     wait "$pid"
     status=$?
@@ -45,14 +55,12 @@ run_until_spoken() {  # line seconds socket arguments...
 
 run_until_spoken "PRESS A KEY" 10 "$work/socket" --announce
 [ "$status" = 143 ] || fail "exit status $status after SIGTERM, expected 143"
-grep -qxF "Kalvendrome by the Kalvendrome authors. Project home, licence and help: see the README" "$work/spoken" ||
-    fail "the title was not spoken: $(cat "$work/spoken")"
-grep -qxF "PRESS A KEY" "$work/spoken" || fail "PRESS A KEY was not spoken: $(cat "$work/spoken")"
-# The end came as Esc: the game went through to White's first turn, whose
-# announcement was handed over before the program ended.
-[ "$(tail -1 "$work/spoken")" = "Move 1. White, 2 hours. C reads both clocks" ] || fail "the last announcement: $(tail -1 "$work/spoken")"
-[ "$(grep -vc '^(cancel)$' "$work/spoken")" = "$(grep -c '^(cancel)$' "$work/spoken")" ] ||
-    fail "not every announcement came after a cancel: $(cat "$work/spoken")"
+[ "$(heard | head -2)" = "message -|Kalvendrome by the Kalvendrome authors. Project home, licence and help: see the README
+message -|PRESS A KEY" ] || fail "the title was not heard whole: $(heard)"
+# The end came as Esc: the game went through the dialog to White's first
+# turn, whose announcement was handed over before the program ended.
+heard | tail -n +3 | grep -qv '^text -|' && fail "a prompt or a turn not at text or after a cancel: $(heard)"
+[ "$(heard | tail -1)" = "text -|Move 1. White, 2 hours. C reads both clocks" ] || fail "the last announcement: $(heard)"
 [ -s "$work/stderr" ] && fail "standard error with a service: $(cat "$work/stderr")"
 
 : >"$work/spoken"

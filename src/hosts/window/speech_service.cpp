@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,7 +15,10 @@ namespace {
 // The few calls of libspeechd's stable C interface, and the values of its
 // enumerations they take (libspeechd.h, speechd_types.h).
 constexpr int spd_mode_single = 0;
-constexpr int spd_message = 2;  // priority: cancels nothing of other clients
+// Priorities (SPDPriority).
+constexpr int spd_important = 1;
+constexpr int spd_message = 2;
+constexpr int spd_text = 3;
 using spd_open2_call = void* (*)(const char*, const char*, const char*, int, const void*, int, char**);
 using spd_say_call = int (*)(void*, int, const char*);
 using spd_cancel_call = int (*)(void*);
@@ -50,6 +54,20 @@ speechd_functions speechd;
 using steady = std::chrono::steady_clock;
 constexpr steady::time_point no_call = steady::time_point::max();
 
+int priority_of(announcement_kind kind) {
+    switch (kind) {
+    case announcement_kind::whole: return spd_message;
+    case announcement_kind::urgent: return spd_important;
+    case announcement_kind::passing: break;
+    }
+    return spd_text;
+}
+
+struct waiting_announcement {
+    std::string text;
+    announcement_kind kind;
+};
+
 }  // namespace
 
 struct speech_state {
@@ -57,8 +75,8 @@ struct speech_state {
     std::condition_variable changed;
     std::string client_name;
     speech_service::give_up_call gave_up = nullptr;
-    std::string waiting;  // the announcement not yet handed over
-    bool has_waiting = false;
+    // Not yet handed over, in order: a passing one only last.
+    std::deque<waiting_announcement> waiting;
     bool closing = false;  // close once nothing is waiting
     // Closed or given up: nothing more goes to the service.
     bool done = false;
@@ -126,15 +144,25 @@ void talk(const std::shared_ptr<speech_state>& shared) {
         give_up(state, lock, why.c_str());
         return;
     }
+    // Whether the last one handed over was passing, and may still wait in
+    // the service.
+    bool passing_handed_over = false;
     for (;;) {
-        state.changed.wait(lock, [&] { return state.has_waiting || state.closing || state.done; });
+        state.changed.wait(lock, [&] { return !state.waiting.empty() || state.closing || state.done; });
         if (state.done) return;
-        if (!state.has_waiting) break;
-        const std::string text = std::move(state.waiting);
-        state.has_waiting = false;
-        if (!call_service(state, lock, speech_silence, [&] { speechd.spd_cancel(connection); })) return;
-        if (!call_service(state, lock, speech_silence, [&] { speechd.spd_say(connection, spd_message, text.c_str()); }))
+        if (state.waiting.empty()) break;
+        const waiting_announcement next = std::move(state.waiting.front());
+        state.waiting.pop_front();
+        // Only here does the service need telling: a passing one replaces
+        // ours by its priority, and nothing else of ours may be dropped.
+        if (next.kind == announcement_kind::urgent && passing_handed_over &&
+            !call_service(state, lock, speech_silence, [&] { speechd.spd_cancel(connection); }))
             return;
+        const int priority = priority_of(next.kind);
+        if (!call_service(state, lock, speech_silence,
+                          [&] { speechd.spd_say(connection, priority, next.text.c_str()); }))
+            return;
+        passing_handed_over = next.kind == announcement_kind::passing;
     }
     if (!call_service(state, lock, speech_silence, [&] { speechd.spd_close(connection); })) return;
     state.done = true;
@@ -175,13 +203,14 @@ void speech_service::open(const char* client_name, give_up_call gave_up) {
     std::thread([shared = state_] { watch(shared); }).detach();
 }
 
-void speech_service::say(const char* text) {
+void speech_service::say(const char* text, announcement_kind kind) {
     if (state_ == nullptr) return;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (state_->done || state_->closing) return;
-        state_->waiting = text;
-        state_->has_waiting = true;
+        std::deque<waiting_announcement>& waiting = state_->waiting;
+        if (!waiting.empty() && waiting.back().kind == announcement_kind::passing) waiting.pop_back();
+        waiting.push_back({text, kind});
     }
     state_->changed.notify_all();
 }

@@ -5,13 +5,27 @@
 // own, and each call to the service is given a second: a service that
 // does not answer by then is given up, and the program goes on silent.
 // The caller never waits for that thread, except in finish and only as
-// long as it says. A newer announcement replaces one not yet handed over;
-// the service is told to drop what it has not spoken yet, so a time is
-// never said late.
+// long as it says.
+//
+// Each kind of announcement goes at a priority of the service's own, which
+// orders it with the speech of other clients (a screen reader) too:
+// - passing ones at "text": they wait for what another client says at
+//   "message" (Orca's speech) and cut none of it short, and a newer one
+//   replaces an older one of ours not yet spoken, so a time is never said
+//   late. One not yet handed over is replaced here already.
+// - whole ones at "message": they wait too, and no passing one of ours
+//   cuts them short or goes before them.
+// - urgent ones at "important": said at once, over anything being said;
+//   what of ours the service has not said yet is dropped first, so that
+//   a time does not follow late.
+// What another client says at "text" (spd-say's own) is cut short by both
+// of the first two, as by its own next words: the service's rule.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+
+#include "platform/front_ends/announcement_kind.h"
 
 struct speech_state;
 
@@ -32,7 +46,7 @@ public:
     // Never waits.
     void open(const char* client_name, give_up_call gave_up);
     // Never waits.
-    void say(const char* text);
+    void say(const char* text, announcement_kind kind);
     // The program is about to end: what was handed over gets at most
     // timeout_ms to reach the service, and the connection to close.
     void finish(int64_t timeout_ms);

@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* window_title = "Kalvendrome";
 constexpr const char* closing_title = "Kalvendrome - press a key to close";
+// Said after the report, which stays until a key.
+constexpr const char* closing_words = "Press a key to close.";
 
 // How long the last announcement may take to reach the speech service,
 // and the connection to close.
@@ -140,6 +142,7 @@ int64_t window_host::next_wake_ms(int64_t now_ms) const {
 void window_host::wait_for_closing_key() {
     events_.expect_closing_key();
     sdl.SDL_SetWindowTitle(window_, closing_title);
+    speech_.say(closing_words, announcement_kind::whole);
     bool ask_display = true;
     while (!events_.closing_key_pressed() && !events_.input_closed()) {
         take_events(ask_display);

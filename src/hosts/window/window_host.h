@@ -31,7 +31,7 @@ public:
     bool stdout_on_screen() override { return true; }
     void mode_changed(video_mode mode, uint8_t background) override;
     [[noreturn]] void end_program(int exit_code) override;
-    void announce(const char* text) override { speech_.say(text); }
+    void announce_as(const char* text, announcement_kind kind) override { speech_.say(text, kind); }
     int ending_signal() override;
 
 private:

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/front_ends/announcement_kind.h"
 #include "platform/front_ends/pc_keys.h"
 #include "platform/front_ends/pc_model.h"
 
@@ -47,6 +48,9 @@ public:
     // An announcement to say now, in place of any not yet spoken (only
     // with announcements on, from the screen's reader).
     virtual void announce(const char* /*text*/) {}
+    // The same with its kind, which the reader always calls; a front end
+    // that says every kind alike leaves it to announce.
+    virtual void announce_as(const char* text, announcement_kind /*kind*/) { announce(text); }
     // The program asks that an ending signal end the input (reads give
     // Esc) rather than the program; a front end without signals ignores it.
     virtual void signals_end_the_game() {}

@@ -1,0 +1,114 @@
+#!/bin/bash
+# How the window's announcements stand to one another and to other
+# clients of the speech service, heard through a stand-in service under
+# Xvfb: the flag fall goes at priority "important", over anything being
+# said, after a cancel of the time before it; the report at "message", so
+# that the words saying how to close the window wait for it whole.
+# Usage: window_speech_order_test.sh PROGRAM STAND_IN
+set -u
+program=$1
+stand_in=$2
+ldconfig -p | grep -q 'libspeechd\.so\.2 ' || { echo "SKIP: libspeechd2 is not installed"; exit 77; }
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+export LSAN_OPTIONS=suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+
+work=$(mktemp -d)
+stand_in_pid=
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+    [ -n "$stand_in_pid" ] && kill "$stand_in_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+. "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb
+"$stand_in" --priorities "$work/socket" "$work/spoken" &
+stand_in_pid=$!
+for _ in $(seq 100); do [ -S "$work/socket" ] && break; sleep 0.05; done
+
+# Each line spoken since the game began as "PRIORITY CANCEL|TEXT": the
+# priority set for it, and "cancel" when a cancel came since the line
+# before it ("-" when none). The stand-in keeps writing where it was, so
+# the file is never cut short.
+spoken_before=0
+heard() {
+    tail -n +$((spoken_before + 1)) "$work/spoken" 2>/dev/null |
+        awk '/^\(priority [a-z]*\)$/ { priority = substr($2, 1, length($2) - 1); next }
+             /^\(cancel\)$/ { cancel = "cancel"; next }
+             { print priority, (cancel == "" ? "-" : cancel) "|" $0; cancel = "" }'
+}
+# Waits until a heard line's text is TEXT (at most SECONDS).
+wait_heard() {  # text seconds
+    local tries=$((${2:-5} * 100))
+    while [ $tries -gt 0 ]; do
+        heard | grep -q -- "|$1\$" && return 0
+        sleep 0.01
+        tries=$((tries - 1))
+    done
+    return 1
+}
+keys() { xdotool key --window "$window" --delay 30 "$@"; }
+
+# Past the title and the dialog to White's first turn.
+start_game() {  # seconds for each player, its words, program arguments...
+    local seconds=$1 words=$2
+    shift 2
+    spoken_before=$(wc -l <"$work/spoken")
+    SPEECHD_ADDRESS=unix_socket:$work/socket SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+        KALVENDROME_HOST=window "$program" --announce --time-control="$seconds" "$@" >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    [ -n "$window" ] || { fail "no window appeared: $(cat "$work/stderr")"; exit 1; }
+    wait_heard 'PRESS A KEY' 10 || fail "the title was not spoken: $(heard)"
+    keys Return n n
+    wait_heard '.*PRESS A KEY TO BEGIN' 5 || fail "the dialog was not spoken: $(heard)"
+    keys space
+    wait_heard ".*Move 1\\. White, $words\\. C reads both clocks" 5 || fail "White's turn was not spoken: $(heard)"
+}
+
+end_game() {  # expected exit status
+    local status
+    for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+    wait "$program_pid"
+    status=$?
+    program_pid=
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+    [ -s "$work/stderr" ] && fail "standard error: $(cat "$work/stderr")"
+}
+
+start_game 2 "2 seconds"
+wait_heard 'White out of time\. PRESS A KEY' 10 || fail "no flag fall: $(heard)"
+heard | grep -qxF 'important cancel|White out of time. PRESS A KEY' ||
+    fail "the flag fall not at important after a cancel: $(heard)"
+keys space
+end_game 1
+
+# The report stays until a key, and the window says so once it is heard.
+start_game 60 "1 minute" s
+keys Escape
+wait_heard 'Press a key to close\.' 10 || fail "the closing words were not spoken: $(heard)"
+[ "$(heard | tail -2)" = "message -|White has 0 minutes and 0 seconds of overtime. Penalty points for White = 0. \
+Black has 0 minutes and 0 seconds of overtime. Penalty points for Black = 0.
+message -|Press a key to close." ] || fail "the report and the closing words: $(heard)"
+keys space
+end_game 2
+
+[ $failures -eq 0 ] && { echo "all checks passed"; exit 0; }
+echo "$failures checks failed"
+exit 1
