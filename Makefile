@@ -103,8 +103,10 @@ serve-web: web
 	@echo "The clock is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
-# The site in headless Chromium, driven by playwright-core.
+# The site in headless Chromium, driven by playwright-core, and in a
+# visible one with Orca under Xvfb.
 test-web: web
+	@scripts/setup.sh web-test
 	@scripts/run_web_tests.sh $(WEB_BUILD)/site $(BUILD)/src/hosts/sim/kalvendrome-sim
 
 clean:
@@ -119,7 +121,7 @@ help:
 	    "make uninstall" "remove what the last make install put in place" \
 	    "make web" "build the browser version into $(WEB_BUILD)/site/" \
 	    "make serve-web" "serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=... to change)" \
-	    "make test-web" "test it in headless Chromium (fetches playwright-core from npm once)" \
+	    "make test-web" "test it in headless Chromium, and with Orca (fetches playwright-core from npm once)" \
 	    "make test-sanitize" "the tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
 	    "make fuzz-smoke" "a short fuzzing run of every fuzz target (clang)" \
 	    "make format-check" "whether the C++ sources follow .clang-format (CI checks it)" \

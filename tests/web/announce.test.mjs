@@ -197,7 +197,8 @@ test('with the table view, its times are the timers; with the picture, the annou
   const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=--announce');
   assert.equal(await page.evaluate(() => window.kalvendrome.view), 'table');
   await startGame(page, lines);
-  const tableTimers = ['Black\'s time: black-time', 'White\'s time: white-time'];
+  // The table view's timers are named by their clocks' states too.
+  const tableTimers = ['Black\'s time, stopped: black-time', 'White\'s time, running: white-time'];
   const announcedTimers = ['Black\'s time: black-clock', 'White\'s time: white-clock'];
   assert.deepEqual(await accessibleTimers(page), tableTimers);
   assert.equal(await page.getByRole('timer').count(), 2);

@@ -1,8 +1,9 @@
 // Announcements on the page (args=--announce): the latest one in a polite
-// live region, which a screen reader reads when it is idle; each clock as
-// an element with role "timer" named by its player, which a reader does
-// not read at every second but finds when asked (while the picture shows;
-// the table view's times are the timers there); and, with the Speech
+// live region, which a screen reader reads when it is idle (the first one
+// begins with how to reach the page's controls); each clock as an element with role
+// "timer" named by its player, its text the time and its state, which a
+// reader does not read at every second but finds when asked (while the
+// picture shows; the table view's times are the timers there); and, with the Speech
 // control on, the browser's own speech, where a newer announcement drops
 // one not yet spoken. The Announce control starts a game with or without
 // announcements.
@@ -31,14 +32,20 @@ window.KalvendromeAnnounce = (function () {
     return location.pathname + (query ? '?' + query : '');
   }
 
-  function start(programArguments, bar) {
+  // What the page says once as it opens.
+  const controlsHint = 'F6 moves between the clock and the page\'s controls.';
+
+  // bar: where the controls go; keysHint: the clock's description of its keys.
+  function start(programArguments, bar, keysHint) {
     const announcing = programArguments.includes(option);
-    const toggle = element('button', {id: 'announce', 'aria-pressed': String(announcing)},
+    // One name; the state is aria-pressed's to tell.
+    const toggle = element('button', {id: 'announce', 'aria-label': 'Announce', 'aria-pressed': String(announcing)},
       announcing ? 'Announce on' : 'Announce off');
     toggle.addEventListener('click', () => location.assign(addressWith(programArguments, !announcing)));
     bar.insertBefore(toggle, document.getElementById('mute'));
-    if (!announcing) return {announce() {}, clocks() {}, timersShown() {}};
+    if (!announcing) return {announcing, announce() {}, clocks() {}, clockStates() {}, timersShown() {}};
 
+    keysHint.append(' C reads both clocks in play.');
     const region = element('section', {id: 'announcements', 'aria-label': 'Announcements'});
     const latest = element('p', {id: 'announcement', 'aria-live': 'polite'});
     const timers = [0, 1].map((side) => {
@@ -47,11 +54,17 @@ window.KalvendromeAnnounce = (function () {
     });
     // What the timers say; written to them only while they show.
     const times = ['', ''];
+    let states = ['stopped', 'stopped'];
     let timersShown = true;
     function showTimes() {
-      if (timersShown) times.forEach((text, side) => { timers[side].textContent = text; });
+      if (!timersShown) return;
+      times.forEach((time, side) => {
+        const text = time === '' ? '' : `${side === 0 ? 'White' : 'Black'} ${time}` +
+          (states[side] === 'stopped' ? '' : `, ${states[side]}`);
+        if (timers[side].textContent !== text) timers[side].textContent = text;
+      });
     }
-    const speechButton = element('button', {id: 'speech', 'aria-pressed': 'false'});
+    const speechButton = element('button', {id: 'speech', 'aria-label': 'Speech', 'aria-pressed': 'false'});
     let speaking = false;
     const speech = window.speechSynthesis;
     function showSpeech() {
@@ -78,19 +91,28 @@ window.KalvendromeAnnounce = (function () {
     bar.insertBefore(speechButton, document.getElementById('mute'));
     bar.parentNode.insertBefore(region, bar);
 
+    // Said once, before the program's first words.
+    let hint = controlsHint + ' ';
     return {
-      announce(text) {
+      announcing,
+      announce(programText) {
+        const text = hint + programText;
+        hint = '';
         latest.textContent = text;
         if (!speaking) return;
         // A time said late misleads: what is still queued goes.
         speech.cancel();
         speech.speak(new SpeechSynthesisUtterance(text));
       },
-      clocks(white, black, mover) {
-        [white, black].forEach((time, side) => {
-          times[side] = time === '' ? '' : `${side === 0 ? 'White' : 'Black'} ${time}` +
-            (side === mover ? ', running' : '');
-        });
+      // The times as the screen shows them ('' before a clock first
+      // shows), and the clocks' states (table.js).
+      clocks(white, black) {
+        times[0] = white;
+        times[1] = black;
+        showTimes();
+      },
+      clockStates(now) {
+        states = now;
         showTimes();
       },
       // The table view has timers of its own, named as these: one set at a

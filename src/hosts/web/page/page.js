@@ -68,17 +68,20 @@
   const status = document.getElementById('status');
   const againButton = document.getElementById('again');
   const muteButton = document.getElementById('mute');
+  const muteNote = document.getElementById('mute-note');
   const keyRow = document.getElementById('keys');
   const picture = document.getElementById('picture');
   const tableElement = document.getElementById('table');
   const viewButton = document.getElementById('view');
   const facingButton = document.getElementById('facing');
   const escButton = document.getElementById('esc');
+  const fullscreenButton = document.getElementById('fullscreen');
   const ending = document.getElementById('ending');
   const endingText = document.getElementById('ending-text');
   const report = document.getElementById('report');
   const table = window.KalvendromeTable.create(tableElement);
-  const announcer = window.KalvendromeAnnounce.start(programArguments, document.getElementById('bar'));
+  const announcer = window.KalvendromeAnnounce.start(programArguments, document.getElementById('bar'),
+    document.getElementById('clock-keys'));
 
   let ready = false;
   let ended = false;
@@ -159,7 +162,10 @@
     if (state.firstPictureMs === null) state.firstPictureMs = performance.now();
   }
   window.addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', layout);
+  document.addEventListener('fullscreenchange', () => {
+    fullscreenButton.setAttribute('aria-pressed', document.fullscreenElement ? 'true' : 'false');
+    layout();
+  });
 
   // --- The two views: the picture, or the table view; the player's choice
   // is remembered, the address's view= overrides it for one visit.
@@ -234,12 +240,34 @@
     if (phase === state.phase) return;
     state.phase = phase;
     disarmEsc();
-    const wanted = phaseKeys[phase];
+    showKeys();
+  }
+  function showKeys() {
+    const wanted = phaseKeys[state.phase];
+    readShown = readable();
     for (const button of keyRow.querySelectorAll('button')) {
-      const hidden = !wanted.includes(Number(button.dataset.code));
+      const code = Number(button.dataset.code);
+      const hidden = code === readCode ? !readShown : !wanted.includes(code);
       if (button.hidden && !hidden) settlingFrom.set(button, performance.now());
       button.hidden = hidden;
     }
+  }
+  // With announcements, the read key (c) as a button, for a screen reader
+  // on a touch screen: while the clocks can be read, in play and in a
+  // pause (after a flag fall the key would end the program).
+  const readCode = 99;
+  if (announcer.announcing) {
+    const readButton = document.createElement('button');
+    readButton.dataset.code = String(readCode);
+    readButton.id = 'read-clocks';
+    readButton.hidden = true;
+    readButton.textContent = 'Read clocks';
+    keyRow.append(readButton);
+  }
+  const readable = () => !ended && (state.phase === 'play' || table.clockStates.includes('paused'));
+  let readShown = false;
+  function showReadButton() {
+    if (announcer.announcing && readable() !== readShown) showKeys();
   }
   // The row keeps the height of all its keys, so that offering fewer moves
   // nothing on the page.
@@ -261,13 +289,25 @@
   }
   function tablePlace(index, colour, text) {
     table.place(index, colour, text);
+    showClockStates();
   }
-  function tableState(programState, side) {
+  function tableState(programState, side, turnPassed) {
     programRuns = programState === 1;
     // Kept through the end, which leaves the play screen: whose flag fell.
     if (side >= 0) turnSide = side;
-    table.state(programRuns, side);
+    table.state(programRuns, side, turnPassed);
     showPhase();
+    showClockStates();
+  }
+  // The clocks' states as the table view's timers name them, for the
+  // announcements' timers and the read button.
+  let shownClockStates = null;
+  function showClockStates() {
+    const states = table.clockStates;
+    if (states === shownClockStates) return;
+    shownClockStates = states;
+    announcer.clockStates(states);
+    showReadButton();
   }
 
   // --- Sound: the speaker's tones, each a looping second rendered by the
@@ -357,7 +397,9 @@
     // control says so.
     const waiting = !muted && (audio === null || audio.state !== 'running');
     muteButton.textContent = muted ? 'Sound off' : waiting ? 'Sound starts with the first tap' : 'Sound on';
-    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+    // Its name stays "Sound"; pressed is sound on.
+    muteButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
+    muteNote.textContent = waiting ? 'Starts with the first key or tap.' : '';
   }
   muteButton.addEventListener('click', () => {
     muted = !muted;
@@ -413,6 +455,36 @@
     else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
   }
 
+  // --- Focus. The clock's area is an application to screen readers: while
+  // it has the focus, every key reaches the clock in a reader's default
+  // mode. It has the focus from the start. F6 or Shift+F6 moves between it
+  // and the page's controls (the last one used, else the first); the
+  // program never sees F6. At the title and after the end no key of the
+  // game needs Tab, and Tab and Shift+Tab move as they do on any page.
+  let lastControl = null;
+  document.addEventListener('focusin', (event) => {
+    if (event.target instanceof Element && event.target !== stage && event.target.matches('a, button')) lastControl = event.target;
+  });
+  const showing = (element) => element.getClientRects().length > 0;
+  function switchFocus() {
+    if (document.activeElement !== stage) {
+      stage.focus({preventScroll: true});
+      return;
+    }
+    const control = lastControl !== null && lastControl.isConnected && showing(lastControl) ? lastControl
+      : [...document.querySelectorAll('#bar a, #bar button')].find(showing);
+    if (control) control.focus();
+  }
+  function movesFocus(event) {
+    if (event.ctrlKey || event.altKey || event.metaKey) return false;
+    if (event.key === 'F6') {
+      event.preventDefault();
+      if (!event.repeat) switchFocus();
+      return true;
+    }
+    return event.key === 'Tab' && (ended || state.phase === 'starting' || state.phase === 'title');
+  }
+
   // A page control with the focus works its own Enter, Space and Tab.
   function controlFocused(event) {
     const target = event.target;
@@ -422,7 +494,7 @@
 
   window.addEventListener('keydown', (event) => {
     if (event.isComposing) return;
-    if (controlFocused(event)) return;
+    if (movesFocus(event) || controlFocused(event)) return;
     disarmEsc();
     if (ended) {
       if (event.key === 'Enter' && !event.repeat) {
@@ -458,6 +530,8 @@
   stage.addEventListener('pointerdown', (event) => {
     if (event.button !== 0) return;
     event.preventDefault();
+    // Keys go where the taps go.
+    if (document.activeElement !== stage) stage.focus({preventScroll: true});
     userGesture();
     disarmEsc();
     if (ended || !ready) return;
@@ -517,10 +591,11 @@
     disarmEsc();
     if (Module._web_push_key(code) !== 0) wake();
   });
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
   againButton.addEventListener('click', askNewGame);
   showPhase();
   layout();
+  stage.focus({preventScroll: true});
 
   // --- The end: the last screen stays, with one line on how it ended.
   // The game's report (Word Game Mode), as the program printed it.
@@ -546,6 +621,8 @@
     ended = true;
     endedAtMs = performance.now();
     state.exitCode = exitCode;
+    table.ended(exitCode);
+    showClockStates();
     silence();
     disarmEsc();
     if (wakeLock !== null && wakeLock !== 'asking') wakeLock.release();
@@ -647,7 +724,7 @@
       logWanted: flagSet('log'),
       stdoutLine,
       announce: (text) => announcer.announce(text),
-      clocks: (white, black, mover) => announcer.clocks(white, black, mover),
+      clocks: (white, black) => announcer.clocks(white, black),
     },
     print: (line) => console.log(line),
     printErr: (line) => console.error(line),

@@ -4,7 +4,8 @@
 // rows of the text screen): it has no clock of its own and shows the
 // second the picture shows. On the play screen each player has a half with
 // a label and a time (an element with role "timer": white-time,
-// black-time); the texts both share (banner, pause notice, move number)
+// black-time, named by its player and its clock's state); the texts both
+// share (banner, pause notice, move number)
 // stand between the halves. The host puts the play screen's texts in their
 // places (web_table.cpp) and hands over only those that changed. Other
 // screens are shown as lines of text.
@@ -15,6 +16,9 @@ window.KalvendromeTable = (function () {
     '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
   ];
   const playBackground = 15;
+  // The pause notice, as the program draws it.
+  const pauseNotice = '***paused***';
+  const names = ['White', 'Black'];
   // Blanks in a row of the text screen that part two texts.
   const textGap = 3;
 
@@ -81,6 +85,12 @@ window.KalvendromeTable = (function () {
     let screen = null;
     let turnSide = -1;
     let running = false;
+    // A key passed the running turn: its clock stopped at the key.
+    let passed = false;
+    let exitCode = null;
+    // Whose turn the play screen marked last, kept through the end, which
+    // leaves it.
+    let clockSide = -1;
 
     // What each slot shows, kept here: a second of play compares these and
     // changes one text node's characters, nothing more, and reads nothing
@@ -129,6 +139,35 @@ window.KalvendromeTable = (function () {
       halves.forEach((half, side) => half.classList.toggle('running', running && side === turnSide));
     }
 
+    const textAt = (index) => shownSlots.get(places[index])?.text ?? '';
+    // Each clock as the screen shows it: "running" while its turn runs,
+    // "paused" through a pause of its turn, "out of time" once its flag
+    // fell (its message under the time, the program waiting for the key
+    // that ends the game), else "stopped": from the key that passes a
+    // turn on, through the click, until the next one starts.
+    function clockStates() {
+      const paused = [6, 7, 8].some((index) => textAt(index).includes(pauseNotice));
+      const flagFell = exitCode === 1 ||
+        (exitCode === null && !running && !paused && clockSide >= 0 && textAt(4 + clockSide) !== '');
+      return [0, 1].map((side) => {
+        if (side !== clockSide) return 'stopped';
+        if (flagFell) return 'out of time';
+        if (exitCode !== null) return 'stopped';
+        if (paused) return 'paused';
+        return running && !passed ? 'running' : 'stopped';
+      });
+    }
+    // The timers' names say their clocks' states; changed only when one
+    // changes, not at every second.
+    let shownStates = [];
+    function nameTimers() {
+      const states = clockStates();
+      if (states.every((state, side) => state === shownStates[side])) return;
+      shownStates = states;
+      states.forEach((state, side) => places[2 + side].setAttribute('aria-label', `${names[side]}'s time, ${state}`));
+    }
+
+    nameTimers();
     return {
       screen(record) {
         screen = parse(record);
@@ -147,17 +186,29 @@ window.KalvendromeTable = (function () {
       },
       place(index, colour, text) {
         show(places[index], text, colour < 0 ? undefined : colour);
+        nameTimers();
       },
-      state(programRuns, side) {
+      state(programRuns, side, turnPassed) {
         running = programRuns;
         turnSide = side;
+        passed = turnPassed;
+        if (side >= 0) clockSide = side;
         markRunning();
+        nameTimers();
       },
-      get mode() {
-        return screen === null ? null : screen.mode;
+      // The program ended with this code: no clock runs any more.
+      ended(code) {
+        exitCode = code;
+        nameTimers();
+      },
+      get clockStates() {
+        return shownStates;
       },
       get background() {
         return screen === null ? null : screen.background;
+      },
+      get mode() {
+        return screen === null ? null : screen.mode;
       },
     };
   }
