@@ -176,6 +176,21 @@ test('the Announce control keeps the other arguments, a + in them too', {timeout
   await context.close();
 });
 
+// An announcement level is announcements on: the page shows them, and the
+// Announce control takes the option out, level and all.
+test('--announce=LEVEL: the live region and the control on; the control turns it off', {timeout: 60_000}, async () => {
+  const context = await shared.browser.newContext();
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&args=--announce%3Dfull');
+  await until(async () => (await page.locator('#announcement').textContent()) === 'PRESS A KEY', 'the title\'s announcement');
+  assert.equal(await page.getAttribute('#announce', 'aria-pressed'), 'true');
+  await page.click('#announce');
+  await page.waitForURL((url) => !url.search.includes('args'));
+  await until(() => events(lines).filter((line) => line === 'graphics 3').length === 2, 'the second title');
+  assert.equal(await page.locator('#announcements').count(), 0);
+  assert.equal(await page.getAttribute('#announce', 'aria-pressed'), 'false');
+  await context.close();
+});
+
 // The timers in the accessibility tree: each one's name and the id of the
 // element behind it.
 async function accessibleTimers(page) {

@@ -19,13 +19,17 @@ window.KalvendromeAnnounce = (function () {
     return made;
   }
 
-  // The same address with --announce added to args or taken out of it.
+  // --announce, or --announce=LEVEL.
+  const asksAnnouncements = (argument) => argument === option || argument.startsWith(option + '=');
+
+  // The same address with --announce added to args or taken out of it
+  // (with its level, if it has one).
   // args= is written with %20 between the arguments and %2B for a plus,
   // as the page reads it (a form's '+' for a space would be a plus there).
   function addressWith(programArguments, announcing) {
     const params = new URLSearchParams(location.search);
     params.delete('args');
-    const others = programArguments.filter((argument) => argument !== option);
+    const others = programArguments.filter((argument) => !asksAnnouncements(argument));
     const args = announcing ? [...others, option] : others;
     const parts = [params.toString(), args.length > 0 ? 'args=' + encodeURIComponent(args.join(' ')) : ''];
     const query = parts.filter((part) => part !== '').join('&');
@@ -37,7 +41,7 @@ window.KalvendromeAnnounce = (function () {
 
   // bar: where the controls go; keysHint: the clock's description of its keys.
   function start(programArguments, bar, keysHint) {
-    const announcing = programArguments.includes(option);
+    const announcing = programArguments.some(asksAnnouncements);
     // One name; the state is aria-pressed's to tell.
     const toggle = element('button', {id: 'announce', 'aria-label': 'Announce', 'aria-pressed': String(announcing)},
       announcing ? 'Announce on' : 'Announce off');
