@@ -1,12 +1,12 @@
 // Announcements on the page (args=--announce): the latest one in a polite
 // live region, which a screen reader reads when it is idle (the first one
-// begins with how to reach the page's controls); each clock as an element with role
-// "timer" named by its player, its text the time and its state, which a
-// reader does not read at every second but finds when asked (while the
-// picture shows; the table view's times are the timers there); and, with the Speech
-// control on, the browser's own speech, where a newer announcement drops
-// one not yet spoken. The Announce control starts a game with or without
-// announcements.
+// begins with how to reach the page's controls); each clock as an element
+// with role "timer" named by its player, its text the time and its state,
+// which a reader does not read at every second but finds when asked (while
+// the picture shows; the table view's times are the timers there); and,
+// with the Speech control on, the browser's own speech, where a newer
+// announcement drops one not yet spoken. The Announce control starts a
+// game with or without announcements.
 'use strict';
 window.KalvendromeAnnounce = (function () {
   const option = '--announce';

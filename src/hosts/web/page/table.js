@@ -5,10 +5,10 @@
 // second the picture shows. On the play screen each player has a half with
 // a label and a time (an element with role "timer": white-time,
 // black-time, named by its player and its clock's state); the texts both
-// share (banner, pause notice, move number)
-// stand between the halves. The host puts the play screen's texts in their
-// places (web_table.cpp) and hands over only those that changed. Other
-// screens are shown as lines of text.
+// share (banner, pause notice, move number) stand between the halves. The
+// host puts the play screen's texts in their places (web_table.cpp) and
+// hands over only those that changed. Other screens are shown as lines of
+// text.
 'use strict';
 window.KalvendromeTable = (function () {
   const palette = [
@@ -204,11 +204,11 @@ window.KalvendromeTable = (function () {
       get clockStates() {
         return shownStates;
       },
-      get background() {
-        return screen === null ? null : screen.background;
-      },
       get mode() {
         return screen === null ? null : screen.mode;
+      },
+      get background() {
+        return screen === null ? null : screen.background;
       },
     };
   }
