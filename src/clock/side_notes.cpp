@@ -1,5 +1,6 @@
 #include "clock/side_notes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "clock/play_screen_layout.h"
@@ -42,9 +43,14 @@ void show_side_note(int16_t side, note_line line, const char* text, int16_t colo
 }
 
 void show_method_notes(const player_clock& clock, bool running) {
+    const std::span<const timing_method* const> methods = timing_methods_in_use();
+    // The plain clock's screen has no notes: nothing to work out.
+    if (std::none_of(methods.begin(), methods.end(),
+                     [](const timing_method* method) { return method->note != nullptr; }))
+        return;
     char texts[note_lines][side_note_size] = {};
     bool written[note_lines] = {};
-    for (const timing_method* method : timing_methods) {
+    for (const timing_method* method : methods) {
         if (method->note == nullptr) continue;
         const int line = static_cast<int>(method->note_place);
         if (texts[line][0] != '\0') continue;

@@ -16,6 +16,9 @@ struct turn_timing {
 
 turn_timing turn_timings[2] = {};
 
+// The rows in use, taken at each turn's start for the turn's every pass.
+std::span<const timing_method* const> turn_methods;
+
 // When the game's first clock started, for every line of the record.
 char game_began[32] = "";
 
@@ -80,6 +83,8 @@ void reset_turn_timings() {
     turn_timings[1] = turn_timing{};
     game_began[0] = '\0';
     forget_side_notes();
+    forget_timing_methods_in_use();
+    turn_methods = {};
     for (const timing_method* method : timing_methods)
         if (method->start_game != nullptr) method->start_game();
 }
@@ -87,7 +92,7 @@ void reset_turn_timings() {
 void note_game_began() { format_date_and_time(game_began, sizeof game_began); }
 
 bool starting_time_from_control(int16_t side, int32_t& seconds) {
-    for (const timing_method* method : timing_methods)
+    for (const timing_method* method : timing_methods_in_use())
         if (method->starting_seconds != nullptr && method->starting_seconds(side, seconds)) return true;
     return false;
 }
@@ -96,7 +101,8 @@ void begin_timed_turn(const player_clock& clock) {
     turn_timing& timing = turn_timings[clock.side & 1];
     timing.began = counting_from(clock);
     timing.last_seen = timing.began;
-    for (const timing_method* method : timing_methods)
+    turn_methods = timing_methods_in_use();
+    for (const timing_method* method : turn_methods)
         if (method->begin_turn != nullptr) method->begin_turn(clock);
 }
 
@@ -104,14 +110,14 @@ int32_t counted_time_now(const player_clock& clock) {
     const int32_t now = time_now();
     turn_timings[clock.side & 1].last_seen = now;
     int32_t counted = now;
-    for (const timing_method* method : timing_methods)
+    for (const timing_method* method : turn_methods)
         if (method->counted_time != nullptr) counted = method->counted_time(clock, counted);
     return counted;
 }
 
 bool apply_flag_rules(player_clock& clock) {
     bool lost = false;
-    for (const timing_method* method : timing_methods)
+    for (const timing_method* method : turn_methods)
         if (method->flag_rule != nullptr && method->flag_rule(clock)) lost = true;
     return lost;
 }
@@ -120,7 +126,7 @@ int32_t earn_time(const player_clock& clock) {
     // A clock in overtime has run out: nothing is given back to it.
     if (clock.in_overtime == 1) return 0;
     int32_t earned = 0;
-    for (const timing_method* method : timing_methods)
+    for (const timing_method* method : timing_methods_in_use())
         if (method->end_turn != nullptr) earned += method->end_turn(clock);
     // The one place time is added: a clock stops at what it can show.
     return std::min(earned, std::max(most_clock_seconds - clock.budget, int32_t{0}));
@@ -128,7 +134,7 @@ int32_t earn_time(const player_clock& clock) {
 
 int32_t waiting_gain(const player_clock& running) {
     int32_t gain = 0;
-    for (const timing_method* method : timing_methods)
+    for (const timing_method* method : turn_methods)
         if (method->waiting_gain != nullptr) gain += method->waiting_gain(running);
     return gain;
 }
@@ -143,13 +149,13 @@ int32_t resume_timed_turn(player_clock& clock) {
     clock.turn_start = wrapping_add(clock.turn_start, stopped);
     timing.began = wrapping_add(timing.began, stopped);
     timing.last_seen = now;
-    for (const timing_method* method : timing_methods)
+    for (const timing_method* method : timing_methods_in_use())
         if (method->clocks_resumed != nullptr) method->clocks_resumed(clock, stopped);
     return stopped;
 }
 
 void time_corrected(const player_clock& clock, int32_t seconds) {
-    for (const timing_method* method : timing_methods)
+    for (const timing_method* method : timing_methods_in_use())
         if (method->time_corrected != nullptr) method->time_corrected(clock, seconds);
 }
 

@@ -36,8 +36,24 @@ const timing_method* const rows_after_ending[] = {
     &canadian_overtime_method,  // moves_to_go
 };
 
+const timing_method* in_use[std::size(rows)] = {};
+size_t in_use_count = 0;
+bool in_use_known = false;
+
 }  // namespace
 
 const std::span<const timing_method* const> timing_methods{rows};
+
+std::span<const timing_method* const> timing_methods_in_use() {
+    if (!in_use_known) {
+        in_use_count = 0;
+        for (const timing_method* method : rows)
+            if (method->in_use == nullptr || method->in_use()) in_use[in_use_count++] = method;
+        in_use_known = true;
+    }
+    return {in_use, in_use_count};
+}
+
+void forget_timing_methods_in_use() { in_use_known = false; }
 const std::span<const timing_method* const> record_columns_before_ending{rows_before_ending};
 const std::span<const timing_method* const> record_columns_after_ending{rows_after_ending};

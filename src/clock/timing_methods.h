@@ -6,9 +6,10 @@
 // rows' hooks; a hook left out (nullptr) does nothing, so a row names only
 // what its method does, and a new hook leaves the other rows as they are.
 //
-// The hooks run in every game, chosen or not: each reads its method's
-// settings in active_timing and does nothing under their zero. State kept
-// for each player lives in the method's own file, reset by start_game.
+// A turn's hooks run only for the rows in use (in_use, or every row that
+// has none), so a game without options does no method's work; each hook
+// reads its method's settings in active_timing. State kept for each
+// player lives in the method's own file, reset by start_game.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,10 @@ struct timing_method {
     // Once every option is read: false, with one line in message, when the
     // method's settings make no sense with the others or in the mode.
     bool (*check)(const timing_rules& rules, int16_t word_game, char* message, size_t message_size) = nullptr;
+
+    // Whether the settings (active_timing) choose the method; nullptr: it
+    // is in every game.
+    bool (*in_use)() = nullptr;
 
     // The game.
     void (*start_game)() = nullptr;
@@ -95,6 +100,10 @@ struct timing_method {
 constexpr size_t most_timing_methods = 16;
 
 extern const std::span<const timing_method* const> timing_methods;
+// The rows the game's settings choose, in the table's order: read once
+// the settings are, and again after forget_timing_methods_in_use.
+std::span<const timing_method* const> timing_methods_in_use();
+void forget_timing_methods_in_use();
 // The rows with record columns, in the order their columns stand in the
 // record: those before the turn's own ended_by and game_began, and those
 // after them. A new one goes last, so every column keeps its place in the

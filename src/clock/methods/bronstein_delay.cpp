@@ -35,6 +35,8 @@ int32_t end_turn(const player_clock& clock) {
     return used > 0 ? std::min(used, active_timing.bronstein_seconds) : 0;
 }
 
+bool in_use() { return active_timing.bronstein_seconds != 0; }
+
 }  // namespace
 
 extern const timing_method bronstein_delay_method = {
@@ -48,6 +50,7 @@ extern const timing_method bronstein_delay_method = {
     .example = "5",
     .not_with = "delay",
     .read = read_bronstein,
+    .in_use = in_use,
     .start_game = start_game,
     .begin_turn = begin_turn,
     .end_turn = end_turn,

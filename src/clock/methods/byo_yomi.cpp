@@ -89,6 +89,8 @@ void record_values(const player_clock& clock, const record_facts& /*line*/, char
     format_text(text, size, ",%d", left);
 }
 
+bool in_use() { return active_timing.byo_yomi_periods != 0; }
+
 }  // namespace
 
 extern const timing_method byo_yomi_method = {
@@ -102,6 +104,7 @@ extern const timing_method byo_yomi_method = {
     .example = "5x30",
     .read = read_byo_yomi,
     .check = check,
+    .in_use = in_use,
     .start_game = start_game,
     .flag_rule = flag_rule,
     .end_turn = end_turn,

@@ -86,6 +86,8 @@ void record_values(const player_clock& clock, const record_facts& /*line*/, char
     format_text(text, size, ",%ld", static_cast<long>(in_period ? moves_to_go(clock) : 0));
 }
 
+bool in_use() { return active_timing.canadian_moves != 0; }
+
 }  // namespace
 
 extern const timing_method canadian_overtime_method = {
@@ -98,6 +100,7 @@ extern const timing_method canadian_overtime_method = {
     .example = "10/300",
     .read = read_canadian,
     .check = check,
+    .in_use = in_use,
     .start_game = start_game,
     .flag_rule = flag_rule,
     .end_turn = end_turn,

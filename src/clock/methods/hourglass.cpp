@@ -41,6 +41,8 @@ void time_corrected(const player_clock& clock, int32_t seconds) {
         time_at_start[running_side] = wrapping_add(time_at_start[running_side], seconds);
 }
 
+bool in_use() { return active_timing.hourglass != 0; }
+
 }  // namespace
 
 extern const timing_method hourglass_method = {
@@ -51,6 +53,7 @@ extern const timing_method hourglass_method = {
         "sandglass (--hourglass, or --time-control=*SECONDS)",
     .read = read_hourglass,
     .check = check,
+    .in_use = in_use,
     .start_game = start_game,
     .begin_turn = begin_turn,
     .waiting_gain = waiting_gain,

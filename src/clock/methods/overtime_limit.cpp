@@ -27,6 +27,8 @@ bool flag_rule(player_clock& clock) {
     return true;
 }
 
+bool in_use() { return active_timing.overtime_limit_seconds != 0; }
+
 }  // namespace
 
 extern const timing_method overtime_limit_method = {
@@ -39,5 +41,6 @@ extern const timing_method overtime_limit_method = {
     .example = "10",
     .word_game_only = 1,
     .read = read_overtime_limit,
+    .in_use = in_use,
     .flag_rule = flag_rule,
 };

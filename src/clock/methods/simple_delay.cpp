@@ -55,6 +55,8 @@ void note(const player_clock& clock, bool running, char* text, size_t size) {
     if (left > 0) format_text(text, size, "Delay %ld s", static_cast<long>(left));
 }
 
+bool in_use() { return active_timing.delay_seconds != 0; }
+
 }  // namespace
 
 extern const timing_method simple_delay_method = {
@@ -66,6 +68,7 @@ extern const timing_method simple_delay_method = {
         "the time are both gone (--delay=5)",
     .example = "5",
     .read = read_delay,
+    .in_use = in_use,
     .start_game = start_game,
     .begin_turn = begin_turn,
     .counted_time = counted_time,

@@ -158,6 +158,8 @@ void note(const player_clock& clock, bool /*running*/, char* text, size_t size) 
                     static_cast<long>(at.moves_to_go));
 }
 
+bool in_use() { return active_timing.controls[0].stage_count != 0 || active_timing.controls[1].stage_count != 0; }
+
 }  // namespace
 
 extern const timing_method time_control_method = {
@@ -179,6 +181,7 @@ extern const timing_method time_control_method = {
         "stages or --bronstein, stops there)",
     .example = "300+3",
     .read = read_time_control,
+    .in_use = in_use,
     .starting_seconds = starting_seconds,
     .end_turn = end_turn,
     .note_place = note_line::period,
