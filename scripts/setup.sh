@@ -28,9 +28,9 @@ groups[bench]="python3 xvfb xdotool x11-apps tmux tty-clock sox"
 # browser the tests drive, and Node.js with npm where the machine has none
 # of its own.
 groups[web]="emscripten imagemagick chromium nodejs=node npm=npm"
-# make test-web: Orca with its buses, and an X server to type into the
-# browser through.
-groups[web-test]="orca at-spi2-core dbus-daemon xvfb xdotool"
+# make test-web: Orca with its buses, an X server to type into the
+# browser through, and the broker the hall's page reads.
+groups[web-test]="orca at-spi2-core dbus-daemon xvfb xdotool mosquitto"
 # make install: ImageMagick cuts the icon from the title screen.
 groups[install]="imagemagick"
 

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Puts the browser site together: the page, the program, icons drawn by the
 # simulator, and a service worker that knows every file and its version.
-# Usage: make_site.sh SOURCE_ROOT PROGRAM_DIR SIMULATOR IMAGEMAGICK SITE_DIR
+# Usage: make_site.sh SOURCE_ROOT PROGRAM_DIR SIMULATOR IMAGEMAGICK SITE_DIR [MQTT_JS]
+# MQTT_JS, the mqtt package's browser build, goes with the hall's page.
 set -eu
 root=$1
 program_dir=$2
 simulator=$3
 imagemagick=$4
 site=$5
+mqtt_js=${6:-}
 page=$root/src/hosts/web/page
 
 if [ ! -x "$simulator" ] || [ -z "$imagemagick" ]; then
@@ -19,6 +21,10 @@ next=$site.new
 rm -rf "$next"
 mkdir -p "$next/icons"
 cp "$page/index.html" "$page/page.js" "$page/announce.js" "$page/table.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
+if [ -n "$mqtt_js" ]; then
+    cp "$page/hall.html" "$page/hall.js" "$page/hall.css" "$next/"
+    cp "$mqtt_js" "$next/mqtt.min.js"
+fi
 cp "$program_dir/kalvendrome.js" "$program_dir/kalvendrome.wasm" "$next/"
 
 icons=$(mktemp -d)
