@@ -266,12 +266,16 @@
       panes.push({table, body: table.tBodies[0], rows: []});
     }
     while (panes.length > count) panes.pop().table.remove();
+    grid.style.setProperty('--panes', String(count));
     const each = Math.ceil(shown.length / count);
     panes.forEach((pane, index) => {
       if (pane.table.parentNode !== grid) grid.append(pane.table);
       const rows = shown.slice(index * each, (index + 1) * each).map((board) => board.row);
+      // Moves only the rows out of place: by least time most keep theirs.
       if (rows.length !== pane.rows.length || rows.some((row, at) => row !== pane.rows[at])) {
-        pane.body.replaceChildren(...rows);
+        const body = pane.body;
+        rows.forEach((row, at) => { if (body.children[at] !== row) body.insertBefore(row, body.children[at] || null); });
+        while (body.children.length > rows.length) body.lastChild.remove();
         pane.rows = rows;
       }
       pane.table.hidden = rows.length === 0;
