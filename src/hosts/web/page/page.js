@@ -58,6 +58,16 @@
     return [];
   }
   const programArguments = addressArguments();
+  // In the table view either player can stop both clocks (a mistaken tap
+  // is put right while they stand): the program is given the arbiter's
+  // keys there, where the command tail has room for them.
+  const arbiterOption = '--arbiter';
+  function startArguments(view) {
+    if (view !== 'table' || programArguments.includes(arbiterOption)) return programArguments;
+    const longer = [...programArguments, arbiterOption];
+    return longer.join(' ').length <= longestArguments ? longer : programArguments;
+  }
+  let arbiter = programArguments.includes(arbiterOption);
 
   const canvas = document.getElementById('screen');
   // Opaque, and drawn straight to the screen where the browser can: a
@@ -76,6 +86,10 @@
   const facingButton = document.getElementById('facing');
   const escButton = document.getElementById('esc');
   const fullscreenButton = document.getElementById('fullscreen');
+  const stopButton = document.getElementById('stop');
+  const menuButton = document.getElementById('menu-button');
+  const bar = document.getElementById('bar');
+  const strip = document.getElementById('shared');
   const ending = document.getElementById('ending');
   const endingText = document.getElementById('ending-text');
   const report = document.getElementById('report');
@@ -192,6 +206,10 @@
     state.view = view;
     picture.hidden = view !== 'picture';
     tableElement.hidden = view !== 'table';
+    document.body.classList.toggle('table-view', view === 'table');
+    if (view !== 'table') showMenu(false);
+    placeKeys();
+    showStop();
     viewButton.setAttribute('aria-pressed', view === 'table' ? 'true' : 'false');
     announcer.timersShown(view === 'picture');
     if (ready) Module._web_picture_shown(view === 'picture' ? 1 : 0);
@@ -222,6 +240,7 @@
     title: [13],
     dialog: [48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 8, 13, 89, 78],
     play: [80, 27],
+    stopped: [27],
     waiting: [13],
     ended: [13],
   };
@@ -230,7 +249,26 @@
     if (table.mode === null) return 'starting';
     if (table.mode === 'text') return 'dialog';
     if (table.background !== 15) return 'title';
+    if (stopped) return 'stopped';
     return programRuns ? 'play' : 'waiting';
+  }
+  // The arbiter's stop, as the play screen says it.
+  let stopped = false;
+  function showStop() {
+    stopButton.hidden = !(arbiter && state.view === 'table' && (state.phase === 'play' || state.phase === 'stopped'));
+    stopButton.textContent = stopped ? 'Resume' : 'Stop';
+    tableElement.classList.toggle('stopped', stopped);
+  }
+  // In the table view the game's keys stand small in the strip between
+  // the halves during play, where both players reach them; elsewhere in
+  // their row below the stage.
+  function placeKeys() {
+    const inStrip = state.view === 'table' && table.background === 15 && table.mode === 'graphics';
+    if (inStrip === keyRow.classList.contains('in-strip')) return;
+    keyRow.classList.toggle('in-strip', inStrip);
+    if (inStrip) strip.append(keyRow);
+    else document.body.insertBefore(keyRow, bar);
+    sizeKeyRow();
   }
   // When each key button last appeared or was armed.
   const settlingFrom = new Map();
@@ -245,7 +283,8 @@
   function showKeys() {
     const wanted = phaseKeys[state.phase];
     readShown = readable();
-    for (const button of keyRow.querySelectorAll('button')) {
+    showStop();
+    for (const button of keyRow.querySelectorAll('button[data-code]')) {
       const code = Number(button.dataset.code);
       const hidden = code === readCode ? !readShown : !wanted.includes(code);
       if (button.hidden && !hidden) settlingFrom.set(button, performance.now());
@@ -272,7 +311,8 @@
   // The row keeps the height of all its keys, so that offering fewer moves
   // nothing on the page.
   function sizeKeyRow() {
-    if (keyRow.offsetParent === null) return;
+    keyRow.style.height = '';
+    if (keyRow.offsetParent === null || keyRow.classList.contains('in-strip')) return;
     const hidden = [];
     for (const button of keyRow.querySelectorAll('button[hidden]')) {
       hidden.push(button);
@@ -284,12 +324,18 @@
   }
   function tableScreen(record) {
     table.screen(record);
+    placeKeys();
     if (state.firstPictureMs === null && state.view === 'table') state.firstPictureMs = performance.now();
     showPhase();
   }
   function tablePlace(index, colour, text) {
     table.place(index, colour, text);
     showClockStates();
+    if (index === 7 && stopped !== (text === 'Clocks stopped')) {
+      stopped = !stopped;
+      showPhase();
+      showStop();
+    }
   }
   function tableState(programState, side, turnPassed) {
     programRuns = programState === 1;
@@ -492,6 +538,14 @@
       (event.key === 'Enter' || event.key === ' ' || event.key === 'Tab');
   }
 
+  // A key as the keyboard gives it: its code name, modifiers, the
+  // character it types. 0: not the program's; 2: fullscreen.
+  function keyDown(name, modifierBits, typed) {
+    const buffer = Module._web_key_name_buffer();
+    for (let i = 0; i < 31; ++i) Module.HEAPU8[buffer + i] = i < name.length ? name.charCodeAt(i) & 0x7f : 0;
+    return Module._web_key_down(modifierBits, typed);
+  }
+
   window.addEventListener('keydown', (event) => {
     if (event.isComposing) return;
     if (movesFocus(event) || controlFocused(event)) return;
@@ -504,10 +558,7 @@
       return;
     }
     if (!ready) return;
-    const name = event.code || '';
-    const buffer = Module._web_key_name_buffer();
-    for (let i = 0; i < 31; ++i) Module.HEAPU8[buffer + i] = i < name.length ? name.charCodeAt(i) & 0x7f : 0;
-    const taken = Module._web_key_down(modifiers(event), typedCharacter(event));
+    const taken = keyDown(event.code || '', modifiers(event), typedCharacter(event));
     if (taken === 0) return;
     event.preventDefault();
     userGesture();
@@ -529,6 +580,8 @@
   // the end screen stays until a new game is asked for.
   stage.addEventListener('pointerdown', (event) => {
     if (event.button !== 0) return;
+    // A button in the stage takes its own tap.
+    if (event.target instanceof Element && event.target.closest('button') !== null) return;
     event.preventDefault();
     // Keys go where the taps go.
     if (document.activeElement !== stage) stage.focus({preventScroll: true});
@@ -584,13 +637,53 @@
     }
     if (!ready) return;
     const code = Number(button.dataset.code);
-    if (button === escButton && state.phase === 'play' && escArmedTimer === 0) {
+    if (button === menuButton) {
+      showMenu(!bar.classList.contains('open'));
+      return;
+    }
+    if (button.dataset.key !== undefined) {
+      disarmEsc();
+      if (keyDown(button.dataset.key, 0, 0) !== 0) wake();
+      return;
+    }
+    if (button === escButton && (state.phase === 'play' || state.phase === 'stopped') && escArmedTimer === 0) {
       armEsc();
       return;
     }
     disarmEsc();
     if (Module._web_push_key(code) !== 0) wake();
   });
+  // The corrections while the clocks stand: the side chosen (Left,
+  // Right), then a minute (Up, Down) or a move (+, -), as typed.
+  const typedBy = {NumpadAdd: 43, NumpadSubtract: 45};
+  tableElement.addEventListener('click', (event) => {
+    const button = event.target instanceof Element ? event.target.closest('button[data-fix]') : null;
+    if (button === null || !ready || !stopped) return;
+    userGesture();
+    if (settling(button)) return;
+    keyDown(button.closest('.half').id === 'white-half' ? 'ArrowLeft' : 'ArrowRight', 0, 0);
+    const fix = button.dataset.fix;
+    keyDown(fix, 0, typedBy[fix] ?? 0);
+    wake();
+  });
+
+  // The page's own controls, in the table view behind one menu button: a
+  // stray tap opens the menu and works nothing in it, which takes taps
+  // only after it has stood a moment.
+  const menuSettleMs = buttonSettleMs;
+  let menuOpenedMs = -Infinity;
+  function showMenu(open) {
+    bar.classList.toggle('open', open);
+    menuButton.setAttribute('aria-expanded', open ? 'true' : 'false');
+    if (open) menuOpenedMs = performance.now();
+  }
+  bar.addEventListener('click', (event) => {
+    if (!document.body.classList.contains('table-view')) return;
+    if (performance.now() - menuOpenedMs < menuSettleMs) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }
+  }, true);
   fullscreenButton.addEventListener('click', toggleFullscreen);
   againButton.addEventListener('click', askNewGame);
   showPhase();
@@ -630,6 +723,7 @@
     const sentence = endingSentence(exitCode);
     status.textContent = sentence + ' Enter or New game starts another.';
     endingText.textContent = sentence;
+    for (const side of ['white', 'black']) document.getElementById(side + '-end').textContent = sentence;
     report.replaceChildren(...reportLines.filter((line) => line !== '').map((line) => {
       const paragraph = document.createElement('p');
       paragraph.textContent = line;
@@ -715,8 +809,11 @@
     tableElement.hidden = true;
   }
 
+  const givenArguments = startArguments(state.view);
+  arbiter = givenArguments.includes(arbiterOption);
+  showStop();
   window.Module = {
-    arguments: programArguments,
+    arguments: givenArguments,
     page: {
       now, sleep, draw, audioRunning, speaker, ended: programEnded, refused, tableScreen, tablePlace, tableState,
       hasTone: (frequencyHz) => tones.has(frequencyHz),

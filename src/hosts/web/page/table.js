@@ -4,11 +4,13 @@
 // rows of the text screen): it has no clock of its own and shows the
 // second the picture shows. On the play screen each player has a half with
 // a label and a time (an element with role "timer": white-time,
-// black-time, named by its player and its clock's state); the texts both
-// share (banner, pause notice, move number) stand between the halves. The
-// host puts the play screen's texts in their places (web_table.cpp) and
-// hands over only those that changed. Other screens are shown as lines of
-// text.
+// black-time, named by its player and its clock's state), its notes, and
+// a copy of the texts both share (banner, pause notice, move number), so
+// each reads all of it the right way up. The table view's colours are its
+// own, each text legible on its ground: the running half lit, the waiting
+// one dark, overtime in red. The host puts the play screen's texts in
+// their places (web_table.cpp) and hands over only those that changed.
+// Other screens are shown as lines of text.
 'use strict';
 window.KalvendromeTable = (function () {
   const palette = [
@@ -19,6 +21,32 @@ window.KalvendromeTable = (function () {
   // The pause notice, as the program draws it.
   const pauseNotice = '***paused***';
   const names = ['White', 'Black'];
+  // The colour a time has in overtime.
+  const overtimeColour = 12;
+  // The least contrast of a text with its ground (WCAG's AA).
+  const legibleContrast = 4.5;
+
+  function luminance(hex) {
+    const [r, g, b] = [1, 3, 5].map((at) => {
+      const value = parseInt(hex.slice(at, at + 2), 16) / 255;
+      return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  }
+  const contrast = (a, b) => {
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  };
+  // The colour, lightened toward white until it reads on black.
+  function legibleOnBlack(hex) {
+    const channels = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+    for (let step = 0; step <= 20; ++step) {
+      const mixed = '#' + channels.map((value) => Math.round(value + (255 - value) * step / 20)
+        .toString(16).padStart(2, '0')).join('');
+      if (contrast(mixed, '#000000') >= legibleContrast) return mixed;
+    }
+    return '#ffffff';
+  }
   // Blanks in a row of the text screen that part two texts.
   const textGap = 3;
 
@@ -81,6 +109,8 @@ window.KalvendromeTable = (function () {
     // In the host's order of places.
     const places = ['white-label', 'black-label', 'white-time', 'black-time', 'white-notes', 'black-notes',
       'shared-top', 'shared-middle', 'shared-bottom'].map(byId);
+    // Black's copies of the shared texts.
+    const copies = new Map(['shared-top', 'shared-middle', 'shared-bottom'].map((id) => [byId(id), byId('black-' + id)]));
     const lines = byId('lines');
     let screen = null;
     let turnSide = -1;
@@ -107,10 +137,15 @@ window.KalvendromeTable = (function () {
         shown.text = text;
         shown.node.data = text;
       }
-      const colourShown = colour === undefined ? '' : palette[colour];
+      // The program's colour, kept as a mark: the style sheet gives the
+      // text its legible colour.
+      const colourShown = colour === undefined ? '' : String(colour);
       if (shown.colour !== colourShown) {
         shown.colour = colourShown;
-        element.style.color = colourShown;
+        element.dataset.colour = colourShown;
+        if (element.classList.contains('time')) {
+          element.closest('.half').classList.toggle('overtime', colour === overtimeColour);
+        }
       }
     }
     let shownKind = null;
@@ -122,7 +157,7 @@ window.KalvendromeTable = (function () {
         : screen.texts.map((text) => ({text: text.text, colour: text.colour}));
       for (const part of parts) {
         const line = document.createElement('p');
-        line.style.color = palette[part.colour];
+        line.style.color = legibleOnBlack(palette[part.colour]);
         if (part.cursorAt === undefined) {
           line.textContent = part.text;
         } else {
@@ -177,15 +212,19 @@ window.KalvendromeTable = (function () {
           shownKind = kind;
           root.dataset.screen = kind;
         }
-        const background = screen.mode === 'graphics' ? palette[screen.background] : '';
+        // Every screen's texts on black, where each colour can be made
+        // legible; the program's ground is kept as a mark.
+        const background = screen.mode === 'graphics' ? String(screen.background) : '';
         if (shownBackground !== background) {
           shownBackground = background;
-          root.style.backgroundColor = background;
+          root.dataset.background = background;
         }
         if (!play) lineScreen();
       },
       place(index, colour, text) {
         show(places[index], text, colour < 0 ? undefined : colour);
+        const copy = copies.get(places[index]);
+        if (copy !== undefined) show(copy, text, colour < 0 ? undefined : colour);
         nameTimers();
       },
       state(programRuns, side, turnPassed) {
@@ -213,5 +252,5 @@ window.KalvendromeTable = (function () {
     };
   }
 
-  return {create, parse, textScreenParts};
+  return {create, parse, textScreenParts, contrast, legibleOnBlack};
 })();
