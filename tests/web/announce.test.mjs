@@ -3,7 +3,7 @@
 // turn running, and the browser's speech behind the Speech control.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
-import {openPage, phonePortrait, siteAndBrowser} from './support.mjs';
+import {clickControl, openPage, phonePortrait, siteAndBrowser} from './support.mjs';
 
 const shared = siteAndBrowser();
 
@@ -220,7 +220,7 @@ test('with the table view, its times are the timers; with the picture, the annou
   await until(async () => /^00:00:5\d$/.test(await page.getByRole('timer', {name: 'White\'s time'}).textContent()),
     'White\'s time in the table view');
   // The picture: the announcements' timers, with the time as it is now.
-  await page.click('#view');
+  await clickControl(page, '#view');
   assert.equal(await page.evaluate(() => window.kalvendrome.view), 'picture');
   assert.deepEqual(await accessibleTimers(page), announcedTimers);
   assert.equal(await page.getByRole('timer').count(), 2);

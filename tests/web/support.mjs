@@ -149,3 +149,14 @@ export function simulate(script, shotsDir, programArguments = [], clockOriginSec
     if (error.status === undefined || error.status === null) throw error;
   }
 }
+
+// Clicks one of the page's controls: on a touch screen's table view they
+// are behind the menu button, and take taps only once the menu has stood
+// half a second.
+export async function clickControl(page, selector) {
+  if (await page.isVisible('#menu-button') && !(await page.isVisible(selector))) {
+    await page.click('#menu-button');
+    await page.waitForTimeout(600);
+  }
+  await page.click(selector);
+}

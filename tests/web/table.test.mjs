@@ -9,7 +9,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {test} from 'node:test';
 import {
-  desktop, events, layoutShift, openPage, phoneLandscape, phonePortrait, simulate, siteAndBrowser, tapAt,
+  clickControl, desktop, events, layoutShift, openPage, phoneLandscape, phonePortrait, simulate, siteAndBrowser, tapAt,
   tapToWhitesTurn, untilLogged, untilNewGame, watchLayoutShifts,
 } from './support.mjs';
 
@@ -18,8 +18,6 @@ const shared = siteAndBrowser();
 const keyCount = (lines) => events(lines).filter((line) => line.startsWith('key')).length;
 const shownKeys = (page) => page.locator('#keys button:visible').allTextContents();
 const textOf = (page, id) => page.evaluate((name) => document.getElementById(name).textContent, id);
-const rgbOf = (hex) => `rgb(${[1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16)).join(', ')})`;
-const palette = {4: '#aa0000', 8: '#555555', 9: '#5555ff', 12: '#ff5555'};
 
 // The simulator's "screen" lines: time and texts ({x, baseline, colour, text}).
 function screenLines(log) {
@@ -83,8 +81,9 @@ test('upright phone: the table view shows the very texts of the screen, second b
       for (const [id, text] of Object.entries(slots)) {
         assert.equal(await textOf(page, id), text ? text.text : '', `${id} at ${step.at} ms`);
         if (id.endsWith('time') && text) {
-          const colour = await page.evaluate((name) => getComputedStyle(document.getElementById(name)).color, id);
-          assert.equal(colour, rgbOf(palette[text.colour]), `${id}'s colour at ${step.at} ms`);
+          // The table view's colours are its own; it keeps the program's as a mark.
+          const colour = await page.evaluate((name) => document.getElementById(name).dataset.colour, id);
+          assert.equal(colour, String(text.colour), `${id}'s colour at ${step.at} ms`);
         }
       }
       // The out-of-time message, drawn under Black's time, is White's.
@@ -165,12 +164,12 @@ test('upright phone: the halves face each other, a quick second tap never passes
   assert.deepEqual(await page.evaluate(() => ['paddingLeft', 'paddingRight'].map((side) => getComputedStyle(document.getElementById('keys'))[side])), ['30px', '40px']);
 
   // The turning off and the picture are remembered.
-  await page.click('#facing');
+  await clickControl(page, '#facing');
   assert.equal((await look())[2].turned, 'none');
   await page.reload();
   await untilLogged(lines, 'graphics 3');
   assert.equal(await page.getAttribute('#facing', 'aria-pressed'), 'false');
-  await page.click('#view');
+  await clickControl(page, '#view');
   await page.reload();
   await page.waitForFunction(() => window.kalvendrome && window.kalvendrome.view !== null);
   assert.equal(await page.evaluate(() => window.kalvendrome.view), 'picture');

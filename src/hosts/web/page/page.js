@@ -266,8 +266,9 @@
     const inStrip = state.view === 'table' && table.background === 15 && table.mode === 'graphics';
     if (inStrip === keyRow.classList.contains('in-strip')) return;
     keyRow.classList.toggle('in-strip', inStrip);
-    if (inStrip) strip.append(keyRow);
-    else document.body.insertBefore(keyRow, bar);
+    menuButton.classList.toggle('in-strip', inStrip);
+    if (inStrip) strip.append(menuButton, keyRow);
+    else document.body.insertBefore(keyRow, bar), document.body.insertBefore(menuButton, bar);
     sizeKeyRow();
   }
   // When each key button last appeared or was armed.
@@ -331,6 +332,10 @@
   function tablePlace(index, colour, text) {
     table.place(index, colour, text);
     showClockStates();
+    if ((index === 4 || index === 5) && !flagFallen && / out of time\./.test(text)) {
+      flagFallen = true;
+      buzz(flagBuzzMs);
+    }
     if (index === 7 && stopped !== (text === 'Clocks stopped')) {
       stopped = !stopped;
       showPhase();
@@ -365,13 +370,27 @@
   let audioOffset = 0;  // audio clock minus page clock, seconds
   let lastSwitchMs = -Infinity;
   const tones = new Map();
+  // Between tones the audio context is suspended, so that the audio
+  // thread does no work while nothing sounds; the next tone resumes it.
+  let resting = false;
+  let restTimer = 0;
+  const restAfterMs = 50;
+  Object.defineProperty(state, 'audio', {get: () => (audio === null ? null : audio.state)});
+  function restAudio(untilSeconds) {
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      if (sounding !== null || audio === null || audio.state !== 'running') return;
+      resting = true;
+      audio.suspend().catch(() => {});
+    }, Math.max(0, (untilSeconds - audio.currentTime) * 1000) + restAfterMs);
+  }
 
   function startAudio() {
     if (muted) return;
     if (audio !== null) {
       // Suspended by the browser (another tab's call, a phone's lock): a
       // new gesture may start it again.
-      if (audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
+      if (!resting && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
       return;
     }
     try {
@@ -392,7 +411,7 @@
     }
   }
   function audioRunning() {
-    return audio !== null && !muted && audio.state === 'running';
+    return audio !== null && !muted && (audio.state === 'running' || resting);
   }
   function toneSamples(frequencyHz, samples, sampleRateHz) {
     const buffer = audio.createBuffer(1, samples.length, sampleRateHz);
@@ -431,7 +450,15 @@
       sounding = null;
     }
     const tone = on ? tones.get(frequencyHz) : undefined;
-    if (tone === undefined) return;
+    if (tone === undefined) {
+      restAudio(when);
+      return;
+    }
+    clearTimeout(restTimer);
+    if (resting) {
+      resting = false;
+      audio.resume().catch(() => {});
+    }
     sounding = audio.createBufferSource();
     sounding.buffer = tone;
     sounding.loop = true;
@@ -441,7 +468,7 @@
   function showMute() {
     // Browsers let a page sound only after a gesture: until then the
     // control says so.
-    const waiting = !muted && (audio === null || audio.state !== 'running');
+    const waiting = !muted && (audio === null || (audio.state !== 'running' && !resting));
     muteButton.textContent = muted ? 'Sound off' : waiting ? 'Sound starts with the first tap' : 'Sound on';
     // Its name stays "Sound"; pressed is sound on.
     muteButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
@@ -478,6 +505,28 @@
     // Timers of a hidden tab run late: show the screen as it is now.
     if (document.visibilityState === 'visible') wake();
   });
+
+  // --- Feel: a short buzz when a tap passes the turn, a long one when a
+  // flag falls, where the browser can (the Vibration control turns it off).
+  const turnBuzzMs = 30;
+  const flagBuzzMs = 600;
+  const vibrateButton = document.getElementById('vibrate');
+  let vibrating = stored('vibrate') !== '0';
+  function buzz(lengthMs) {
+    if (vibrating && typeof navigator.vibrate === 'function') navigator.vibrate(lengthMs);
+  }
+  function showVibrate() {
+    vibrateButton.textContent = vibrating ? 'Vibration on' : 'Vibration off';
+    vibrateButton.setAttribute('aria-pressed', vibrating ? 'true' : 'false');
+  }
+  vibrateButton.hidden = typeof navigator.vibrate !== 'function';
+  vibrateButton.addEventListener('click', () => {
+    vibrating = !vibrating;
+    store('vibrate', vibrating ? '1' : '0');
+    showVibrate();
+  });
+  showVibrate();
+  let flagFallen = false;
 
   // --- Input. The first key or tap also lets the page make sound.
   function userGesture() {
@@ -588,7 +637,10 @@
     userGesture();
     disarmEsc();
     if (ended || !ready) return;
-    if (Module._web_tap(tappedHalf(event)) !== 0) wake();
+    const inPlay = state.phase === 'play';
+    if (Module._web_tap(tappedHalf(event)) === 0) return;
+    if (inPlay) buzz(turnBuzzMs);
+    wake();
   });
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
   // A touch counts as the gesture that allows sound only when it ends.
@@ -637,10 +689,6 @@
     }
     if (!ready) return;
     const code = Number(button.dataset.code);
-    if (button === menuButton) {
-      showMenu(!bar.classList.contains('open'));
-      return;
-    }
     if (button.dataset.key !== undefined) {
       disarmEsc();
       if (keyDown(button.dataset.key, 0, 0) !== 0) wake();
@@ -677,8 +725,9 @@
     menuButton.setAttribute('aria-expanded', open ? 'true' : 'false');
     if (open) menuOpenedMs = performance.now();
   }
+  menuButton.addEventListener('click', () => showMenu(!bar.classList.contains('open')));
   bar.addEventListener('click', (event) => {
-    if (!document.body.classList.contains('table-view')) return;
+    if (getComputedStyle(menuButton).display === 'none') return;
     if (performance.now() - menuOpenedMs < menuSettleMs) {
       event.preventDefault();
       event.stopImmediatePropagation();
