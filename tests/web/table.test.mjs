@@ -112,7 +112,7 @@ test('upright phone: the halves face each other, a quick second tap never passes
   assert.deepEqual(await shownKeys(page), ['Enter']);
   assert.match(await textOf(page, 'mute'), /^Sound starts with the first tap/);
   await tapToWhitesTurn(page, lines, () => tapAt(page, '#stage'));
-  assert.deepEqual(await shownKeys(page), ['P', 'Esc']);
+  assert.deepEqual(await shownKeys(page), ['P', 'Esc', 'Stop']);
 
   // Black's half is the upper one, turned to face across the table;
   // both times are large and fit their halves.
