@@ -139,6 +139,14 @@ test('with announcements: the controls\' hint said once, first, one name for eac
   assert.ok(others.length > 0 && others.every((text) => !text.includes('F6')), others.join('\n'));
   assert.match((await accessible(page, '#stage')).description, /Esc ends the game\. .*C reads both clocks in play\.$/);
 
+  // On a phone's table view the page's controls are in the menu, which
+  // takes taps half a second after it opened (opened here with no tap, which
+  // would start the sound).
+  const openMenu = async () => {
+    await page.evaluate(() => document.getElementById('menu-button').click());
+    await page.clock.runFor(600);
+  };
+  await openMenu();
   const toggle = async (selector) => {
     const {role, name, pressed} = await accessible(page, selector);
     return `${role} "${name}" ${pressed}`;
@@ -151,6 +159,7 @@ test('with announcements: the controls\' hint said once, first, one name for eac
   await page.tap('#mute');
   assert.equal(await toggle('#mute'), 'button "Sound" false');
   assert.equal(await page.textContent('#mute'), 'Sound off');
+  await page.tap('#menu-button');
 
   const read = page.locator('#read-clocks');
   assert.equal(await read.isVisible(), false);
@@ -176,6 +185,7 @@ test('with announcements: the controls\' hint said once, first, one name for eac
   assert.match((await region()).at(-1), /^Move 1\. White \d seconds, paused\. Black not started\.$/);
   assert.deepEqual(await timerNames(page), ['White\'s time, paused', 'Black\'s time, stopped']);
   // The announcements' own timers, with the picture, say the same.
+  await openMenu();
   await page.tap('#view');
   assert.match(await page.textContent('#white-clock'), /^White 00:00:0\d, paused$/);
   await page.keyboard.press('x');
