@@ -176,7 +176,7 @@ void add_clock_reading(announcement& out, const play_screen_reading& play, int s
     }
     char notes[announcement_size / 8];
     reading_notes(play, side, notes, sizeof notes);
-    std::snprintf(part, sizeof part, "%s %s%s%s%s", side_name(side), time, state_words, earned, notes);
+    format_text(part, sizeof part, "%s %s%s%s%s", side_name(side), time, state_words, earned, notes);
     add(out, part);
 }
 
