@@ -7,4 +7,5 @@ file(GLOB kalvendrome_reader_sources CONFIGURE_DEPENDS ${kalvendrome_src}/reader
 file(GLOB kalvendrome_program_sources CONFIGURE_DEPENDS
   ${kalvendrome_src}/clock/*.cpp ${kalvendrome_src}/clock/methods/*.cpp ${kalvendrome_src}/game/*.cpp ${kalvendrome_src}/screens/*.cpp
   ${kalvendrome_src}/sound/*.cpp)
-set(kalvendrome_front_door_sources ${kalvendrome_src}/hosts/front_door.cpp)
+set(kalvendrome_front_door_sources ${kalvendrome_src}/hosts/front_door.cpp ${kalvendrome_src}/hosts/hall/hall_options.cpp
+    ${kalvendrome_src}/hosts/hall/hall_address.cpp)

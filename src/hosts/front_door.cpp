@@ -1,6 +1,7 @@
 #include "hosts/front_door.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/front_ends/record_check.h"
 #include "reader/announcer.h"
@@ -12,11 +13,37 @@ void refuse(program_command_line& command, int exit_code) {
     command.exit_code = exit_code;
 }
 
+// The hall's options are taken out before the program reads the rest: the
+// program knows nothing of the hall. False when one is refused.
+bool take_hall_options(int argc, const char* const* argv, program_command_line& command,
+                       std::vector<const char*>& rest) {
+    bool options_ended = false;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i) {
+        const char* argument = argv[i];
+        const bool is_option = i > 0 && !options_ended && argument[0] == '-' && argument[1] == '-';
+        if (is_option && argument[2] == '\0') options_ended = true;
+        if (is_option && argument[2] != '\0') {
+            const hall_option_taken taken =
+                take_hall_option(argument, command.hall, command.message, sizeof command.message);
+            if (taken == hall_option_taken::refused) return false;
+            if (taken == hall_option_taken::taken) continue;
+        }
+        rest.push_back(argument);
+    }
+    return true;
+}
+
 }  // namespace
 
 program_command_line read_program_command_line(int argc, const char* const* argv) {
     program_command_line command;
-    if (!parse_program_options(argc, argv, command.options, command.message, sizeof command.message))
+    std::vector<const char*> rest;
+    if (!take_hall_options(argc, argv, command, rest))
+        refuse(command, exit_bad_command_line);
+    else if (!parse_program_options(static_cast<int>(rest.size()), rest.data(), command.options, command.message,
+                                    sizeof command.message))
+        refuse(command, exit_bad_command_line);
+    else if (!check_hall_options(command.hall, command.message, sizeof command.message))
         refuse(command, exit_bad_command_line);
     else if (command.options.show_help != 0)
         command.mode = command_line_mode::help;
@@ -34,6 +61,12 @@ void check_record(program_command_line& command, record_place place) {
     } else if (!record_file_can_be_written(path, command.message, sizeof command.message)) {
         refuse(command, exit_cannot_create);
     }
+}
+
+void refuse_hall_in_browser(program_command_line& command) {
+    if (command.mode == command_line_mode::refused || !command.hall.on) return;
+    std::snprintf(command.message, sizeof command.message, "--hall cannot reach a hall from a browser");
+    refuse(command, exit_bad_command_line);
 }
 
 void announce_as_asked(const program_options& options) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/program_options.h"
+#include "hosts/hall/hall_options.h"
 
 // What the command line asks of the front end.
 enum class command_line_mode {
@@ -18,6 +19,7 @@ enum class command_line_mode {
 struct program_command_line {
     command_line_mode mode = command_line_mode::run;
     program_options options{};  // the clock's mode among them (word_game)
+    hall_options hall{};        // a board of a tournament hall (--hall), read apart from the program's
     int exit_code = 0;          // when refused
     char message[320] = {};     // when refused: one line, no newline
 };
@@ -37,6 +39,11 @@ enum class record_place {
 // exit_cannot_create, any record where there are no files with
 // exit_bad_command_line. A command line already refused stays as it is.
 void check_record(program_command_line& command, record_place place);
+
+// Refuses a board of a hall where the hall cannot be reached from: a
+// browser (with exit_bad_command_line). A command line already refused
+// stays as it is.
+void refuse_hall_in_browser(program_command_line& command);
 
 // Announcements on as the command line asks (--announce at its level),
 // until the platform is reset. The front ends that choose how to announce

@@ -9,6 +9,7 @@
 #include "game/program_options.h"
 #include "hosts/front_door.h"
 #include "hosts/front_ends.h"
+#include "hosts/hall/hall_board.h"
 #include "platform/front_ends/host.h"
 
 #ifndef KALVENDROME_VERSION
@@ -48,13 +49,18 @@ const char usage_rest[] =
     "  KALVENDROME_VERBOSE=1              the terminal says on standard error which way\n"
     "                                     of drawing it chose, and why\n"
     "  KALVENDROME_FRAME_LOG=FILE         the window logs key and frame times to FILE\n"
+    "  KALVENDROME_HALL_PASSWORD=WORD     the password at the hall's broker, with --hall-user\n"
+    "  XDG_STATE_HOME=DIR                 with --hall, the board's queue of turns the hall has\n"
+    "                                     not taken is in DIR/kalvendrome/hall/ (default\n"
+    "                                     ~/.local/state)\n"
     "Exit codes:\n"
     "  1    a flag fell in the normal clock, or an overtime reached --overtime-limit\n"
     "  2    Esc ended the game\n"
     "  64   an unknown option or a bad value, told in one line that always says why\n"
     "       (a long value shortened with ...); nothing has started\n"
-    "  69   no front end can run here\n"
-    "  73   the --record file cannot be written (nothing has started)\n"
+    "  69   no front end can run here, or --hall without libmosquitto\n"
+    "  73   the --record file cannot be written, or --hall's queue of turns (nothing\n"
+    "       has started)\n"
     "  74   a line of the --record file could not be written: the clock went on,\n"
     "       standard error says how many were lost (in place of the usual code)\n"
     "  255  a graphics call before graphics started (a program fault)\n"
@@ -103,6 +109,7 @@ int answered_by_the_front_door(program_command_line& command) {
     if (command.mode == command_line_mode::help) {
         std::fputs(usage_text, stdout);
         std::fputs(program_options_help(), stdout);
+        std::fputs(hall_options_help, stdout);
         std::fputs(usage_keys, stdout);
         // At least one space between the names and what follows.
         const int written = std::printf("  KALVENDROME_HOST=%s ", front_end_names("|").text);
@@ -129,6 +136,15 @@ int main(int argc, char** argv) {
     program_command_line command = read_program_command_line(argc, argv);
     const int answered = answered_by_the_front_door(command);
     if (answered >= 0) return answered;
+    // A board of a hall is ready before any front end starts, or says why not.
+    if (command.hall.on) {
+        int exit_code = 0;
+        char message[sizeof command.message];
+        if (!prepare_hall_board(command.hall, command.options, exit_code, message, sizeof message)) {
+            std::fprintf(stderr, "kalvendrome: %s\n", message);
+            return exit_code;
+        }
+    }
     // Front ends choose how to announce as they start.
     announce_as_asked(command.options);
 
@@ -159,5 +175,6 @@ int main(int argc, char** argv) {
         return exit_unavailable;
     }
     install_host(chosen);
+    begin_hall_board();
     program_main(command.options);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/entry.h"
+#include "hosts/hall/hall_board.h"
 #include "hosts/sim/script.h"
 #include "hosts/sim/sim_host.h"
 #include "platform/front_ends/host.h"
@@ -53,10 +54,18 @@ sim_result run_simulation(const sim_options& options, const program_command_line
         return result;
     }
 
+    if (command.hall.on &&
+        !prepare_hall_board(command.hall, command.options, result.exit_code, command.message, sizeof command.message)) {
+        result.error = command.message;
+        return result;
+    }
+
+
     reset_game_globals();
     install_host(&simulated_pc);
     simulated_pc.start();
     announce_as_asked(command.options);
+    if (command.hall.on) begin_hall_board();
 
     try {
         program_main(command.options);

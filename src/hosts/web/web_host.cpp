@@ -321,6 +321,7 @@ int main(int argc, char** argv) {
     // page has no file to write to: the record is refused like a bad value.
     program_command_line command = read_program_command_line(argc, argv);
     check_record(command, record_place::no_files);
+    refuse_hall_in_browser(command);
     if (command.mode == command_line_mode::refused) {
         std::fprintf(stderr, "kalvendrome: %s\n", command.message);
         kv_refused(command.message, static_cast<int>(std::strlen(command.message)));

@@ -25,3 +25,12 @@ struct screen_watcher {
 // for none.
 void install_screen_watcher(const screen_watcher* watcher);
 const screen_watcher* installed_screen_watcher();
+
+// Watchers beside the installed one, which only look and read (the hall's
+// board reads the play screen while the announcer speaks it): any hook may
+// be nullptr, and none of them is offered keys. Each looks after the
+// installed one, in the order they were added, until removed or the
+// platform is reset. At most extra_screen_watchers at once; false when full.
+constexpr int extra_screen_watchers = 3;
+bool add_screen_watcher(const screen_watcher* watcher);
+void remove_screen_watcher(const screen_watcher* watcher);

@@ -50,3 +50,10 @@ void watch_console_text(const char* text);
 void watch_console_character(uint8_t code);
 void watch_console_erase();
 bool watch_takes_key(uint8_t code);
+// The watchers added beside the installed one, all removed (a reset).
+void remove_screen_watchers();
+
+// The installed record listener (front_ends/record_listen.h): each line of
+// the record as it is written, and the program's end.
+void tell_record_line(const char* line);
+void tell_program_ends(int exit_code);

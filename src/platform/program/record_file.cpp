@@ -127,6 +127,7 @@ bool open_record_file(const char* path, const char* header) {
 }
 
 void write_record_line(const char* line) {
+    tell_record_line(line);
     if (record_fd < 0) return;
     char text[512];
     const int length = std::snprintf(text, sizeof text, "%s\n", line);

@@ -59,6 +59,7 @@ void speaker_off() {
     // Lost lines of the record make the whole run an I/O error, whatever
     // else ended it; a signal's ending stays the signal's (the front end's).
     if (!close_record_file()) exit_code = exit_record_lost;
+    tell_program_ends(exit_code);
     current_host().end_program(exit_code);
     // A front end's end_program never comes back; should one ever, stop here.
     std::abort();
