@@ -235,8 +235,11 @@ bool board_link::wait_for_work(inbox& taken, int64_t until_ms) {
     inbox_.acknowledged.clear();
     taken.events.swap(inbox_.events);
     inbox_.events.clear();
-    taken.stopping = inbox_.stopping;
-    taken.stop_deadline_ms = inbox_.stop_deadline_ms;
+    if (inbox_.stopping) {
+        taken.stopping = true;
+        taken.stop_deadline_ms = inbox_.stop_deadline_ms;
+        inbox_.stopping = false;
+    }
     if (file_failed_ && !file_failure_said_) {
         file_failure_said_ = true;
         lock.unlock();
@@ -359,23 +362,20 @@ void board_link::handle(inbox& taken) {
 
 void board_link::finish_in_thread(inbox& taken) {
     // The last state, and that the board is off: a goodbye that is no loss
-    // of the connection sends no last will.
-    if (connected_) {
-        if (!taken.state.empty()) final_messages_.push_back(publish("state", taken.state, true));
-        final_messages_.push_back(publish("online", "false", true));
-        taken.state_new = false;
-    }
-    while (connected_ && (turns_not_taken() > 0 || !final_messages_.empty()) && now_ms() < taken.stop_deadline_ms) {
+    // of the connection sends no last will. A connection still being made
+    // is waited for, one the board knows is down is not.
+    bool goodbye_sent = false;
+    for (;;) {
+        if (connected_ && !goodbye_sent) {
+            if (!taken.state.empty()) final_messages_.push_back(publish("state", taken.state, true));
+            final_messages_.push_back(publish("online", "false", true));
+            taken.state_new = false;
+            goodbye_sent = true;
+        }
+        const bool all_taken = goodbye_sent && turns_not_taken() == 0 && final_messages_.empty();
+        if (all_taken || outage_said_ || refusal_said_ || now_ms() >= taken.stop_deadline_ms) break;
         wait_for_work(taken, taken.stop_deadline_ms);
-        taken.stopping = false;
         handle(taken);
-    }
-    if (connected_) {
-        mqtt.mosquitto_disconnect(client_);
-        mqtt.mosquitto_loop_stop(client_, false);
-    } else {
-        // It may be sleeping before its next try, or trying: not waited for.
-        mqtt.mosquitto_loop_stop(client_, true);
     }
     const size_t left = turns_not_taken();
     if (left == 0) empty_queue_file_when_all_taken();

@@ -73,6 +73,12 @@ json_out& json_out::null(const char* field) {
     return *this;
 }
 
+json_out& json_out::raw(const char* field, const std::string& json) {
+    name(field);
+    out_ += json;
+    return *this;
+}
+
 json_out& json_out::record_value(const char* field, const char* value, size_t length) {
     // Digits with at most a leading minus, short enough for 64 bits, and no
     // leading zero that JSON would refuse.

@@ -15,6 +15,8 @@ public:
     json_out& number(const char* name, int64_t value);
     json_out& boolean(const char* name, bool value);
     json_out& null(const char* name);
+    // A value already written as JSON (a number as a board sent it).
+    json_out& raw(const char* name, const std::string& json);
     // A value as the record writes it: a whole number as a number, anything
     // else as a text.
     json_out& record_value(const char* name, const char* value, size_t length);
