@@ -9,7 +9,7 @@ CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
 # The builds' own make runs say nothing of the folders they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: help run test build configure test-sanitize fuzz-smoke format-check lint bench install uninstall pictures clean web serve-web test-web
+.PHONY: help run hall test build configure test-sanitize fuzz-smoke format-check lint bench install uninstall pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
 # and 2 (Esc), are no failure of make's; any other code is.
@@ -21,11 +21,21 @@ run:
 	@$(BUILD)/src/hosts/kalvendrome $(ARGS); code=$$?; \
 	case $$code in 0|1|2) ;; *) echo "kalvendrome ended with code $$code" >&2; exit $$code ;; esac
 
+# A tournament hall on this machine: a local broker (MQTT on
+# 127.0.0.1:1883, WebSockets on 9001) and the recorder, until Ctrl-C; it
+# prints how to start the boards. HALL=name, HALL_PORT, HALL_WS_PORT.
+hall:
+	@scripts/setup.sh build hall
+	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CONFIGURE) >$(BUILD)/configure.log 2>&1 \
+	    || { cat $(BUILD)/configure.log; exit 1; }
+	@cmake --build $(BUILD) -j$(JOBS) --target kalvendrome kalvendrome-hall
+	@scripts/hall.sh run $(BUILD)
+
 # Tests that drive a real X server or tmux (label "live") share the
 # machine's timing with everything else running: only they get a second
 # and third try. Every other test passes the first time or fails.
 test:
-	@scripts/setup.sh build test
+	@scripts/setup.sh build test hall
 	@$(MAKE) build
 	@scripts/run_tests.sh $(BUILD) $(JOBS)
 
@@ -37,7 +47,7 @@ build: configure
 
 # The tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
-	@scripts/setup.sh build test
+	@scripts/setup.sh build test hall
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVENDROME_SANITIZE=ON -DKALVENDROME_WERROR=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	@ASAN_OPTIONS=detect_leaks=0 scripts/run_tests.sh $(SANITIZE_BUILD) $(JOBS)
@@ -61,7 +71,7 @@ lint:
 
 # Every benchmark, printing its figures (they judge nothing).
 bench:
-	@scripts/setup.sh build bench
+	@scripts/setup.sh build bench hall
 	@$(MAKE) build
 	bench/run_all.sh $(BUILD)
 
@@ -117,6 +127,7 @@ help:
 	@printf '  %-19s %s\n' \
 	    "make run" "build the clock and start it (ARGS=s: Word Game Mode)" \
 	    "make test" "build everything and run the tests" \
+	    "make hall" "a tournament hall here: a local MQTT broker and the recorder (HALL=name)" \
 	    "make install" "install the clock under /usr/local (sudo) or PREFIX (PREFIX=~/.local)" \
 	    "make uninstall" "remove what the last make install put in place" \
 	    "make web" "build the browser version into $(WEB_BUILD)/site/" \

@@ -31,6 +31,10 @@ groups[web]="emscripten imagemagick chromium nodejs=node npm=npm"
 # make test-web: Orca with its buses, an X server to type into the
 # browser through, and the broker the hall's page reads.
 groups[web-test]="orca at-spi2-core dbus-daemon xvfb xdotool mosquitto"
+# make hall, and the hall's tests in make test: the broker (with
+# mosquitto_passwd), the MQTT and SQLite libraries, and the command-line
+# clients the tests publish and query with.
+groups[hall]="mosquitto libmosquitto-dev libsqlite3-dev mosquitto-clients sqlite3"
 # make install: ImageMagick cuts the icon from the title screen.
 groups[install]="imagemagick"
 

@@ -50,6 +50,18 @@ struct recorder_callbacks {
         const std::string topic = std::string("kalvendrome/") + recorder->settings_.address.hall + "/#";
         mosquitto_subscribe(client, nullptr, topic.c_str(), 1);
     }
+    static void subscribed(mosquitto*, void* self, int, int count, const int* granted, const mosquitto_property*) {
+        auto* recorder = static_cast<hall_recorder*>(self);
+        if (count < 1 || granted[0] >= 0x80) {
+            recorder->settings_.say("the hall's broker refuses the recorder's subscription (" +
+                                    recorder->address_text_ + "): check the access list");
+            return;
+        }
+        if (recorder->subscribed_said_) return;
+        recorder->subscribed_said_ = true;
+        recorder->settings_.say("recording the hall '" + std::string(recorder->settings_.address.hall) + "' (" +
+                                recorder->address_text_ + ") into " + recorder->settings_.database_path);
+    }
     static void message(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
         auto* recorder = static_cast<hall_recorder*>(self);
         recorder->batch_.push_back({message->topic != nullptr ? message->topic : "",
@@ -86,6 +98,7 @@ bool hall_recorder::open(const recorder_settings& settings, std::string& why_not
                                   settings_.password.empty() ? nullptr : settings_.password.c_str());
     mosquitto_connect_v5_callback_set(client_, recorder_callbacks::connected);
     mosquitto_message_v5_callback_set(client_, recorder_callbacks::message);
+    mosquitto_subscribe_v5_callback_set(client_, recorder_callbacks::subscribed);
     return true;
 }
 

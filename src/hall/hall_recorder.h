@@ -69,6 +69,7 @@ private:
     bool connected_ = false;  // the socket is open
     bool outage_said_ = false;
     bool refusal_said_ = false;
+    bool subscribed_said_ = false;
     std::vector<received> batch_;
 
     // What the recorder remembers while it runs.

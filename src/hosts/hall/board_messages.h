@@ -64,5 +64,5 @@ std::string state_message(const board_identity& who, const game_settings& settin
 std::string turn_message(const board_identity& who, const std::string& game, int64_t sequence, const char* header,
                          const char* line);
 
-// The calendar's time as a game's start: 2026-03-01T14:05:09Z.
+// The calendar's time as a game's start, in UTC: 2026-03-01T14:05:09.250Z.
 std::string game_start_text(int64_t unix_ms);
