@@ -4,13 +4,15 @@
 # hall's screen, and an access list by which each board publishes only
 # under its own number while the recorder and the screen only read.
 #   scripts/hall_network.sh --hall=NAME --boards=N --out=DIR
-#                           [--tls-cert=FILE --tls-key=FILE]
+#       [--tls-cert=FILE --tls-key=FILE] [--bind=ADDRESS] [--port=P] [--ws-port=P]
+# (ports 1883 and 9001 by default, 8883 and 9443 with TLS; every address of
+# the machine unless --bind names one)
 # writes DIR/mosquitto.conf, DIR/passwords (hashed, for the broker),
 # DIR/acl, and DIR/logins.txt: each login's user name and password, to
 # hand out (a board N logs in as user N). Run mosquitto -c DIR/mosquitto.conf.
 set -euo pipefail
 
-hall="" boards="" out="" cert="" key=""
+hall="" boards="" out="" cert="" key="" bind="" port="" ws_port=""
 for argument in "$@"; do
     case "$argument" in
     --hall=*) hall=${argument#--hall=} ;;
@@ -18,6 +20,9 @@ for argument in "$@"; do
     --out=*) out=${argument#--out=} ;;
     --tls-cert=*) cert=${argument#--tls-cert=} ;;
     --tls-key=*) key=${argument#--tls-key=} ;;
+    --bind=*) bind=${argument#--bind=} ;;
+    --port=*) port=${argument#--port=} ;;
+    --ws-port=*) ws_port=${argument#--ws-port=} ;;
     *) echo "hall_network: unknown argument $argument" >&2; exit 64 ;;
     esac
 done
@@ -67,16 +72,16 @@ EOF
     echo "password_file $out/passwords"
     echo "acl_file $out/acl"
     if [ -n "$cert" ]; then
-        echo "listener 8883"
+        echo "listener ${port:-8883} $bind"
         echo "certfile $cert"
         echo "keyfile $key"
-        echo "listener 9443"
+        echo "listener ${ws_port:-9443} $bind"
         echo "protocol websockets"
         echo "certfile $cert"
         echo "keyfile $key"
     else
-        echo "listener 1883"
-        echo "listener 9001"
+        echo "listener ${port:-1883} $bind"
+        echo "listener ${ws_port:-9001} $bind"
         echo "protocol websockets"
     fi
     echo "persistence true"

@@ -33,7 +33,7 @@ TEST(hall_options, are_read_apart_from_the_program_and_refused_when_malformed) {
          "--names takes two names joined by a comma: --names=\"WHITE,BLACK\""},
         {{"--hall=mqtt://127.0.0.1/h1", "--board=3", "--hall-password=x"},
          "the hall's password is never given on the command line: set KALVENDROME_HALL_PASSWORD"},
-        {{"--hall=mqtt://127.0.0.1/h1", "--board=3", "--hall-keepalive=1"}, "--hall-keepalive takes seconds, 2 to 600"},
+        {{"--hall=mqtt://127.0.0.1/h1", "--board=3", "--hall-keepalive=1"}, "--hall-keepalive takes seconds, 5 to 600"},
         {{"--hall=http://127.0.0.1/h1", "--board=3"},
          "--hall=http://127.0.0.1/h1: the address begins with mqtt:// or mqtts://"},
         {{"--hall=mqtt://127.0.0.1:0/h1", "--board=3"},

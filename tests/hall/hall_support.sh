@@ -149,3 +149,52 @@ check_board_against_records() {  # board
         diff <(echo "$expected") <(echo "$actual") | head -10
     fi
 }
+
+# Boards of the real program, each in a tmux window of its own (the
+# terminal front end), with its record file and standard error beside it.
+tmux_socket="kalvendrome-hall-test-$$"
+tm() { tmux -L "$tmux_socket" -f /dev/null "$@"; }
+real_boards=0
+start_real_board() {  # board [program options...]
+    local board=$1
+    shift
+    command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+    local run="exec env KALVENDROME_HOST=terminal KALVENDROME_MUTE=1 XDG_STATE_HOME=$XDG_STATE_HOME $program"
+    run+=" --hall=$(hall_url) --board=$board --record=$work/board-$board-real.csv $* 2>>$work/board-$board.err"
+    if [ $real_boards -eq 0 ]; then
+        tm new-session -d -s hall -x 100 -y 30 -n "b$board" "$run"
+        tm set -s escape-time 10
+    else
+        tm new-window -t hall -n "b$board" "$run"
+    fi
+    real_boards=$((real_boards + 1))
+    record_lines "$board" >/dev/null
+}
+board_keys() { tm send-keys -t "hall:b$1" "${@:2}"; }
+record_lines() {
+    local count=0
+    [ -f "$work/board-$1-real.csv" ] && count=$(tail -n +2 "$work/board-$1-real.csv" | grep -c .)
+    echo "${count:-0}"
+}
+has_record_lines() { [ "$(record_lines "$1")" -ge "$2" ]; }
+board_pid() { tm list-panes -t "hall:b$1" -F '#{pane_pid}' 2>/dev/null | head -1; }
+# Title, the dialog's answers (two hours each, no flashing, no warning),
+# then the key that starts White's clock.
+begin_real_game() {  # board
+    sleep 0.5
+    board_keys "$1" Enter
+    sleep 0.3
+    local key
+    for key in Enter Enter Enter Enter n n Enter; do
+        board_keys "$1" "$key"
+        sleep 0.1
+    done
+}
+# A turn on a real board: the key, then its line in the record, which the
+# clock writes as it passes the turn.
+real_turn() {  # board
+    local before
+    before=$(record_lines "$1")
+    board_keys "$1" Space
+    wait_until 15 has_record_lines "$1" $((before + 1)) || fail "board $1: the turn after line $before never ended"
+}

@@ -275,7 +275,7 @@ void board_link::handle_events(const std::vector<connection_event>& events) {
             connected_ = false;
             if (!outage_said_ && !refusal_said_)
                 settings_.say("the hall cannot be reached (" + address_text_ + ": " + event.why +
-                              "); the board plays on and keeps its turns until the hall is back");
+                              "); the board plays on and keeps its turns until it reaches the hall again");
             outage_said_ = true;
             break;
         }

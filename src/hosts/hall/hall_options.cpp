@@ -14,7 +14,7 @@ const char hall_options_help[] =
     "  --names=WHITE,BLACK   the players' names, for the hall (--names=\"Ann Lee,Bo Park\")\n"
     "  --hall-user=NAME      the user name at the broker; the password comes from\n"
     "                        KALVENDROME_HALL_PASSWORD, never from the command line\n"
-    "  --hall-keepalive=S    seconds between the board's signs of life, 2 to 600\n"
+    "  --hall-keepalive=S    seconds between the board's signs of life, 5 to 600\n"
     "                        (default 15): the hall sees a vanished board as off\n"
     "                        within one and a half times that\n";
 
@@ -87,8 +87,8 @@ hall_option_taken take_hall_option(const char* argument, hall_options& options, 
     } else if (is("hall-user")) {
         taken = read_user(value, options, message, message_size);
     } else if (is("hall-keepalive")) {
-        taken = read_whole(value, 2, 600, options.keepalive_seconds) ||
-                refuse(message, message_size, "--hall-keepalive takes seconds, 2 to 600");
+        taken = read_whole(value, 5, 600, options.keepalive_seconds) ||
+                refuse(message, message_size, "--hall-keepalive takes seconds, 5 to 600");
     } else if (is("hall-password")) {
         taken = refuse(message, message_size,
                        "the hall's password is never given on the command line: set KALVENDROME_HALL_PASSWORD");
