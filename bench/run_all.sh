@@ -30,6 +30,8 @@ fi
 run python3 "$here/whole_cpu.py" --build "$build" --runs "${BENCH_RUNS:-5}" --play "${BENCH_PLAY_SECONDS:-34}"
 run python3 "$here/window_latency.py" "$build"
 [ -x "$program" ] && run "$build/bench/terminal_latency" "$program"
+# The tournament hall: 500 boards through one broker (make hall's packages).
+run bash "$here/hall_bench.sh" "$build"
 # The browser's figures need make web (the site) and make test-web
 # (playwright-core); without them the benchmark says so and stops (77).
 if command -v node >/dev/null 2>&1; then

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,7 +18,8 @@ namespace {
 // covers a broker's restart and a cut network.
 constexpr int session_expiry_seconds = 3600;
 // Reconnecting: a second at first, doubling up to this.
-constexpr unsigned most_reconnect_delay_seconds = 8;
+constexpr int first_reconnect_delay_ms = 1000;
+constexpr int most_reconnect_delay_ms = 8000;
 constexpr int qos_at_least_once = 1;
 // Reasons of MQTT 5 from here up are refusals.
 constexpr int first_refusal_reason = 0x80;
@@ -60,6 +62,10 @@ void board_link::note_change(connection_event event) {
 }
 
 board_link::~board_link() {
+    if (network_thread_.joinable()) {
+        network_stop_ = true;
+        network_thread_.detach();
+    }
     if (thread_.joinable()) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (finished_) {
@@ -137,7 +143,8 @@ bool board_link::open(const board_link_settings& settings, std::string& why_not)
                                        settings_.password.empty() ? nullptr : settings_.password.c_str());
     const std::string online_topic = settings_.topic + "/online";
     mqtt.mosquitto_will_set(client_, online_topic.c_str(), 5, "false", qos_at_least_once, true);
-    mqtt.mosquitto_reconnect_delay_set(client_, 1, most_reconnect_delay_seconds, true);
+    // This link's own threads publish and keep the connection.
+    mqtt.mosquitto_threaded_set(client_, true);
     mqtt.mosquitto_connect_v5_callback_set(client_, board_link_callbacks::connected);
     mqtt.mosquitto_disconnect_v5_callback_set(client_, board_link_callbacks::disconnected);
     mqtt.mosquitto_publish_v5_callback_set(client_, board_link_callbacks::published);
@@ -197,21 +204,74 @@ int board_link::publish(const char* subtopic, const std::string& message, bool r
     return result == MOSQ_ERR_SUCCESS || result == MOSQ_ERR_NO_CONN ? message_id : -1;
 }
 
-void board_link::first_connect() {
+std::string board_link::failure_text(int result) const {
+    return result == MOSQ_ERR_ERRNO && errno != 0 ? std::strerror(errno) : mqtt.mosquitto_strerror(result);
+}
+
+void board_link::network() {
     mosquitto_property* properties = nullptr;
     mqtt.mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, session_expiry_seconds);
     errno = 0;
-    const int result = mqtt.mosquitto_connect_bind_v5(client_, settings_.address.host, settings_.address.port,
-                                                      settings_.keepalive_seconds, nullptr, properties);
+    int result = mqtt.mosquitto_connect_bind_v5(client_, settings_.address.host, settings_.address.port,
+                                                settings_.keepalive_seconds, nullptr, properties);
     mqtt.mosquitto_property_free_all(&properties);
-    if (result != MOSQ_ERR_SUCCESS) {
-        const std::string why =
-            result == MOSQ_ERR_ERRNO && errno != 0 ? std::strerror(errno) : mqtt.mosquitto_strerror(result);
-        note_change({link_change::unreachable, why});
+    if (result != MOSQ_ERR_SUCCESS) note_change({link_change::unreachable, failure_text(result)});
+    // The connection is kept, and made again whenever it is lost, whatever
+    // the error: the library's own loop gives up on some (a name that does
+    // not resolve, a TLS failure), a board never does.
+    int delay_ms = first_reconnect_delay_ms;
+    while (!network_stop_) {
+        // The goodbye written, the connection is closed: nothing more to do.
+        if (disconnecting_ && mqtt.mosquitto_socket(client_) < 0) break;
+        if (mqtt.mosquitto_socket(client_) >= 0) {
+            errno = 0;
+            result = mqtt.mosquitto_loop(client_, 1000, 1);
+            if (result == MOSQ_ERR_SUCCESS) continue;
+            if (disconnecting_ || network_stop_) break;
+            note_change({link_change::lost, failure_text(result)});
+        }
+        {
+            std::unique_lock<std::mutex> lock(network_mutex_);
+            network_wake_.wait_for(lock, std::chrono::milliseconds(delay_ms), [this] { return network_stop_.load(); });
+        }
+        if (network_stop_) break;
+        delay_ms = std::min(delay_ms * 2, most_reconnect_delay_ms);
+        errno = 0;
+        result = mqtt.mosquitto_reconnect(client_);
+        if (result == MOSQ_ERR_SUCCESS)
+            delay_ms = first_reconnect_delay_ms;
+        else
+            note_change({link_change::unreachable, failure_text(result)});
     }
-    // From here the library's thread keeps the connection, and makes it
-    // again whenever it is lost.
-    mqtt.mosquitto_loop_start(client_);
+    {
+        std::lock_guard<std::mutex> lock(network_mutex_);
+        network_done_ = true;
+    }
+    network_wake_.notify_all();
+}
+
+void board_link::stop_network() {
+    if (connected_) {
+        // A goodbye, so that the broker sends no last will.
+        disconnecting_ = true;
+        mqtt.mosquitto_disconnect(client_);
+    }
+    std::unique_lock<std::mutex> lock(network_mutex_);
+    // The goodbye is written before the loop sees the connection closed.
+    network_wake_.wait_for(lock, std::chrono::milliseconds(connected_ ? 1000 : 0), [this] { return network_done_; });
+    network_stop_ = true;
+    network_wake_.notify_all();
+    // A thread still making a connection (a host that never answers) is
+    // left to the end of the process, with its client.
+    const bool done = network_wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return network_done_; });
+    lock.unlock();
+    if (done) {
+        network_thread_.join();
+        mqtt.mosquitto_destroy(client_);
+    } else {
+        network_thread_.detach();
+    }
+    client_ = nullptr;
 }
 
 bool board_link::wait_for_work(inbox& taken, int64_t until_ms) {
@@ -377,10 +437,9 @@ void board_link::finish_in_thread(inbox& taken) {
         wait_for_work(taken, taken.stop_deadline_ms);
         handle(taken);
     }
+    stop_network();
     const size_t left = turns_not_taken();
     if (left == 0) empty_queue_file_when_all_taken();
-    mqtt.mosquitto_destroy(client_);
-    client_ = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;
@@ -390,7 +449,7 @@ void board_link::finish_in_thread(inbox& taken) {
 }
 
 void board_link::run() {
-    first_connect();
+    network_thread_ = std::thread([this] { network(); });
     inbox taken;
     for (;;) {
         wait_for_work(taken, INT64_MAX);

@@ -7,6 +7,7 @@
 // order, and the latest state replaces the one before.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -87,7 +88,9 @@ private:
     };
 
     void run();
-    void first_connect();
+    void network();
+    void stop_network();
+    std::string failure_text(int result) const;
     bool wait_for_work(inbox& taken, int64_t until_ms);
     void handle(inbox& taken);
     void handle_events(const std::vector<connection_event>& events);
@@ -107,7 +110,14 @@ private:
     std::string address_text_;
     int queue_fd_ = -1;
     mosquitto* client_ = nullptr;
-    std::thread thread_;
+    std::thread thread_;  // the link's: publishes what the clock hands it
+    // The network's: keeps the connection and makes it again.
+    std::thread network_thread_;
+    std::atomic<bool> network_stop_{false};
+    std::atomic<bool> disconnecting_{false};
+    std::mutex network_mutex_;
+    std::condition_variable network_wake_;
+    bool network_done_ = false;
 
     std::mutex mutex_;
     std::condition_variable wake_;

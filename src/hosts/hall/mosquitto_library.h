@@ -14,9 +14,10 @@
 #define KALVENDROME_MOSQUITTO_FUNCTIONS(X)                                                               \
     X(mosquitto_lib_init) X(mosquitto_new) X(mosquitto_destroy) X(mosquitto_int_option)                  \
     X(mosquitto_username_pw_set) X(mosquitto_will_set) X(mosquitto_connect_bind_v5)                      \
-    X(mosquitto_loop_start) X(mosquitto_loop_stop) X(mosquitto_disconnect) X(mosquitto_publish)          \
+    X(mosquitto_loop) X(mosquitto_socket) X(mosquitto_reconnect) X(mosquitto_threaded_set)                \
+    X(mosquitto_disconnect) X(mosquitto_publish)                                                          \
     X(mosquitto_connect_v5_callback_set) X(mosquitto_disconnect_v5_callback_set)                         \
-    X(mosquitto_publish_v5_callback_set) X(mosquitto_reconnect_delay_set) X(mosquitto_strerror)          \
+    X(mosquitto_publish_v5_callback_set) X(mosquitto_strerror)          \
     X(mosquitto_reason_string) X(mosquitto_property_add_int32) X(mosquitto_property_free_all)
 // clang-format on
 
