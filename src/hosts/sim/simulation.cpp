@@ -60,7 +60,6 @@ sim_result run_simulation(const sim_options& options, const program_command_line
         return result;
     }
 
-
     reset_game_globals();
     install_host(&simulated_pc);
     simulated_pc.start();
