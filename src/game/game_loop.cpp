@@ -40,7 +40,7 @@ void run_game(player_clock& white, player_clock& black) {
     if (word_game_mode == 1) draw_text_in_colour(banner_x, banner_y, "Word Game Mode", banner_colour);
     // The report at the end is the game's result, and the record's last
     // line its running turn: a signal must not lose them.
-    const bool keeps_record = active_options.timing.record_path[0] != '\0';
+    const bool keeps_record = record_is_kept();
     if (word_game_mode == 1 || keeps_record) signals_end_the_game();
     if (keeps_record) note_game_began();
 

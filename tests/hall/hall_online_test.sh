@@ -17,6 +17,19 @@ real_turn 1
 kill -KILL "$(board_pid 1)"
 wait_until 10 online_is 1 0 && echo "ok: a killed board is off" || fail "the killed board is still on"
 
+# A board ended by a signal in play ends its game as Esc would: its
+# running turn is recorded, sent, and it says goodbye.
+start_real_board 3
+begin_real_game 3
+real_turn 3
+wait_until 20 online_is 3 1 || fail "board 3 is not on"
+kill -TERM "$(board_pid 3)"
+wait_until 20 online_is 3 0 || fail "board 3 did not say goodbye"
+wait_until 20 database_has 3 || fail "board 3's running turn did not come: $(turns_in_database)"
+check_board_against_records 3
+check_equal "board 3's last turn ended by the signal" signal \
+    "$(sql "SELECT json_extract(fields, '$.ended_by') FROM turns WHERE board = 3 ORDER BY sequence DESC LIMIT 1")"
+
 # A stopped board, on a terminal of the test's own (tmux would wake it):
 # it waits at its title, on.
 pty_run=$build/tests/terminal/terminal_pty_run

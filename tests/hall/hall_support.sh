@@ -19,7 +19,7 @@ started_pids=()
 cleanup() {
     local pid
     for pid in "${started_pids[@]}" $recorder_pid $broker_pid; do kill -9 "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    wait 2>/dev/null || true
     [ -n "${tmux_socket:-}" ] && tmux -L "$tmux_socket" kill-server 2>/dev/null
     rm -rf "$work"
 }
@@ -95,7 +95,11 @@ kill_broker() {
 database=$work/hall.sqlite
 # Started, and subscribed: from then on the broker keeps its messages.
 recorder_starts=0
-recorder_subscribed() { [ "$(grep -c '^kalvendrome-hall: recording the hall' "$work/recorder.err")" -ge "$recorder_starts" ]; }
+recorder_subscribed() {
+    local count
+    count=$(grep -c '^kalvendrome-hall: recording the hall' "$work/recorder.err" 2>/dev/null)
+    [ "${count:-0}" -ge "$recorder_starts" ]
+}
 start_recorder() {  # [options...]
     "$recorder_program" record --hall="$(hall_url)" --database="$database" "$@" 2>>"$work/recorder.err" &
     recorder_pid=$!
@@ -154,20 +158,18 @@ check_board_against_records() {  # board
 # terminal front end), with its record file and standard error beside it.
 tmux_socket="kalvendrome-hall-test-$$"
 tm() { tmux -L "$tmux_socket" -f /dev/null "$@"; }
-real_boards=0
 start_real_board() {  # board [program options...]
     local board=$1
     shift
     command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
     local run="exec env KALVENDROME_HOST=terminal KALVENDROME_MUTE=1 XDG_STATE_HOME=$XDG_STATE_HOME $program"
     run+=" --hall=$(hall_url) --board=$board --record=$work/board-$board-real.csv $* 2>>$work/board-$board.err"
-    if [ $real_boards -eq 0 ]; then
+    if ! tm has-session -t hall 2>/dev/null; then
         tm new-session -d -s hall -x 100 -y 30 -n "b$board" "$run"
         tm set -s escape-time 10
     else
         tm new-window -t hall -n "b$board" "$run"
     fi
-    real_boards=$((real_boards + 1))
     record_lines "$board" >/dev/null
 }
 board_keys() { tm send-keys -t "hall:b$1" "${@:2}"; }

@@ -8,6 +8,8 @@ const record_listener* installed = nullptr;
 
 void install_record_listener(const record_listener* listener) { installed = listener; }
 
+bool record_listened() { return installed != nullptr; }
+
 void tell_record_line(const char* line) {
     if (installed != nullptr) installed->line(line);
 }

@@ -57,3 +57,4 @@ void remove_screen_watchers();
 // the record as it is written, and the program's end.
 void tell_record_line(const char* line);
 void tell_program_ends(int exit_code);
+bool record_listened();

@@ -126,6 +126,8 @@ bool open_record_file(const char* path, const char* header) {
     return true;
 }
 
+bool record_is_kept() { return record_fd >= 0 || record_listened(); }
+
 void write_record_line(const char* line) {
     tell_record_line(line);
     if (record_fd < 0) return;

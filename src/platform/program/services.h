@@ -55,6 +55,9 @@ void wait_seconds(uint16_t seconds);
 // while no file is open; exit_program closes it.
 bool open_record_file(const char* path, const char* header);
 void write_record_line(const char* line);
+// Whether the record's lines go anywhere: a file is open, or a front end
+// listens to them (a board of a tournament hall).
+bool record_is_kept();
 
 // The exit code of a program whose record lost lines (EX_IOERR).
 constexpr int16_t exit_record_lost = 74;
