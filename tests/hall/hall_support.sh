@@ -162,7 +162,7 @@ start_real_board() {  # board [program options...]
     local board=$1
     shift
     command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
-    local run="exec env KALVENDROME_HOST=terminal KALVENDROME_MUTE=1 XDG_STATE_HOME=$XDG_STATE_HOME $program"
+    local run="exec ${board_prefix:-} env KALVENDROME_HOST=terminal KALVENDROME_MUTE=1 XDG_STATE_HOME=$XDG_STATE_HOME $program"
     run+=" --hall=$(hall_url) --board=$board --record=$work/board-$board-real.csv $* 2>>$work/board-$board.err"
     if ! tm has-session -t hall 2>/dev/null; then
         tm new-session -d -s hall -x 100 -y 30 -n "b$board" "$run"
