@@ -3,6 +3,7 @@
 // every few seconds and the state that goes with it. Writes, for every
 // turn, when it was handed to its link: board,game,sequence,published_ms.
 // Usage: hall_boards URL BOARDS SECONDS TURN_EVERY_S OUT.csv [FIRST_BOARD]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,56 @@ int64_t calendar_ms() {
 }
 
 const char header[] = "move,player,seconds_used,seconds_left,overtime_seconds,seconds_added,penalty_added";
+
+struct bench_board {
+    board_link link;
+    board_identity who;
+    std::string game;
+    int64_t sequence = 0;
+    int64_t next_ms = 0;
+    board_view view{};
+};
+
+bool open_board(bench_board& one, const hall_address& address, int number, const char* state_home) {
+    board_link_settings settings;
+    settings.address = address;
+    settings.topic = std::string("kalvendrome/") + address.hall + "/board/" + std::to_string(number);
+    settings.client_id = "bench-" + std::string(address.hall) + "-" + std::to_string(number);
+    settings.queue_path = std::string(state_home) + "/bench-" + std::to_string(number) + ".queue";
+    settings.say = [number](const std::string& line) { std::fprintf(stderr, "board %d: %s\n", number, line.c_str()); };
+    std::string why_not;
+    if (!one.link.open(settings, why_not)) {
+        std::fprintf(stderr, "hall_boards: %s\n", why_not.c_str());
+        return false;
+    }
+    one.link.begin();
+    one.who.hall = address.hall;
+    one.who.board = number;
+    one.who.source = "bench:" + std::to_string(number);
+    one.view.phase = board_phase::play;
+    one.view.turn = side_white;
+    one.view.running = true;
+    one.view.shown[0] = one.view.shown[1] = true;
+    one.view.seconds[0] = one.view.seconds[1] = 5400;
+    return true;
+}
+
+// The board's next turn, its line of the record and the state after it.
+void pass_turn(bench_board& one, int64_t start_ms, std::FILE* out) {
+    static const game_settings rules{};
+    ++one.sequence;
+    const int side = static_cast<int>((one.sequence - 1) % 2);
+    const int64_t move = (one.sequence + 1) / 2;
+    const std::string line = std::to_string(move) + (side == 0 ? ",White," : ",Black,") + "10," +
+                             std::to_string(5400 - 10 * move) + ",0,0,0";
+    const int64_t published = calendar_ms();
+    one.link.send_turn(turn_message(one.who, one.game, one.sequence, header, line.c_str()));
+    one.view.turn = 1 - side;
+    one.view.seconds[side] -= 10;
+    one.link.set_state(state_message(one.who, rules, one.view, one.game, published - start_ms, published));
+    std::fprintf(out, "%d,%s,%lld,%lld\n", one.who.board, one.game.c_str(), static_cast<long long>(one.sequence),
+                 static_cast<long long>(published));
+}
 
 }  // namespace
 
@@ -44,69 +95,26 @@ int main(int argc, char** argv) {
     const char* state_home = std::getenv("XDG_STATE_HOME");
     if (boards < 1 || run_ms <= 0 || every_ms <= 0 || out == nullptr || state_home == nullptr) return 64;
 
-    struct board {
-        board_link link;
-        board_identity who;
-        std::string game;
-        int64_t sequence = 0;
-        int64_t next_ms = 0;
-        board_view view{};
-    };
-    std::vector<std::unique_ptr<board>> all;
+    std::vector<std::unique_ptr<bench_board>> all;
     const int64_t start_ms = calendar_ms();
     for (int number = first_board; number < first_board + boards; ++number) {
-        auto one = std::make_unique<board>();
-        board_link_settings settings;
-        settings.address = address;
-        settings.topic = std::string("kalvendrome/") + address.hall + "/board/" + std::to_string(number);
-        settings.client_id = "bench-" + std::string(address.hall) + "-" + std::to_string(number);
-        settings.queue_path = std::string(state_home) + "/bench-" + std::to_string(number) + ".queue";
-        settings.say = [number](const std::string& line) {
-            std::fprintf(stderr, "board %d: %s\n", number, line.c_str());
-        };
-        std::string why_not;
-        if (!one->link.open(settings, why_not)) {
-            std::fprintf(stderr, "hall_boards: %s\n", why_not.c_str());
-            return 69;
-        }
-        one->link.begin();
-        one->who.hall = address.hall;
-        one->who.board = number;
-        one->who.source = "bench:" + std::to_string(number);
+        auto one = std::make_unique<bench_board>();
+        if (!open_board(*one, address, number, state_home)) return 69;
         one->game = game_start_text(start_ms);
         // The boards' turns spread evenly over the interval.
         one->next_ms = start_ms + every_ms * (number - first_board) / boards;
-        one->view.phase = board_phase::play;
-        one->view.turn = side_white;
-        one->view.running = true;
-        one->view.shown[0] = one->view.shown[1] = true;
-        one->view.seconds[0] = one->view.seconds[1] = 5400;
         all.push_back(std::move(one));
     }
-    const game_settings rules{};
     long turns = 0;
-    for (;;) {
-        const int64_t now = calendar_ms();
-        if (now - start_ms >= run_ms) break;
+    for (int64_t now = calendar_ms(); now - start_ms < run_ms; now = calendar_ms()) {
         int64_t next = start_ms + run_ms;
         for (auto& one : all) {
             if (one->next_ms <= now) {
-                ++one->sequence;
-                const int side = static_cast<int>((one->sequence - 1) % 2);
-                const std::string line = std::to_string((one->sequence + 1) / 2) + (side == 0 ? ",White," : ",Black,") +
-                                         "10," + std::to_string(5400 - 10 * ((one->sequence + 1) / 2)) + ",0,0,0";
-                const int64_t published = calendar_ms();
-                one->link.send_turn(turn_message(one->who, one->game, one->sequence, header, line.c_str()));
-                one->view.turn = 1 - side;
-                one->view.seconds[side] -= 10;
-                one->link.set_state(
-                    state_message(one->who, rules, one->view, one->game, published - start_ms, published));
-                std::fprintf(out, "%d,%s,%lld,%lld\n", one->who.board, one->game.c_str(),
-                             static_cast<long long>(one->sequence), static_cast<long long>(published));
+                pass_turn(*one, start_ms, out);
                 ++turns;
                 one->next_ms += every_ms;
             }
-            if (one->next_ms < next) next = one->next_ms;
+            next = std::min(next, one->next_ms);
         }
         const int64_t wait = next - calendar_ms();
         if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));

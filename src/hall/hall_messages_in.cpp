@@ -32,6 +32,25 @@ bool is_meta_field(const std::string& name) {
            name == "white_name" || name == "black_name";
 }
 
+// The record's columns: every field but the message's own, each a text or
+// a number.
+bool read_columns(const json_object& object, turn_in& turn) {
+    json_out columns;
+    columns.open();
+    for (const json_field& field : object.fields) {
+        if (is_meta_field(field.name)) continue;
+        if (field.kind == json_kind::text)
+            columns.text(field.name.c_str(), field.text.c_str());
+        else if (field.kind == json_kind::number)
+            columns.raw(field.name.c_str(), field.text);
+        else
+            return false;
+        turn.columns.emplace_back(field.name, field.text);
+    }
+    turn.columns_json = columns.close().str();
+    return true;
+}
+
 }  // namespace
 
 const char* ignore_reason_name(ignore_reason reason) {
@@ -96,20 +115,7 @@ ignore_reason read_turn(std::string_view payload, std::string_view hall, int boa
         if (!is_text(field)) return ignore_reason::wrong_type;
         (name[0] == 'w' ? turn.white_name : turn.black_name) = field->text;
     }
-    json_out columns;
-    columns.open();
-    for (const json_field& field : object.fields) {
-        if (is_meta_field(field.name)) continue;
-        if (field.kind == json_kind::text) {
-            columns.text(field.name.c_str(), field.text.c_str());
-        } else if (field.kind == json_kind::number) {
-            columns.raw(field.name.c_str(), field.text);
-        } else {
-            return ignore_reason::wrong_type;
-        }
-        turn.columns.emplace_back(field.name, field.kind == json_kind::text ? field.text : field.text);
-    }
-    turn.columns_json = columns.close().str();
+    if (!read_columns(object, turn)) return ignore_reason::wrong_type;
     const json_field* move = object.find("move");
     const json_field* player = object.find("player");
     if (move != nullptr && !is_whole(move)) return ignore_reason::wrong_type;

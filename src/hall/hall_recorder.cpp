@@ -252,45 +252,59 @@ void hall_recorder::say_summary() {
     settings_.say(line);
 }
 
+bool hall_recorder::try_again(int stop_fd, int& delay_ms) {
+    // Waits for the next try, or for the end.
+    pollfd stop{stop_fd, POLLIN, 0};
+    if (poll(&stop, 1, delay_ms) > 0) return false;
+    delay_ms = delay_ms * 2 > most_reconnect_delay_ms ? most_reconnect_delay_ms : delay_ms * 2;
+    errno = 0;
+    const int result = mosquitto_reconnect(client_);
+    if (result == MOSQ_ERR_SUCCESS) {
+        connected_ = true;
+        delay_ms = 1000;
+    } else {
+        lost(result == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(result));
+    }
+    return true;
+}
+
+hall_recorder::round_end hall_recorder::one_round(int stop_fd) {
+    const int socket = mosquitto_socket(client_);
+    pollfd waits[2] = {{socket, static_cast<short>(POLLIN | (mosquitto_want_write(client_) ? POLLOUT : 0)), 0},
+                       {stop_fd, POLLIN, 0}};
+    poll(waits, 2, 1000);
+    if ((waits[1].revents & POLLIN) != 0) return round_end::stop;
+    int result = MOSQ_ERR_SUCCESS;
+    if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        do {
+            result = mosquitto_loop_read(client_, 1);
+        } while (result == MOSQ_ERR_SUCCESS && batch_.size() < static_cast<size_t>(receive_maximum) &&
+                 readable_now(socket));
+    }
+    // On the disk first; the acknowledgements go out after. A batch that
+    // cannot be kept is never acknowledged: the broker keeps it.
+    if (!record_batch()) return round_end::failed;
+    if (result == MOSQ_ERR_SUCCESS && mosquitto_want_write(client_)) result = mosquitto_loop_write(client_, 1);
+    if (result == MOSQ_ERR_SUCCESS) result = mosquitto_loop_misc(client_);
+    if (result != MOSQ_ERR_SUCCESS) {
+        lost(result == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(result));
+        return round_end::lost;
+    }
+    return round_end::going_on;
+}
+
 int hall_recorder::run(int stop_fd) {
     int delay_ms = 1000;
     connect_once();
     for (;;) {
         if (!connected_) {
-            // Waits for the next try, or for the end.
-            pollfd stop{stop_fd, POLLIN, 0};
-            if (poll(&stop, 1, delay_ms) > 0) break;
-            delay_ms = delay_ms * 2 > most_reconnect_delay_ms ? most_reconnect_delay_ms : delay_ms * 2;
-            const int result = mosquitto_reconnect(client_);
-            if (result == MOSQ_ERR_SUCCESS) {
-                connected_ = true;
-                delay_ms = 1000;
-            } else {
-                lost(result == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(result));
-            }
+            if (!try_again(stop_fd, delay_ms)) break;
             continue;
         }
-        const int socket = mosquitto_socket(client_);
-        pollfd waits[2] = {{socket, static_cast<short>(POLLIN | (mosquitto_want_write(client_) ? POLLOUT : 0)), 0},
-                           {stop_fd, POLLIN, 0}};
-        poll(waits, 2, 1000);
-        if ((waits[1].revents & POLLIN) != 0) break;
-        int result = MOSQ_ERR_SUCCESS;
-        if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            do {
-                result = mosquitto_loop_read(client_, 1);
-            } while (result == MOSQ_ERR_SUCCESS && batch_.size() < static_cast<size_t>(receive_maximum) &&
-                     readable_now(socket));
-        }
-        // On the disk first; the acknowledgements go out after. A batch that
-        // cannot be kept is never acknowledged: the broker keeps it.
-        if (!record_batch()) return exit_database_failed;
-        if (result == MOSQ_ERR_SUCCESS && mosquitto_want_write(client_)) result = mosquitto_loop_write(client_, 1);
-        if (result == MOSQ_ERR_SUCCESS) result = mosquitto_loop_misc(client_);
-        if (result != MOSQ_ERR_SUCCESS) {
-            lost(result == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(result));
-            delay_ms = 1000;
-        }
+        const round_end end = one_round(stop_fd);
+        if (end == round_end::stop) break;
+        if (end == round_end::failed) return exit_database_failed;
+        if (end == round_end::lost) delay_ms = 1000;
     }
     if (!record_batch()) return exit_database_failed;
     if (connected_) {

@@ -59,6 +59,11 @@ private:
     void note_source(int board, const std::string& source, bool retained, int64_t now_ms);
     void ignore(ignore_reason reason, const std::string& topic);
     bool connect_once();
+    enum class round_end : uint8_t { going_on, stop, lost, failed };
+    // One wait for the broker: read a batch, record it, then acknowledge it.
+    round_end one_round(int stop_fd);
+    // Waits, then connects again; false when the end came meanwhile.
+    bool try_again(int stop_fd, int& delay_ms);
     void lost(const char* why);
     void say_summary();
 

@@ -38,12 +38,11 @@ bool take_hall_options(int argc, const char* const* argv, program_command_line& 
 program_command_line read_program_command_line(int argc, const char* const* argv) {
     program_command_line command;
     std::vector<const char*> rest;
-    if (!take_hall_options(argc, argv, command, rest))
-        refuse(command, exit_bad_command_line);
-    else if (!parse_program_options(static_cast<int>(rest.size()), rest.data(), command.options, command.message,
-                                    sizeof command.message))
-        refuse(command, exit_bad_command_line);
-    else if (!check_hall_options(command.hall, command.message, sizeof command.message))
+    const bool read = take_hall_options(argc, argv, command, rest) &&
+                      parse_program_options(static_cast<int>(rest.size()), rest.data(), command.options,
+                                            command.message, sizeof command.message) &&
+                      check_hall_options(command.hall, command.message, sizeof command.message);
+    if (!read)
         refuse(command, exit_bad_command_line);
     else if (command.options.show_help != 0)
         command.mode = command_line_mode::help;
