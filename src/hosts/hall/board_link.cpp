@@ -225,7 +225,10 @@ void board_link::network() {
         if (disconnecting_ && mqtt.mosquitto_socket(client_) < 0) break;
         if (mqtt.mosquitto_socket(client_) >= 0) {
             errno = 0;
-            result = mqtt.mosquitto_loop(client_, 1000, 1);
+            // Woken by a message to send; else a quarter of the keep-alive,
+            // so that a sign of life is never late and the board wakes no
+            // more than that when nothing happens.
+            result = mqtt.mosquitto_loop(client_, settings_.keepalive_seconds * 250, 1);
             if (result == MOSQ_ERR_SUCCESS) continue;
             if (disconnecting_ || network_stop_) break;
             note_change({link_change::lost, failure_text(result)});
