@@ -20,7 +20,7 @@ fi
 next=$site.new
 rm -rf "$next"
 mkdir -p "$next/icons"
-cp "$page/index.html" "$page/page.js" "$page/announce.js" "$page/table.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
+cp "$page/index.html" "$page/page.js" "$page/announce.js" "$page/table.js" "$page/timecontrol.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
 if [ -n "$mqtt_js" ]; then
     cp "$page/hall.html" "$page/hall.js" "$page/hall.css" "$next/"
     cp "$mqtt_js" "$next/mqtt.min.js"

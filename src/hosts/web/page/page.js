@@ -96,6 +96,13 @@
   const table = window.KalvendromeTable.create(tableElement);
   const announcer = window.KalvendromeAnnounce.start(programArguments, document.getElementById('bar'),
     document.getElementById('clock-keys'));
+  // A chosen time control is a new game on purpose: the page does not ask
+  // whether to leave the old one.
+  const timeControls = window.KalvendromeTimeControl.create(programArguments, (address) => {
+    window.removeEventListener('beforeunload', guardGame);
+    location.assign(address);
+  });
+  const titleTimeButton = document.getElementById('time-control-title');
 
   let ready = false;
   let ended = false;
@@ -280,6 +287,8 @@
     state.phase = phase;
     disarmEsc();
     showKeys();
+    // At the title only: in play a tap there is the game's.
+    titleTimeButton.hidden = phase !== 'title';
   }
   function showKeys() {
     const wanted = phaseKeys[state.phase];
@@ -596,7 +605,7 @@
   }
 
   window.addEventListener('keydown', (event) => {
-    if (event.isComposing) return;
+    if (event.isComposing || timeControls.isOpen) return;
     if (movesFocus(event) || controlFocused(event)) return;
     disarmEsc();
     if (ended) {
@@ -734,6 +743,13 @@
     }
   }, true);
   fullscreenButton.addEventListener('click', toggleFullscreen);
+  document.getElementById('time-control').addEventListener('click', () => {
+    showMenu(false);
+    timeControls.open();
+  });
+  titleTimeButton.addEventListener('click', () => {
+    if (state.phase === 'title') timeControls.open();
+  });
   againButton.addEventListener('click', askNewGame);
   showPhase();
   layout();
