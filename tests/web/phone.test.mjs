@@ -159,3 +159,25 @@ test('the audio context rests between tones and sounds the next', {timeout: 60_0
   assert.match(await textOf(page, 'mute'), /^Sound on$/);
   await context.close();
 });
+
+test('upright phone: the time warning shows on the running half until its turn ends, and reads on it', {timeout: 60_000}, async () => {
+  const context = await shared.browser.newContext(phonePortrait);
+  const {page, lines} = await openPage(context, shared.site.url + '?log=1&mute=1&args=--time-control=62');
+  await untilLogged(lines, 'graphics 3');
+  await page.waitForTimeout(1100);
+  await tapAt(page, '#stage');
+  await untilLogged(lines, 'text');
+  // No flashing; a warning at one minute.
+  await page.keyboard.type('ny1');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(100);
+  await tapAt(page, '#stage');
+  await untilLogged(lines, 'graphics 15');
+  await untilLogged(lines, 'tone 42', 10_000);
+  await until(page, () => document.getElementById('white-half').classList.contains('warned'), 'no warning shown');
+  assert.deepEqual(await lowContrasts(page), [], 'the warning');
+  await tapAt(page, '#white-half');
+  await until(page, () => document.getElementById('black-half').classList.contains('running'), 'the tap passed no turn');
+  assert.equal(await page.evaluate(() => document.querySelectorAll('.half.warned').length), 0);
+  await context.close();
+});

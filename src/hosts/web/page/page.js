@@ -438,7 +438,12 @@
       sounding = null;
     }
   }
+  // The time warning's low buzz (42 Hz, then 34 Hz) is seen as well as
+  // heard: the running half of the table view shows it until its turn
+  // ends, muted or not.
+  const warningToneHz = 42;
   function speaker(on, frequencyHz, atMs) {
+    if (on && frequencyHz === warningToneHz) document.querySelector('.half.running')?.classList.add('warned');
     if (!audioRunning()) {
       silence();
       return;

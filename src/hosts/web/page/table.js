@@ -171,7 +171,12 @@ window.KalvendromeTable = (function () {
     }
 
     function markRunning() {
-      halves.forEach((half, side) => half.classList.toggle('running', running && side === turnSide));
+      halves.forEach((half, side) => {
+        const runs = running && side === turnSide;
+        half.classList.toggle('running', runs);
+        // The time warning lasts the turn it came in.
+        if (!runs) half.classList.remove('warned');
+      });
     }
 
     const textAt = (index) => shownSlots.get(places[index])?.text ?? '';
