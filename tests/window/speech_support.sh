@@ -34,3 +34,30 @@ start_stand_in() {
     stand_in_pid=$!
     for _ in $(seq 100); do [ -S "$work/socket" ] && break; sleep 0.05; done
 }
+
+# The clock in a window of the X server, speaking to the stand-in, with
+# ARGUMENTS; sets program_pid and window, and stops the test when no
+# window appears.
+launch_window() {
+    spoken_before=$(wc -l <"$work/spoken")
+    SPEECHD_ADDRESS=unix_socket:$work/socket SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+        KALVENDROME_HOST=window "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    [ -n "$window" ] || { fail "no window appeared: $(cat "$work/stderr")"; exit 1; }
+}
+
+# Waits for the clock to end and fails unless with status EXPECTED.
+expect_program_end() {
+    local status
+    for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
+    wait "$program_pid"
+    status=$?
+    program_pid=
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}

@@ -29,17 +29,7 @@ keys() { xdotool key --window "$window" --delay 30 "$@"; }
 # Ten seconds for each player: the last five are counted aloud, a line
 # for each second the clock shows.
 start_game() {
-    spoken_before=$(wc -l <"$work/spoken")
-    SPEECHD_ADDRESS=unix_socket:$work/socket SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-        KALVENDROME_HOST=window "$program" --announce --time-control=10 >"$work/stdout" 2>"$work/stderr" &
-    program_pid=$!
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
-    [ -n "$window" ] || { fail "no window appeared: $(cat "$work/stderr")"; exit 1; }
+    launch_window --announce --time-control=10
     wait_spoken '^PRESS A KEY$' 10 || fail "the title was not spoken"
     keys Return n n
     wait_spoken 'PRESS A KEY TO BEGIN$' 5 || fail "the dialog was not spoken: $(spoken)"
@@ -48,12 +38,7 @@ start_game() {
 }
 
 end_game() {  # expected exit status
-    local status
-    for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-    wait "$program_pid"
-    status=$?
-    program_pid=
-    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+    expect_program_end "$1"
 }
 
 start_game

@@ -38,17 +38,7 @@ keys() { xdotool key --window "$window" --delay 30 "$@"; }
 start_game() {  # seconds for each player, its words, program arguments...
     local seconds=$1 words=$2
     shift 2
-    spoken_before=$(wc -l <"$work/spoken")
-    SPEECHD_ADDRESS=unix_socket:$work/socket SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-        KALVENDROME_HOST=window "$program" --announce --time-control="$seconds" "$@" >"$work/stdout" 2>"$work/stderr" &
-    program_pid=$!
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
-    [ -n "$window" ] || { fail "no window appeared: $(cat "$work/stderr")"; exit 1; }
+    launch_window --announce --time-control="$seconds" "$@"
     wait_heard 'PRESS A KEY' 10 || fail "the title was not spoken: $(heard)"
     keys Return n n
     wait_heard '.*PRESS A KEY TO BEGIN' 5 || fail "the dialog was not spoken: $(heard)"
@@ -57,12 +47,7 @@ start_game() {  # seconds for each player, its words, program arguments...
 }
 
 end_game() {  # expected exit status
-    local status
-    for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.05; done
-    wait "$program_pid"
-    status=$?
-    program_pid=
-    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+    expect_program_end "$1"
     [ -s "$work/stderr" ] && fail "standard error: $(cat "$work/stderr")"
 }
 
