@@ -16,6 +16,12 @@ bool read_number(const char*& text, int32_t most, int32_t& number) {
     return true;
 }
 
+bool read_number_pair(const char* text, char separator, int32_t most_first, int32_t most_second, int32_t& first,
+                      int32_t& second) {
+    return read_number(text, most_first, first) && first != 0 && *text++ == separator &&
+           read_number(text, most_second, second) && second != 0 && *text == '\0';
+}
+
 bool read_whole_number(const char* text, int32_t least, int32_t most, int32_t& number) {
     return text != nullptr && read_number(text, most, number) && *text == '\0' && number >= least;
 }

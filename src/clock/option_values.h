@@ -14,6 +14,11 @@ constexpr int32_t most_added_seconds = 3600;
 // Decimal digits only, no sign, at most `most`; advances text past them.
 bool read_number(const char*& text, int32_t most, int32_t& number);
 
+// Two numbers from 1 to their most, parted by separator, and nothing
+// after: "5x30", "10/300".
+bool read_number_pair(const char* text, char separator, int32_t most_first, int32_t most_second, int32_t& first,
+                      int32_t& second);
+
 // A whole value that is a number from least to most.
 bool read_whole_number(const char* text, int32_t least, int32_t most, int32_t& number);
 

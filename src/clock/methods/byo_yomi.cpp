@@ -20,11 +20,9 @@ periods_reached players[2] = {};
 
 // PERIODSxSECONDS.
 bool read_byo_yomi(const char* value, timing_rules& rules, char* message, size_t message_size) {
-    const char* text = value;
     int32_t periods = 0;
     int32_t seconds = 0;
-    if (!read_number(text, most_periods, periods) || periods == 0 || *text++ != 'x' ||
-        !read_number(text, most_added_seconds, seconds) || seconds == 0 || *text != '\0')
+    if (!read_number_pair(value, 'x', most_periods, most_added_seconds, periods, seconds))
         return refuse(message, message_size, option, value,
                       "not PERIODSxSECONDS (1 to 99 periods of 1 to 3600 seconds, e.g. 5x30)");
     rules.byo_yomi_periods = static_cast<int16_t>(periods);

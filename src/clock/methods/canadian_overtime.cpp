@@ -20,11 +20,9 @@ period_reached players[2] = {};
 
 // MOVES/SECONDS.
 bool read_canadian(const char* value, timing_rules& rules, char* message, size_t message_size) {
-    const char* text = value;
     int32_t moves = 0;
     int32_t seconds = 0;
-    if (!read_number(text, most_moves, moves) || moves == 0 || *text++ != '/' ||
-        !read_number(text, most_seconds, seconds) || seconds == 0 || *text != '\0')
+    if (!read_number_pair(value, '/', most_moves, most_seconds, moves, seconds))
         return refuse(message, message_size, option, value,
                       "not MOVES/SECONDS (1 to 1000 moves in 1 to 359999 seconds, e.g. 10/300)");
     rules.canadian_moves = static_cast<int16_t>(moves);
