@@ -12,6 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 boards=${BENCH_HALL_BOARDS:-500}
 seconds=${BENCH_HALL_SECONDS:-60}
 every=${BENCH_HALL_TURN_EVERY:-10}
+# Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 for needed in mosquitto sqlite3 "$build/bench/hall_boards" "$build/src/hall/kalvendrome-hall"; do
     command -v "$needed" >/dev/null 2>&1 || { echo "hall bench: $needed is missing (make hall builds it): skipped"; exit 0; }
 done

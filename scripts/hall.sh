@@ -48,6 +48,8 @@ run_hall() {  # BUILD_DIR
     local build=$1
     local hall=${HALL:-hall} port=${HALL_PORT:-1883} ws_port=${HALL_WS_PORT:-9001}
     local dir=$build/hall program=$build/src/hosts/kalvendrome recorder=$build/src/hall/kalvendrome-hall
+    # Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
+    PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
     for needed in mosquitto "$recorder" "$program"; do
         command -v "$needed" >/dev/null 2>&1 || { echo "hall: $needed is missing" >&2; exit 69; }
     done

@@ -9,7 +9,7 @@
 # the machine unless --bind names one)
 # writes DIR/mosquitto.conf, DIR/passwords (hashed, for the broker),
 # DIR/acl, and DIR/logins.txt: each login's user name and password, to
-# hand out (a board N logs in as user N). Run mosquitto -c DIR/mosquitto.conf.
+# hand out (a board N logs in as user N). Run /usr/sbin/mosquitto -c DIR/mosquitto.conf.
 set -euo pipefail
 
 hall="" boards="" out="" cert="" key="" bind="" port="" ws_port=""

@@ -4,6 +4,8 @@
 # Usage: . hall_support.sh BUILD_DIR SOURCE_DIR
 build=${1:?the build folder}
 source_dir=${2:?the source folder}
+# Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 for needed in mosquitto mosquitto_pub mosquitto_sub sqlite3; do
     command -v "$needed" >/dev/null || { echo "$needed is not installed: skipped"; exit 77; }
 done
