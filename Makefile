@@ -12,9 +12,10 @@ MAKEFLAGS += --no-print-directory
 .PHONY: help run hall test build configure test-sanitize fuzz-smoke format-check lint bench install uninstall pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
-# and 2 (Esc), are no failure of make's; any other code is.
+# and 2 (Esc), are no failure of make's; any other code is. With
+# --announce the window's voice, speech-dispatcher, comes too.
 run:
-	@scripts/setup.sh build
+	@scripts/setup.sh build $(if $(filter --announce%,$(ARGS)),speech)
 	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CONFIGURE) >$(BUILD)/configure.log 2>&1 \
 	    || { cat $(BUILD)/configure.log; exit 1; }
 	@cmake --build $(BUILD) -j$(JOBS) --target kalvendrome
@@ -60,7 +61,7 @@ fuzz-smoke:
 # The C++ sources against .clang-format: what differs, and a failure.
 format-check:
 	@scripts/setup.sh format
-	scripts/check_format.sh
+	@scripts/check_format.sh
 
 # clang-tidy over every C++ source the build compiles, with .clang-tidy:
 # what it finds, and a failure.
@@ -127,18 +128,22 @@ help:
 	@printf '  %-19s %s\n' \
 	    "make run" "build the clock and start it (ARGS=s: Word Game Mode)" \
 	    "make test" "build everything and run the tests" \
-	    "make hall" "a tournament hall here: a local MQTT broker and the recorder (HALL=name)" \
-	    "make install" "install the clock under /usr/local (sudo) or PREFIX (PREFIX=~/.local)" \
+	    "make hall" "a tournament hall here: a local MQTT broker and its" \
+	    "" "recorder (HALL=name)" \
+	    "make install" "install the clock under /usr/local (sudo) or PREFIX" \
+	    "" "(PREFIX=~/.local)" \
 	    "make uninstall" "remove what the last make install put in place" \
 	    "make web" "build the browser version into $(WEB_BUILD)/site/" \
-	    "make serve-web" "serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=... to change)" \
-	    "make test-web" "test it in headless Chromium, and with Orca (fetches playwright-core from npm once)" \
-	    "make test-sanitize" "the tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+	    "make serve-web" "serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=N)" \
+	    "make test-web" "test it in headless Chromium, and with Orca (fetches" \
+	    "" "playwright-core from npm once)" \
+	    "make test-sanitize" "the tests under Address- and UndefinedBehaviorSanitizer" \
 	    "make fuzz-smoke" "a short fuzzing run of every fuzz target (clang)" \
-	    "make format-check" "whether the C++ sources follow .clang-format (CI checks it)" \
-	    "make lint" "clang-tidy over every C++ source, with .clang-tidy (CI checks it)" \
+	    "make format-check" "whether the C++ sources follow .clang-format (CI checks)" \
+	    "make lint" "clang-tidy over every C++ source (.clang-tidy; CI checks)" \
 	    "make bench" "every benchmark, printing its figures" \
 	    "make pictures" "the README's pictures, made again by the simulator" \
 	    "make clean" "remove the build folders" \
 	    "JOBS=N" "compilers and tests run at once (default: all $(shell nproc 2>/dev/null || echo 2) cores)"
-	@echo "The targets that build first install the Debian packages they lack; the README lists them."
+	@echo "The targets that build first install the Debian packages they lack; the"
+	@echo "README lists them."

@@ -10,7 +10,7 @@ source_dir="$(dirname "$here")"
 build_dir="${1:-${TMPDIR:-/tmp}/kalvendrome-build-fuzz}"
 runs="${RUNS:-20000}"
 
-cmake -S "$source_dir" -B "$build_dir" -DKALVENDROME_FUZZ=ON \
+cmake -S "$source_dir" -B "$build_dir" -DKALVENDROME_FUZZ=ON -DKALVENDROME_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 targets=()

@@ -15,6 +15,9 @@ groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-de
 # library for the window's announcements; the checkers of the metainfo and
 # the desktop entry.
 groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux screen xterm libspeechd2 appstream desktop-file-utils"
+# make run ARGS=--announce: the speech service the window speaks through,
+# with its voice (only recommended by the service, so named).
+groups[speech]="speech-dispatcher speech-dispatcher-espeak-ng"
 # make format-check: the C++ sources against .clang-format.
 groups[format]="clang-format"
 # make lint: clang-tidy over every C++ source, with .clang-tidy.

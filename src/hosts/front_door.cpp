@@ -1,8 +1,11 @@
 #include "hosts/front_door.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "clock/option_values.h"
 #include "platform/front_ends/record_check.h"
 #include "reader/announcer.h"
 
@@ -33,7 +36,46 @@ bool take_hall_options(int argc, const char* const* argv, program_command_line& 
     return true;
 }
 
+bool named_in(const char* value, const char* const* names) {
+    for (; *names != nullptr; ++names)
+        if (std::strcmp(value, *names) == 0) return true;
+    return false;
+}
+
+// "a, b or c" of a null-ended list, with extra (may be null) last.
+std::string listed(const char* const* names, const char* extra) {
+    std::vector<const char*> all;
+    for (; *names != nullptr; ++names) all.push_back(*names);
+    if (extra != nullptr) all.push_back(extra);
+    std::string text;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i > 0) text += i + 1 == all.size() ? " or " : ", ";
+        text += all[i];
+    }
+    return text;
+}
+
+// "VARIABLE=VALUE: not WHAT (NAMES)" unless value is unset or named.
+void check_variable(program_command_line& command, const char* variable, const char* value, const char* what,
+                    const std::string& names, bool named) {
+    if (command.mode == command_line_mode::refused || value == nullptr || *value == '\0' || named) return;
+    const std::string head = std::string(variable) + "=";
+    const std::string tail = std::string(": not ") + what + " (" + names + ")";
+    refuse_echoing(command.message, sizeof command.message, head.c_str(), value, tail.c_str());
+    refuse(command, exit_bad_command_line);
+}
+
 }  // namespace
+
+const char* const front_end_names[] = {"window", "terminal", nullptr};
+const char* const graphics_kind_names[] = {"kitty", "sixel", "texts", "symbols", "lines", nullptr};
+
+void check_environment(program_command_line& command, const char* host, const char* graphics) {
+    check_variable(command, "KALVENDROME_HOST", host, "a front end", listed(front_end_names, "none"),
+                   host != nullptr && (named_in(host, front_end_names) || std::strcmp(host, "none") == 0));
+    check_variable(command, "KALVENDROME_GRAPHICS", graphics, "a way of drawing", listed(graphics_kind_names, nullptr),
+                   graphics != nullptr && named_in(graphics, graphics_kind_names));
+}
 
 program_command_line read_program_command_line(int argc, const char* const* argv) {
     program_command_line command;

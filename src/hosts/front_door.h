@@ -40,6 +40,19 @@ enum class record_place {
 // exit_bad_command_line. A command line already refused stays as it is.
 void check_record(program_command_line& command, record_place place);
 
+// The front ends' choices in the environment, refused with
+// exit_bad_command_line when they name nothing, as a bad option is, where
+// they would otherwise be ignored or end as "cannot run here": host
+// (KALVENDROME_HOST) one of front_end_names or "none", graphics
+// (KALVENDROME_GRAPHICS) one of graphics_kind_names; null or empty when
+// unset. A command line already refused stays as it is.
+void check_environment(program_command_line& command, const char* host, const char* graphics);
+
+// Every front end a build may have, and the ways KALVENDROME_GRAPHICS
+// names for the terminal to draw; each list ends with a null.
+extern const char* const front_end_names[];
+extern const char* const graphics_kind_names[];
+
 // Refuses a board of a hall where the hall cannot be reached from: a
 // browser (with exit_bad_command_line). A command line already refused
 // stays as it is.

@@ -1,5 +1,4 @@
 // kalvendrome: picks the front end, then runs the program on it.
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,34 +29,41 @@ const char usage_text[] =
     "Options:\n";
 
 const char usage_keys[] =
-    "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends the game;\n"
-    "with --announce, c or C reads both clocks and the move without ending the turn;\n"
-    "with --arbiter, F9 stops both clocks for corrections, and F9 again lets them run.\n"
+    "Keys in play: any key ends the turn, P or p ends it with a pause, Esc ends\n"
+    "the game; with --announce, c or C reads both clocks and the move without\n"
+    "ending the turn; with --arbiter, F9 stops both clocks for corrections, and\n"
+    "F9 again lets them run.\n"
     "Environment:\n";
 // The front ends' names stand before this, in a column of their own.
 constexpr int usage_host_column = 37;
 const char usage_host[] =
     "the front end (default: the window when a\n"
-    "                                     display is there, else the terminal)\n";
+    "                                     display is there, else the terminal;\n"
+    "                                     none: the command line is checked, and\n"
+    "                                     the clock ends with 69)\n";
 const char usage_rest[] =
     "  KALVENDROME_MUTE=1                 no sound\n"
-    "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols|lines   how the terminal draws pictures\n"
-    "                                     (lines: announcements as plain lines, never\n"
-    "                                     written over, a turn's with both clocks; the\n"
-    "                                     default with --announce)\n"
-    "                                     (default: as the terminal answers when asked)\n"
-    "  KALVENDROME_VERBOSE=1              the terminal says on standard error which way\n"
-    "                                     of drawing it chose, and why\n"
+    "  KALVENDROME_GRAPHICS=kitty|sixel|texts|symbols|lines\n"
+    "                                     how the terminal draws pictures (default:\n"
+    "                                     as the terminal answers when asked;\n"
+    "                                     lines: announcements as plain lines,\n"
+    "                                     never written over, a turn's with both\n"
+    "                                     clocks, the default with --announce)\n"
+    "  KALVENDROME_VERBOSE=1              the terminal says on standard error which\n"
+    "                                     way of drawing it chose, and why\n"
     "  KALVENDROME_FRAME_LOG=FILE         the window logs key and frame times to FILE\n"
-    "  KALVENDROME_HALL_PASSWORD=WORD     the password at the hall's broker, with --hall-user\n"
-    "  XDG_STATE_HOME=DIR                 with --hall, the board's queue of turns the hall has\n"
-    "                                     not taken is in DIR/kalvendrome/hall/ (default\n"
+    "  KALVENDROME_HALL_PASSWORD=WORD     the password at the hall's broker, with\n"
+    "                                     --hall-user\n"
+    "  XDG_STATE_HOME=DIR                 with --hall, the board's queue of turns the\n"
+    "                                     hall has not taken is in\n"
+    "                                     DIR/kalvendrome/hall/ (default\n"
     "                                     ~/.local/state)\n"
     "Exit codes:\n"
     "  1    a flag fell in the normal clock, or an overtime reached --overtime-limit\n"
     "  2    Esc ended the game\n"
-    "  64   an unknown option or a bad value, told in one line that always says why\n"
-    "       (a long value shortened with ...); nothing has started\n"
+    "  64   an unknown option or a bad value, or a KALVENDROME_HOST or\n"
+    "       KALVENDROME_GRAPHICS that names nothing, told in one line that always\n"
+    "       says why (a long value shortened with ...); nothing has started\n"
     "  69   no front end can run here, or --hall without libmosquitto\n"
     "  73   the --record file cannot be written, or --hall's queue of turns (nothing\n"
     "       has started)\n"
@@ -89,7 +95,7 @@ struct front_end_list {
     char text[64];
 };
 
-front_end_list front_end_names(const char* between) {
+front_end_list built_front_end_names(const char* between) {
     front_end_list names{};
     size_t length = 0;
     const auto append = [&names, &length](const char* part) {
@@ -111,9 +117,14 @@ int answered_by_the_front_door(program_command_line& command) {
         std::fputs(program_options_help(), stdout);
         std::fputs(hall_options_help, stdout);
         std::fputs(usage_keys, stdout);
-        // At least one space between the names and what follows.
-        const int written = std::printf("  KALVENDROME_HOST=%s ", front_end_names("|").text);
-        std::printf("%*s", std::max(usage_host_column - written, 0), "");
+        // At least one space between the names and what follows, or a line
+        // of their own.
+        int written = std::printf("  KALVENDROME_HOST=%s|none", built_front_end_names("|").text);
+        if (written >= usage_host_column) {
+            std::fputs("\n", stdout);
+            written = 0;
+        }
+        std::printf("%*s", usage_host_column - written, "");
         std::fputs(usage_host, stdout);
         std::fputs(usage_rest, stdout);
         return 0;
@@ -122,6 +133,7 @@ int answered_by_the_front_door(program_command_line& command) {
         std::puts("kalvendrome " KALVENDROME_VERSION);
         return 0;
     }
+    check_environment(command, std::getenv("KALVENDROME_HOST"), std::getenv("KALVENDROME_GRAPHICS"));
     check_record(command, record_place::files);
     if (command.mode == command_line_mode::refused) {
         std::fprintf(stderr, "kalvendrome: %s\n", command.message);
@@ -165,9 +177,11 @@ int main(int argc, char** argv) {
         reasons += std::string(entry.name) + ": " + why_not;
     }
     if (chosen == nullptr) {
-        if (!known)
+        if (forced != nullptr && std::strcmp(forced, "none") == 0)
+            std::fprintf(stderr, "kalvendrome: KALVENDROME_HOST=none runs no front end\n");
+        else if (!known)
             std::fprintf(stderr, "kalvendrome: KALVENDROME_HOST=%s is not a front end of this build (%s)\n", forced,
-                         front_end_names(" or ").text);
+                         built_front_end_names(" or ").text);
         else if (reasons.empty())
             std::fprintf(stderr, "kalvendrome: this build has no front end for a screen\n");
         else

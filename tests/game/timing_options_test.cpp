@@ -103,6 +103,10 @@ TEST(timing_options, refuse_bad_values_with_one_line_saying_why) {
         {{"--time-control=300,360000"}, "a number too large (a stage has at most 1000 moves and 359999 seconds)"},
         {{"--time-control=300:40/60"}, "only the last stage can be without a move count"},
         {{"--time-control=40/60:"}, "not a time control"},
+        // An empty stage is named as such, not taken for the last one.
+        {{"--time-control=40/5400+30:1800+30:"}, "an empty stage after ':'"},
+        {{"--time-control=40/60::60"}, "an empty stage after ':'"},
+        {{"--time-control=40/60:,300"}, "an empty stage after ':'"},
         {{"--time-control=300,"}, "not a time control"},
         {{"--time-control=300,200,100"}, "--time-control=300,200,100: not a time control"},
         {{"--time-control=300 "}, "not a time control"},

@@ -2,11 +2,12 @@
 # --help and --version answer and exit 0 before any screen is looked for:
 # run here with a front end forced that cannot start, which otherwise ends
 # the clock with 69 before it draws anything.
-# Usage: front_door_test.sh CLOCK SIMULATOR VERSION
+# Usage: front_door_test.sh CLOCK SIMULATOR VERSION SOURCE_DIR
 set -uo pipefail
-clock=${1:?usage: $0 CLOCK SIMULATOR VERSION}
+clock=${1:?usage: $0 CLOCK SIMULATOR VERSION SOURCE_DIR}
 simulator=${2:?}
 version=${3:?}
+source_dir=${4:?}
 status=0
 check() {  # expected code, expected text, command...
     local code=$1 text=$2 got out
@@ -48,4 +49,39 @@ check 73 "kalvendrome-sim: cannot write the record file '/nonexistent/kalvendrom
 check 69 "KALVENDROME_HOST=none" "$clock" s
 check 69 "KALVENDROME_HOST=none" "$clock" -x
 check 69 "KALVENDROME_HOST=none" "$clock" -- --help
+# The front ends' choices in the environment are refused as a bad option
+# is: one line, 64, before anything starts; the forced front end's, even
+# where it could not run.
+refused() {  # expected line, variable=value...
+    local line=$1 got out
+    shift
+    out=$(env KALVENDROME_HOST=none "$@" "$clock" s </dev/null 2>&1)
+    got=$?
+    if [ "$got" != 64 ] || [ "$out" != "kalvendrome: $line" ]; then
+        echo "FAIL: $* gave $got (wanted 64) and:"
+        echo "$out"
+        status=1
+    fi
+}
+refused "KALVENDROME_GRAPHICS=bogus: not a way of drawing (kitty, sixel, texts, symbols or lines)" \
+    KALVENDROME_GRAPHICS=bogus
+refused "KALVENDROME_HOST=foo: not a front end (window, terminal or none)" KALVENDROME_HOST=foo
+refused "KALVENDROME_HOST=Window: not a front end (window, terminal or none)" KALVENDROME_HOST=Window
+refused "KALVENDROME_HOST=$(printf '%037d' 0)...: not a front end (window, terminal or none)" \
+    KALVENDROME_HOST="$(printf '%060d' 0)"
+# A bad option is told first; an empty value is no choice.
+check 64 "unknown option --x" env KALVENDROME_GRAPHICS=bogus "$clock" --x
+check 69 "KALVENDROME_HOST=none" env KALVENDROME_GRAPHICS= "$clock" s
+check 0 "Exit codes" env KALVENDROME_GRAPHICS=bogus "$clock" --help
+
+# Every line of the help texts fits an 80-column terminal.
+fits_80_columns() {  # name, command...
+    local name=$1 long
+    shift
+    long=$("$@" | awk 'length > 80')
+    [ -z "$long" ] || { echo "FAIL: $name has lines wider than 80 columns:"; echo "$long"; status=1; }
+}
+fits_80_columns "kalvendrome --help" "$clock" --help
+fits_80_columns "kalvendrome-sim --help" "$simulator" --help
+fits_80_columns "make help" make --no-print-directory -s -C "$source_dir" help
 exit $status

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/front_door.h"
 #include "hosts/terminal/graphics_choice.h"
 #include "hosts/terminal/start_queries.h"
 
@@ -125,6 +126,9 @@ TEST(graphics_choice, the_answer_wins_the_environment_hints_and_the_variable_for
     EXPECT_FALSE(forces_kind("pixels"));
     EXPECT_TRUE(forces_kind("texts"));
     EXPECT_TRUE(forces_kind("lines")) << "the lines show no picture: nothing to ask";
+    // The front door refuses every other value: each it lets through forces.
+    for (const char* const* name = graphics_kind_names; *name != nullptr; ++name)
+        EXPECT_TRUE(forces_kind(*name)) << *name;
 }
 
 TEST(graphics_choice, only_a_terminal_is_asked_and_multiplexers_without_apc) {

@@ -74,6 +74,31 @@ run_until_spoken "never" 2 "$work/no-service" --announce s
 [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^kalvendrome: cannot speak the announcements: ' "$work/stderr" ||
     fail "not one line on standard error without a service: $(cat "$work/stderr")"
 grep -q '^Penalty points for White = 0\.' "$work/stdout" || fail "the game did not run on: $(cat "$work/stdout")"
+# The address the player gave is named.
+[ "$(cat "$work/stderr")" = "kalvendrome: cannot speak the announcements: no speech service answers at SPEECHD_ADDRESS=unix_socket:$work/no-service" ] ||
+    fail "with SPEECHD_ADDRESS: $(cat "$work/stderr")"
+
+# Without an address the library starts the service itself (SPEECHD_CMD),
+# in an empty runtime folder, where no service of this machine's answers:
+# the one line says what installs a missing one, and how to see why one
+# installed did not start, in place of the library's own words.
+mkdir -m 700 "$work/runtime"
+while IFS='|' read -r command expected; do
+    # Gone first: the file the last run left is no sign of this one.
+    rm -f "$work/stderr"
+    env -u SPEECHD_ADDRESS XDG_RUNTIME_DIR="$work/runtime" SPEECHD_CMD="$command" SDL_VIDEODRIVER=dummy \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null KALVENDROME_HOST=window "$program" --announce s \
+        >"$work/stdout" 2>"$work/stderr" </dev/null &
+    pid=$!
+    for _ in $(seq 200); do [ -s "$work/stderr" ] && break; sleep 0.05; done
+    kill -TERM "$pid"
+    wait "$pid"
+    [ "$(cat "$work/stderr")" = "kalvendrome: cannot speak the announcements: $expected" ] ||
+        fail "with SPEECHD_CMD=$command: $(cat "$work/stderr")"
+done <<EOF
+$work/no-such-program|speech-dispatcher is not installed (Debian's speech-dispatcher and speech-dispatcher-espeak-ng give the window a voice)
+/bin/false|speech-dispatcher did not start (spd-say hello shows why)
+EOF
 
 [ $failures -eq 0 ] && { echo "all checks passed"; exit 0; }
 echo "$failures checks failed"

@@ -21,6 +21,7 @@ constexpr int32_t most_moves = 1000;
 const char option[] = "time-control";
 const char too_large[] = "a number too large (a stage has at most 1000 moves and 359999 seconds)";
 const char not_a_control[] = "not a time control (e.g. 300+3, 40/5400+30:1800+30, 900,600)";
+const char empty_stage[] = "not a time control: an empty stage after ':' (e.g. 40/5400+30:1800+30)";
 
 // Why a number could not be read where text stands.
 const char* no_number_at(const char* text) { return *text >= '0' && *text <= '9' ? too_large : not_a_control; }
@@ -71,6 +72,8 @@ const char* read_control(const char*& text, time_control& control, bool& sandgla
         control.stages[control.stage_count++] = stage;
         if (*text != ':') break;
         ++text;
+        // ':' with nothing after it: the fault is the empty stage, whatever came before.
+        if (*text == '\0' || *text == ',' || *text == ':') return empty_stage;
         // A stage without a move count lasts to the end: nothing can follow.
         if (stage.moves == 0) return "only the last stage can be without a move count";
     }

@@ -5,13 +5,15 @@
 #include <cstring>
 
 const char hall_options_help[] =
-    "  --hall=mqtt://HOST[:PORT]/HALL   report this board's clock to the hall's MQTT\n"
-    "                        broker (mqtts:// for TLS with the system's certificates):\n"
-    "                        what it shows, each turn's record line, and whether it\n"
-    "                        is on; turns the hall cannot take yet are kept and sent\n"
-    "                        when it is back (--hall=mqtt://127.0.0.1/hall)\n"
+    "  --hall=mqtt://HOST[:PORT]/HALL   report this board's clock to the hall's\n"
+    "                        MQTT broker (mqtts:// for TLS with the system's\n"
+    "                        certificates): what it shows, each turn's record line,\n"
+    "                        and whether it is on; turns the hall cannot take yet\n"
+    "                        are kept and sent when it is back\n"
+    "                        (--hall=mqtt://127.0.0.1/hall)\n"
     "  --board=N             the board's number in the hall, 1 to 9999 (with --hall)\n"
-    "  --names=WHITE,BLACK   the players' names, for the hall (--names=\"Ann Lee,Bo Park\")\n"
+    "  --names=WHITE,BLACK   the players' names, for the hall\n"
+    "                        (--names=\"Ann Lee,Bo Park\")\n"
     "  --hall-user=NAME      the user name at the broker; the password comes from\n"
     "                        KALVENDROME_HALL_PASSWORD, never from the command line\n"
     "  --hall-keepalive=S    seconds between the board's signs of life, 5 to 600\n"

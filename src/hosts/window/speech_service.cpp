@@ -1,6 +1,7 @@
 #include "hosts/window/speech_service.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -31,10 +32,16 @@ struct speechd_functions {
     spd_close_call spd_close = nullptr;
 };
 
+// Where the service is missing, what installs it: the library's own
+// words (a socket, a spawn error) would not say.
+constexpr const char* not_installed =
+    "speech-dispatcher is not installed (Debian's speech-dispatcher and speech-dispatcher-espeak-ng give the window "
+    "a voice)";
+
 bool load_speechd(speechd_functions& functions, std::string& why_not) {
     void* library = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        why_not = "speech-dispatcher's library libspeechd is not installed";
+        why_not = not_installed;
         return false;
     }
     functions.spd_open2 = reinterpret_cast<spd_open2_call>(dlsym(library, "spd_open2"));
@@ -50,6 +57,19 @@ bool load_speechd(speechd_functions& functions, std::string& why_not) {
 }
 
 speechd_functions speechd;
+
+// Why no connection came, in a player's words: at an address the player
+// gave, the service is not there; else the library starts the service
+// itself (SPEECHD_CMD, or its usual place), which is then missing or
+// would not start.
+std::string why_no_connection() {
+    if (const char* address = std::getenv("SPEECHD_ADDRESS"); address != nullptr && *address != '\0')
+        return std::string("no speech service answers at SPEECHD_ADDRESS=") + address;
+    const char* command = std::getenv("SPEECHD_CMD");
+    if (command == nullptr || *command == '\0') command = "/usr/bin/speech-dispatcher";
+    if (access(command, X_OK) != 0) return not_installed;
+    return "speech-dispatcher did not start (spd-say hello shows why)";
+}
 
 using steady = std::chrono::steady_clock;
 constexpr steady::time_point no_call = steady::time_point::max();
@@ -137,10 +157,10 @@ void talk(const std::shared_ptr<speech_state>& shared) {
         connection =
             speechd.spd_open2(client_name.c_str(), "announcements", nullptr, spd_mode_single, nullptr, 1, &error);
     });
-    why = error != nullptr ? error : "speech-dispatcher did not answer";
     std::free(error);
     if (!in_time) return;
     if (connection == nullptr) {
+        why = why_no_connection();
         give_up(state, lock, why.c_str());
         return;
     }
