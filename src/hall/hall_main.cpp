@@ -25,7 +25,8 @@ constexpr int exit_no_input = 66;
 constexpr int exit_cannot_create = 73;
 
 const char usage[] =
-    "usage: kalvendrome-hall record --hall=mqtt://HOST[:PORT]/HALL --database=FILE [OPTION...]\n"
+    "usage: kalvendrome-hall record --hall=mqtt://HOST[:PORT]/HALL --database=FILE\n"
+    "                               [OPTION...]\n"
     "       kalvendrome-hall export --database=FILE [--board=N]\n"
     "The arbiter's record of a tournament hall, whose boards report with\n"
     "kalvendrome --hall=mqtt://HOST/HALL --board=N.\n"

@@ -2,12 +2,13 @@
 # --help and --version answer and exit 0 before any screen is looked for:
 # run here with a front end forced that cannot start, which otherwise ends
 # the clock with 69 before it draws anything.
-# Usage: front_door_test.sh CLOCK SIMULATOR VERSION SOURCE_DIR
+# Usage: front_door_test.sh CLOCK SIMULATOR VERSION SOURCE_DIR [HALL_RECORDER]
 set -uo pipefail
-clock=${1:?usage: $0 CLOCK SIMULATOR VERSION SOURCE_DIR}
+clock=${1:?usage: $0 CLOCK SIMULATOR VERSION SOURCE_DIR [HALL_RECORDER]}
 simulator=${2:?}
 version=${3:?}
 source_dir=${4:?}
+hall_recorder=${5:-}
 status=0
 check() {  # expected code, expected text, command...
     local code=$1 text=$2 got out
@@ -84,4 +85,5 @@ fits_80_columns() {  # name, command...
 fits_80_columns "kalvendrome --help" "$clock" --help
 fits_80_columns "kalvendrome-sim --help" "$simulator" --help
 fits_80_columns "make help" make --no-print-directory -s -C "$source_dir" help
+[ -z "$hall_recorder" ] || fits_80_columns "kalvendrome-hall --help" "$hall_recorder" --help
 exit $status
