@@ -9,6 +9,7 @@
 #include "hosts/front_door.h"
 #include "hosts/front_ends.h"
 #include "hosts/hall/hall_board.h"
+#include "hosts/posix/session_bus.h"
 #include "platform/front_ends/host.h"
 
 #ifndef KALVENDROME_VERSION
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     program_command_line command = read_program_command_line(argc, argv);
     const int answered = answered_by_the_front_door(command);
     if (answered >= 0) return answered;
+    keep_session_bus_from_launching();
     // A board of a hall is ready before any front end starts, or says why not.
     if (command.hall.on) {
         int exit_code = 0;

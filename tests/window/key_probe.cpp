@@ -4,11 +4,14 @@
 #include <string>
 
 #include "hosts/front_ends.h"
+#include "hosts/posix/session_bus.h"
 #include "platform/front_ends/host.h"
 #include "platform/front_ends/pc_model.h"
 #include "platform/program/services.h"
 
 int main() {
+    // As the program does: no session bus started for the window.
+    keep_session_bus_from_launching();
     reset_platform();
     std::string why_not;
     host* window = start_window_host(why_not);

@@ -4,7 +4,7 @@
 #
 # Usage: window_e2e.sh CASE BUILD_DIR FAILURE_DIR
 #   CASE: keys | game | typing | report | endings | lost | scaled | headless | flag_fall | x_errors |
-#         silent_speech | record | arbiter
+#         silent_speech | record | arbiter | session_bus
 # Exits 77 (skipped) when Xvfb or the picture tools are missing.
 set -u
 
@@ -32,10 +32,12 @@ failures=0
 xvfb_pid=
 program_pid=
 stand_in_pid=
+bus_pid=
 
 cleanup() {
     [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
     [ -n "$stand_in_pid" ] && kill "$stand_in_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -685,6 +687,51 @@ case_arbiter() {
         fail "Up did not add a minute: $(cat "$record")"
     [ "$(field_of resume 4)" = "$((stood + 60))" ] || fail "the clock counted while it stood: $(cat "$record")"
     expect_no_noise
+}
+
+# SDL asks for the session bus as the window opens. Where none runs, none
+# is started for the clock: libdbus would have dbus-launch (dbus-x11)
+# start one for the display, and it would outlive the clock. A bus in the
+# user's runtime folder, named in no variable, is still the clock's.
+case_session_bus() {
+    local ran=no
+    unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR
+    if [ -x /usr/bin/dbus-launch ]; then
+        ran=yes
+        start_in_window "$program"
+        "$close_helper" "$window"
+        wait_for_end "$(now_ms)" 5000
+        [ "$exit_code" = 2 ] || fail "with no session bus the close button ended with $exit_code, not 2"
+        expect_no_noise
+    else
+        echo "no dbus-launch (dbus-x11): nothing would start a bus where none runs"
+    fi
+
+    if command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null; then
+        ran=yes
+        mkdir -m 700 "$work/run"
+        local bus=unix:path=$work/run/bus
+        dbus-daemon --session --nofork --nopidfile --address="$bus" 2>"$work/bus.log" &
+        bus_pid=$!
+        for _ in $(seq 100); do [ -S "$work/run/bus" ] && break; sleep 0.05; done
+        XDG_RUNTIME_DIR=$work/run start_in_window "$program"
+        local name owner connected=no
+        for name in $(dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.ListNames | sed -n 's/^ *string "\(:[^"]*\)"$/\1/p'); do
+            owner=$(dbus-send --bus="$bus" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | sed -n 's/^ *uint32 //p')
+            [ "$owner" = "$program_pid" ] && connected=yes
+        done
+        [ $connected = yes ] || fail "the window did not use the session bus in its runtime folder"
+        "$close_helper" "$window"
+        wait_for_end "$(now_ms)" 5000
+        expect_no_noise
+        kill "$bus_pid" && wait "$bus_pid" 2>/dev/null
+        bus_pid=
+    else
+        echo "no dbus-daemon: the bus in the runtime folder is not tried"
+    fi
+    [ $ran = yes ] || { echo "SKIP: neither dbus-launch nor dbus-daemon is installed"; exit 77; }
 }
 
 case $case_name in

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hosts/front_ends.h"
+#include "hosts/posix/session_bus.h"
 #include "hosts/speaker/speaker_audio.h"
 #include "platform/front_ends/host.h"
 #include "platform/program/services.h"
@@ -32,6 +33,8 @@ void send_to_gone_window(Display* display) {
 
 int main(int argc, char** argv) {
     const bool other = argc > 1 && std::strcmp(argv[1], "other") == 0;
+    // As the program does: no session bus started for the window.
+    keep_session_bus_from_launching();
     reset_platform();
     std::string why_not;
     if (start_window_host(why_not) == nullptr) {
