@@ -84,9 +84,10 @@ install:
 	@scripts/install.sh as-owner $(MAKE) build BUILD=$(BUILD) JOBS=$(JOBS)
 	@scripts/install.sh install $(BUILD) "$(PREFIX)"
 
-# Removes what the last make install from this build put in place.
+# Removes what make install put in PREFIX (listed there), by default in
+# the prefix of this build's last install, and the folders it made.
 uninstall:
-	@scripts/install.sh uninstall $(BUILD)/install_manifest.txt
+	@scripts/install.sh remove $(BUILD) "$(PREFIX)"
 
 # The README's pictures, made again by the simulator.
 pictures:
@@ -132,7 +133,8 @@ help:
 	    "" "recorder (HALL=name)" \
 	    "make install" "install the clock under /usr/local (sudo) or PREFIX" \
 	    "" "(PREFIX=~/.local)" \
-	    "make uninstall" "remove what the last make install put in place" \
+	    "make uninstall" "remove what make install put in PREFIX (by default" \
+	    "" "where this build last installed)" \
 	    "make web" "build the browser version into $(WEB_BUILD)/site/" \
 	    "make serve-web" "serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=N)" \
 	    "make test-web" "test it in headless Chromium, and with Orca (fetches" \

@@ -2,9 +2,11 @@
 # make install and make uninstall.
 #   scripts/install.sh check BUILD_DIR [PREFIX]     fails with what to do when PREFIX cannot be written
 #   scripts/install.sh as-owner COMMAND...          runs COMMAND as the source tree's owner
-#   scripts/install.sh install BUILD_DIR [PREFIX]   installs the built program, stripped
-#   scripts/install.sh uninstall MANIFEST           removes the files an install listed there
-# PREFIX defaults to the build's CMAKE_INSTALL_PREFIX, /usr/local unless set.
+#   scripts/install.sh install BUILD_DIR [PREFIX]   installs the built program, stripped, and lists it in PREFIX
+#   scripts/install.sh remove BUILD_DIR [PREFIX]    removes what the list in PREFIX names (make uninstall)
+#   scripts/install.sh uninstall LIST               removes the files and emptied folders LIST names
+# PREFIX defaults to the build's CMAKE_INSTALL_PREFIX, /usr/local unless
+# set; for remove, to where this build last installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +19,17 @@ prefix_of() {  # BUILD_DIR [PREFIX]
     fi
     prefix=${prefix:-/usr/local}
     case $prefix in "~") prefix=$HOME ;; "~/"*) prefix=$HOME/${prefix#"~/"} ;; esac
-    echo "$prefix"
+    # One spelling for each folder, so that its list is found again.
+    realpath -m -s -- "$prefix"
 }
+
+# Each prefix keeps the list of what make install put there (its files,
+# then the folders it made, with a trailing /), so that uninstalling one
+# prefix knows nothing of the others'.
+list_in() { echo "$1/share/kalvendrome/install_manifest.txt"; }
+
+# The prefixes this build installed into, the last one last.
+prefixes_of() { echo "$1/install_prefixes.txt"; }
 
 # The nearest folder of PATH that exists: the one a new file or folder
 # would be made in.
@@ -38,7 +49,7 @@ install_instead="Use 'sudo make install', or install for yourself with 'make ins
 check() {  # BUILD_DIR [PREFIX]
     local prefix folder place
     prefix=$(prefix_of "$@")
-    for folder in bin share/man/man6 share/applications share/metainfo share/doc share/icons/hicolor; do
+    for folder in bin share/man/man6 share/applications share/metainfo share/doc share/icons/hicolor share/kalvendrome; do
         place=$(existing_folder "$prefix/$folder")
         [ -w "$place" ] || no_permission install "$place" "$install_instead"
     done
@@ -55,15 +66,62 @@ as_owner() {
     exec "$@"
 }
 
+# The folders an install into PREFIX will make: those of a trial install
+# into a scratch folder that are not there yet, the list's own, and the
+# prefix itself with its missing parents.
+folders_to_make() {  # BUILD_DIR PREFIX
+    local build=$1 prefix=$2 stage folder
+    stage=$(mktemp -d)
+    if DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null; then
+        while IFS= read -r -d '' folder; do
+            folder=$prefix/${folder#./}
+            [ -d "$folder" ] || echo "$folder/"
+        done < <(cd "$stage$prefix" && find . -mindepth 1 -type d -print0)
+    fi
+    rm -rf "$stage"
+    folder=$(dirname "$(list_in "$prefix")")
+    [ -d "$folder" ] || echo "$folder/"
+    folder=$prefix
+    while [ ! -d "$folder" ]; do
+        echo "$folder/"
+        folder=$(dirname "$folder")
+    done
+}
+
+# Files and folders of the build folder stay the tree owner's.
+as_tree_owner() {  # FILE
+    if [ "$(id -u)" -eq 0 ]; then chown --reference=. "$1" 2>/dev/null || true; fi
+}
+
 install() {  # BUILD_DIR [PREFIX]
-    local build=$1 prefix bin_dir
+    local build=$1 prefix bin_dir list made entry record
     prefix=$(prefix_of "$@")
+    list=$(list_in "$prefix")
+    made=$(folders_to_make "$build" "$prefix")
     if ! cmake --install "$build" --strip --prefix "$prefix"; then
         echo "make install: failed. If for want of permission: $install_instead" >&2
         exit 1
     fi
-    # The manifest stays the tree owner's, like the rest of the build.
-    if [ "$(id -u)" -eq 0 ]; then chown --reference=. "$build/install_manifest.txt" 2>/dev/null || true; fi
+    # This install's files and the folders it made, with what an earlier
+    # install here listed and left in place.
+    mkdir -p "$(dirname "$list")"
+    {
+        cat "$build/install_manifest.txt"
+        echo
+        if [ -f "$list" ]; then
+            while IFS= read -r entry; do
+                if [ -e "$entry" ] || [ -L "$entry" ]; then echo "$entry"; fi
+            done <"$list"
+        fi
+        echo "$made"
+    } | awk 'NF && !seen[$0]++' >"$list.new"
+    mv -f -- "$list.new" "$list"
+    # The prefix's list is the one that counts.
+    rm -f -- "$build/install_manifest.txt"
+    record=$(prefixes_of "$build")
+    { grep -vxF -- "$prefix" "$record" 2>/dev/null || true; echo "$prefix"; } >"$record.new"
+    mv -f -- "$record.new" "$record"
+    as_tree_owner "$record"
     bin_dir=$prefix/bin
     case ":$PATH:" in
         *":$bin_dir:"*) echo "Installed: kalvendrome --help tells the rest." ;;
@@ -72,33 +130,79 @@ install() {  # BUILD_DIR [PREFIX]
     esac
 }
 
-uninstall() {  # MANIFEST
-    local manifest=$1 file count=0
-    if [ ! -s "$manifest" ]; then
-        echo "make uninstall: nothing to remove: $manifest, written by make install, is not there."
+# Removes the files LIST names and the folders it names that are empty
+# then, the deepest first, and LIST itself.
+uninstall() {  # LIST [PREFIX, for the message]
+    local list=$1 where=${2:+ in $2} entry files=0 folders=0
+    if [ ! -s "$list" ]; then
+        echo "make uninstall: nothing to remove: $list, written by make install, is not there."
         return
     fi
-    while IFS= read -r file || [ -n "$file" ]; do
-        if [ -e "$file" ] || [ -L "$file" ]; then
-            [ -w "$(dirname "$file")" ] || no_permission uninstall "$(dirname "$file")" "Use 'sudo make uninstall'."
+    while IFS= read -r entry || [ -n "$entry" ]; do
+        entry=${entry%/}
+        if [ -e "$entry" ] || [ -L "$entry" ]; then
+            [ -w "$(dirname "$entry")" ] || no_permission uninstall "$(dirname "$entry")" "Use 'sudo make uninstall'."
         fi
-    done <"$manifest"
-    while IFS= read -r file || [ -n "$file" ]; do
-        if [ -e "$file" ] || [ -L "$file" ]; then
-            rm -f -- "$file"
-            count=$((count + 1))
+    done <"$list"
+    while IFS= read -r entry || [ -n "$entry" ]; do
+        case $entry in */ | "") continue ;; esac
+        if [ -e "$entry" ] || [ -L "$entry" ]; then
+            rm -f -- "$entry"
+            files=$((files + 1))
         fi
-    done <"$manifest"
-    rm -f -- "$manifest"
-    echo "Removed $count files that make install had put in place."
+    done <"$list"
+    local made
+    made=$(grep '/$' "$list" | sort -r || true)
+    rm -f -- "$list"
+    while IFS= read -r entry; do
+        if [ -n "$entry" ] && rmdir -- "$entry" 2>/dev/null; then folders=$((folders + 1)); fi
+    done <<<"$made"
+    echo -n "Removed $files files that make install had put in place$where"
+    if [ $folders -eq 0 ]; then echo "."; else echo ", and $folders folders it had made."; fi
 }
 
-action=${1:?usage: $0 check|as-owner|install|uninstall ...}
+# make uninstall: the list in PREFIX, or, for an install from before
+# prefixes kept their lists, CMake's list of the build's last install
+# while its files are there.
+remove() {  # BUILD_DIR [PREFIX]
+    local build=$1 prefix list record other entry
+    record=$(prefixes_of "$build")
+    if [ -n "${2:-}" ]; then
+        prefix=$(prefix_of "$@")
+    elif [ -s "$record" ]; then
+        prefix=$(tail -n 1 "$record")
+    else
+        prefix=$(prefix_of "$build")
+    fi
+    list=$(list_in "$prefix")
+    if [ -s "$list" ]; then
+        uninstall "$list" "$prefix"
+        return
+    fi
+    if [ -s "$build/install_manifest.txt" ] && ! grep -qvF -- "$prefix/" "$build/install_manifest.txt"; then
+        while IFS= read -r entry; do
+            if [ -e "$entry" ]; then
+                uninstall "$build/install_manifest.txt"
+                return
+            fi
+        done <"$build/install_manifest.txt"
+    fi
+    echo "make uninstall: nothing to remove in $prefix: make install lists what it puts there in $list, and there is none."
+    [ -f "$record" ] || return 0
+    while IFS= read -r other; do
+        if [ "$other" != "$prefix" ] && [ -s "$(list_in "$other")" ]; then
+            echo "This build also installed into $other: 'make uninstall PREFIX=$other' removes what is there."
+        fi
+    done <"$record"
+}
+
+action=${1:?usage: $0 check|as-owner|install|remove|uninstall ...}
 shift
 case $action in
     check) check "$@" ;;
     as-owner) as_owner "$@" ;;
     install) install "$@" ;;
-    uninstall) uninstall "${1:?usage: $0 uninstall MANIFEST}" ;;
+    remove) remove "${1:?usage: $0 remove BUILD_DIR [PREFIX]}" "${2:-}" ;;
+    uninstall) uninstall "${1:?usage: $0 uninstall LIST}" ;;
     *) echo "$0: no action '$action'" >&2; exit 64 ;;
 esac
