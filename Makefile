@@ -111,9 +111,13 @@ web:
 	emcmake cmake -S src/hosts/web -B $(WEB_BUILD) -DKALVENDROME_WERROR=ON -DKALVENDROME_SIM=$(abspath $(BUILD))/src/hosts/sim/kalvendrome-sim
 	cmake --build $(WEB_BUILD) -j$(JOBS)
 
-serve-web: web
-	@echo "The clock is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+# The port is tried before the build, and taken after it; the address is
+# printed once the server listens there.
+serve-web:
+	@scripts/setup.sh build web
+	@python3 scripts/serve_web.py --check $(WEB_PORT)
+	@$(MAKE) web
+	@python3 scripts/serve_web.py $(WEB_PORT) $(WEB_BUILD)/site
 
 # The site in headless Chromium, driven by playwright-core, and in a
 # visible one with Orca under Xvfb.

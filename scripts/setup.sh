@@ -28,9 +28,9 @@ groups[fuzz]="clang libclang-rt-dev"
 # reference programs.
 groups[bench]="python3 xvfb xdotool x11-apps tmux tty-clock sox"
 # make web and make test-web: the compiler, ImageMagick for the icons, the
-# browser the tests drive, and Node.js with npm where the machine has none
-# of its own.
-groups[web]="emscripten imagemagick chromium nodejs=node npm=npm"
+# browser the tests drive, Python for make serve-web's server, and Node.js
+# with npm where the machine has none of its own.
+groups[web]="emscripten imagemagick chromium python3 nodejs=node npm=npm"
 # make test-web: Orca with its buses, an X server to type into the
 # browser through, and the broker the hall's page reads.
 groups[web-test]="orca at-spi2-core dbus-daemon xvfb xdotool mosquitto"
