@@ -68,10 +68,17 @@ for entry in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# Not root: through sudo, which asks for the password here, before the
+# steps (a refusal then says what to do, not the package manager).
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
+    user=$(id -un)
     if ! command -v sudo >/dev/null 2>&1; then
-        echo "setup: run as root, or install sudo, to install: ${missing[*]}" >&2
+        echo "setup: installing needs root, and sudo is not installed: as root, run 'apt-get install ${missing[*]}', or 'apt-get install sudo' and 'adduser $user sudo' (then log in again)" >&2
+        exit 1
+    fi
+    if ! sudo -v; then
+        echo "setup: sudo did not let $user install packages: as root, run 'apt-get install ${missing[*]}', or 'adduser $user sudo' (then log in again)" >&2
         exit 1
     fi
     as_root=(sudo)
