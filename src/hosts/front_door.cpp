@@ -18,8 +18,8 @@ void refuse(program_command_line& command, int exit_code) {
 
 // The hall's options are taken out before the program reads the rest: the
 // program knows nothing of the hall. False when one is refused.
-bool take_hall_options(int argc, const char* const* argv, program_command_line& command,
-                       std::vector<const char*>& rest) {
+bool take_hall_options(int argc, const char* const* argv, program_command_line& command, std::vector<const char*>& rest,
+                       hall_reach reach) {
     bool options_ended = false;
     for (int i = 0; i < argc && argv[i] != nullptr; ++i) {
         const char* argument = argv[i];
@@ -27,7 +27,7 @@ bool take_hall_options(int argc, const char* const* argv, program_command_line& 
         if (is_option && argument[2] == '\0') options_ended = true;
         if (is_option && argument[2] != '\0') {
             const hall_option_taken taken =
-                take_hall_option(argument, command.hall, command.message, sizeof command.message);
+                take_hall_option(argument, command.hall, command.message, sizeof command.message, reach);
             if (taken == hall_option_taken::refused) return false;
             if (taken == hall_option_taken::taken) continue;
         }
@@ -77,10 +77,10 @@ void check_environment(program_command_line& command, const char* host, const ch
                    graphics != nullptr && named_in(graphics, graphics_kind_names));
 }
 
-program_command_line read_program_command_line(int argc, const char* const* argv) {
+program_command_line read_program_command_line(int argc, const char* const* argv, hall_reach reach) {
     program_command_line command;
     std::vector<const char*> rest;
-    const bool read = take_hall_options(argc, argv, command, rest) &&
+    const bool read = take_hall_options(argc, argv, command, rest, reach) &&
                       parse_program_options(static_cast<int>(rest.size()), rest.data(), command.options,
                                             command.message, sizeof command.message) &&
                       check_hall_options(command.hall, command.message, sizeof command.message);
@@ -102,12 +102,6 @@ void check_record(program_command_line& command, record_place place) {
     } else if (!record_file_can_be_written(path, command.message, sizeof command.message)) {
         refuse(command, exit_cannot_create);
     }
-}
-
-void refuse_hall_in_browser(program_command_line& command) {
-    if (command.mode == command_line_mode::refused || !command.hall.on) return;
-    std::snprintf(command.message, sizeof command.message, "--hall cannot reach a hall from a browser");
-    refuse(command, exit_bad_command_line);
 }
 
 void announce_as_asked(const program_options& options) {

@@ -25,8 +25,9 @@ struct program_command_line {
 };
 
 // argv[1..argc-1] as the program reads them. An unknown option or a bad
-// value is refused with exit_bad_command_line.
-program_command_line read_program_command_line(int argc, const char* const* argv);
+// value is refused with exit_bad_command_line; so is a hall the front end
+// cannot reach (reach: the browser's WebSockets or MQTT itself).
+program_command_line read_program_command_line(int argc, const char* const* argv, hall_reach reach = hall_reach::mqtt);
 
 // Where the program's record of times would go.
 enum class record_place {
@@ -52,11 +53,6 @@ void check_environment(program_command_line& command, const char* host, const ch
 // names for the terminal to draw; each list ends with a null.
 extern const char* const front_end_names[];
 extern const char* const graphics_kind_names[];
-
-// Refuses a board of a hall where the hall cannot be reached from: a
-// browser (with exit_bad_command_line). A command line already refused
-// stays as it is.
-void refuse_hall_in_browser(program_command_line& command);
 
 // Announcements on as the command line asks (--announce at its level),
 // until the platform is reset. The front ends that choose how to announce

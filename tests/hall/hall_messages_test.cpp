@@ -12,10 +12,10 @@
 
 namespace {
 
-program_command_line read(const std::vector<std::string>& arguments) {
+program_command_line read(const std::vector<std::string>& arguments, hall_reach reach = hall_reach::mqtt) {
     std::vector<const char*> argv = {"kalvendrome"};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-    return read_program_command_line(static_cast<int>(argv.size()), argv.data());
+    return read_program_command_line(static_cast<int>(argv.size()), argv.data(), reach);
 }
 
 TEST(hall_options, are_read_apart_from_the_program_and_refused_when_malformed) {
@@ -62,9 +62,43 @@ TEST(hall_options, are_read_apart_from_the_program_and_refused_when_malformed) {
     EXPECT_EQ(read(cases[0].arguments).options.word_game, 1);
     EXPECT_EQ(read(cases[0].arguments).hall.address.port, 1883);
 
-    program_command_line in_browser = read(cases[0].arguments);
-    refuse_hall_in_browser(in_browser);
+    program_command_line in_browser = read(cases[0].arguments, hall_reach::websockets);
     EXPECT_EQ(in_browser.exit_code, exit_bad_command_line);
+}
+
+// The browser's page reaches the broker over its WebSockets, and nothing
+// else does.
+TEST(hall_options, a_browser_takes_a_websockets_address_and_only_it) {
+    struct {
+        const char* address;
+        hall_reach reach;
+        const char* message;  // "" when taken
+        const char* written;  // the broker's address as written back
+    } const cases[] = {
+        {"ws://127.0.0.1:9001/h1", hall_reach::websockets, "", "ws://127.0.0.1:9001"},
+        {"wss://hall.example/h1", hall_reach::websockets, "", "wss://hall.example:443"},
+        {"ws://[::1]/h1", hall_reach::websockets, "", "ws://[::1]:80"},
+        {"mqtt://127.0.0.1/h1", hall_reach::websockets,
+         "--hall=mqtt://127.0.0.1/h1: a browser reaches the hall's broker over its WebSockets: the address begins "
+         "with ws:// or wss://",
+         ""},
+        {"ws://127.0.0.1:9001/", hall_reach::websockets,
+         "--hall=ws://127.0.0.1:9001/: the hall's name follows the host: 1 to 48 letters, digits, - or _ "
+         "(ws://HOST:PORT/HALL)",
+         ""},
+        {"ws://127.0.0.1:9001/h1", hall_reach::mqtt,
+         "--hall=ws://127.0.0.1:9001/h1: the address begins with mqtt:// or mqtts://", ""},
+    };
+    for (const auto& c : cases) {
+        const program_command_line command = read({std::string("--hall=") + c.address, "--board=4"}, c.reach);
+        EXPECT_STREQ(command.message, c.message) << c.address;
+        if (c.message[0] != '\0') continue;
+        char written[300];
+        format_broker_address(command.hall.address, written, sizeof written);
+        EXPECT_STREQ(written, c.written);
+        EXPECT_TRUE(command.hall.address.websocket);
+        EXPECT_STREQ(command.hall.address.hall, "h1");
+    }
 }
 
 board_identity who() {

@@ -149,6 +149,14 @@ std::string turn_message(const board_identity& who, const std::string& game, int
     return out.close().str();
 }
 
+std::string board_topic(const std::string& hall, int board) {
+    return "kalvendrome/" + hall + "/board/" + std::to_string(board);
+}
+
+std::string board_client_id(const std::string& hall, int board, const std::string& run_id) {
+    return "kalvendrome-" + hall + "-" + std::to_string(board) + "-" + run_id;
+}
+
 std::string game_start_text(int64_t unix_ms) {
     const std::time_t seconds = static_cast<std::time_t>(unix_ms / 1000);
     std::tm parts{};

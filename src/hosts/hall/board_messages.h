@@ -64,5 +64,10 @@ std::string state_message(const board_identity& who, const game_settings& settin
 std::string turn_message(const board_identity& who, const std::string& game, int64_t sequence, const char* header,
                          const char* line);
 
+// Where a board publishes: kalvendrome/HALL/board/N, without the last
+// slash; and its client id at the broker for one run (run_id tells runs apart).
+std::string board_topic(const std::string& hall, int board);
+std::string board_client_id(const std::string& hall, int board, const std::string& run_id);
+
 // The calendar's time as a game's start, in UTC: 2026-03-01T14:05:09.250Z.
 std::string game_start_text(int64_t unix_ms);

@@ -27,18 +27,28 @@ bool is_hall_name(const char* name) {
     return true;
 }
 
-bool read_hall_address(const char* url, hall_address& address, char* message, size_t message_size) {
+bool read_hall_address(const char* url, hall_address& address, char* message, size_t message_size, hall_reach reach) {
     address = hall_address{};
+    const bool websockets = reach == hall_reach::websockets;
+    const char* plain = websockets ? "ws://" : "mqtt://";
+    const char* secure = websockets ? "wss://" : "mqtts://";
     const char* rest = nullptr;
-    if (std::strncmp(url, "mqtt://", 7) == 0) {
-        rest = url + 7;
-    } else if (std::strncmp(url, "mqtts://", 8) == 0) {
-        rest = url + 8;
+    if (std::strncmp(url, plain, std::strlen(plain)) == 0) {
+        rest = url + std::strlen(plain);
+    } else if (std::strncmp(url, secure, std::strlen(secure)) == 0) {
+        rest = url + std::strlen(secure);
         address.tls = true;
     } else {
-        return refuse(message, message_size, url, "the address begins with mqtt:// or mqtts://");
+        return refuse(message, message_size, url,
+                      websockets ? "a browser reaches the hall's broker over its WebSockets: the address begins "
+                                   "with ws:// or wss://"
+                                 : "the address begins with mqtt:// or mqtts://");
     }
-    address.port = address.tls ? hall_mqtts_port : hall_mqtt_port;
+    address.websocket = websockets;
+    if (websockets)
+        address.port = address.tls ? hall_wss_port : hall_ws_port;
+    else
+        address.port = address.tls ? hall_mqtts_port : hall_mqtt_port;
 
     // The host: [IPv6] or up to the port's colon or the hall's slash.
     const char* host_end = nullptr;
@@ -73,13 +83,23 @@ bool read_hall_address(const char* url, hall_address& address, char* message, si
     }
     if (*at != '/' || !is_hall_name(at + 1))
         return refuse(message, message_size, url,
-                      "the hall's name follows the host: 1 to 48 letters, digits, - or _ (mqtt://HOST/HALL)");
+                      websockets ? "the hall's name follows the host: 1 to 48 letters, digits, - or _ "
+                                   "(ws://HOST:PORT/HALL)"
+                                 : "the hall's name follows the host: 1 to 48 letters, digits, - or _ "
+                                   "(mqtt://HOST/HALL)");
     std::snprintf(address.hall, sizeof address.hall, "%s", at + 1);
     return true;
 }
 
-void format_hall_address(const hall_address& address, char* text, size_t size) {
+void format_broker_address(const hall_address& address, char* text, size_t size) {
     const bool bracketed = std::strchr(address.host, ':') != nullptr;
-    std::snprintf(text, size, "%s://%s%s%s:%u/%s", address.tls ? "mqtts" : "mqtt", bracketed ? "[" : "", address.host,
-                  bracketed ? "]" : "", static_cast<unsigned>(address.port), address.hall);
+    const char* scheme = address.websocket ? (address.tls ? "wss" : "ws") : (address.tls ? "mqtts" : "mqtt");
+    std::snprintf(text, size, "%s://%s%s%s:%u", scheme, bracketed ? "[" : "", address.host, bracketed ? "]" : "",
+                  static_cast<unsigned>(address.port));
+}
+
+void format_hall_address(const hall_address& address, char* text, size_t size) {
+    format_broker_address(address, text, size);
+    const size_t length = std::strlen(text);
+    if (length + 1 < size) std::snprintf(text + length, size - length, "/%s", address.hall);
 }

@@ -67,7 +67,8 @@ bool read_user(const char* value, hall_options& options, char* message, size_t m
 
 }  // namespace
 
-hall_option_taken take_hall_option(const char* argument, hall_options& options, char* message, size_t message_size) {
+hall_option_taken take_hall_option(const char* argument, hall_options& options, char* message, size_t message_size,
+                                   hall_reach reach) {
     const char* name = argument + 2;
     const char* equals = std::strchr(name, '=');
     const size_t name_length = equals == nullptr ? std::strlen(name) : static_cast<size_t>(equals - name);
@@ -77,7 +78,7 @@ hall_option_taken take_hall_option(const char* argument, hall_options& options, 
     };
     bool taken = true;
     if (is("hall")) {
-        taken = value != nullptr && read_hall_address(value, options.address, message, message_size);
+        taken = value != nullptr && read_hall_address(value, options.address, message, message_size, reach);
         if (value == nullptr)
             refuse(message, message_size, "--hall takes the broker's address: --hall=mqtt://HOST/HALL");
         options.on = taken;

@@ -25,8 +25,10 @@ struct hall_options {
 enum class hall_option_taken { not_ours, taken, refused };
 
 // One argument that begins with "--": taken into options when it is one
-// of the hall's, refused with one line in message when its value is bad.
-hall_option_taken take_hall_option(const char* argument, hall_options& options, char* message, size_t message_size);
+// of the hall's, refused with one line in message when its value is bad
+// (--hall's address with the schemes of reach).
+hall_option_taken take_hall_option(const char* argument, hall_options& options, char* message, size_t message_size,
+                                   hall_reach reach = hall_reach::mqtt);
 
 // Once all are read: --board and the others only with --hall, and --hall
 // only with --board.

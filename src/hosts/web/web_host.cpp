@@ -12,6 +12,7 @@
 #include "clock/play_screen_layout.h"
 #include "game/entry.h"
 #include "hosts/front_door.h"
+#include "hosts/web/web_board.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_page.h"
 #include "hosts/web/web_table.h"
@@ -319,9 +320,8 @@ int main(int argc, char** argv) {
     // A bad args= ends the run before the title, as the native front ends
     // do: the page shows the front door's line, and the console has it. A
     // page has no file to write to: the record is refused like a bad value.
-    program_command_line command = read_program_command_line(argc, argv);
+    program_command_line command = read_program_command_line(argc, argv, hall_reach::websockets);
     check_record(command, record_place::no_files);
-    refuse_hall_in_browser(command);
     if (command.mode == command_line_mode::refused) {
         std::fprintf(stderr, "kalvendrome: %s\n", command.message);
         kv_refused(command.message, static_cast<int>(std::strlen(command.message)));
@@ -332,5 +332,6 @@ int main(int argc, char** argv) {
     announce_as_asked(command.options);
     the_host.start();
     install_host(&the_host);
+    begin_web_board(command.hall, command.options);
     program_main(command.options);
 }

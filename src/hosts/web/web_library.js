@@ -53,6 +53,18 @@ mergeInto(LibraryManager.library, {
   kv_table_place: function (place, colour, text, length) {
     Module.page.tablePlace(place, colour, UTF8ToString(text, length));
   },
+  kv_board_begin: function (link, length) {
+    Module.page.board.begin(JSON.parse(UTF8ToString(link, length)));
+  },
+  kv_board_state: function (message, length) {
+    Module.page.board.state(UTF8ToString(message, length));
+  },
+  kv_board_turn: function (message, length) {
+    Module.page.board.turn(UTF8ToString(message, length));
+  },
+  kv_board_ended: function () {
+    Module.page.board.ended();
+  },
   kv_refused: function (text, length) {
     Module.page.refused(UTF8ToString(text, length));
   },

@@ -48,6 +48,15 @@ void kv_table_state(int program_state, int turn_side, int turn_passed);
 // shows: the colour of its first text (-1: nothing) and its texts.
 void kv_table_place(int place, int colour, const char* text, int length);
 
+// A board of a hall (web_board.h): where the page connects (a JSON
+// document: broker, hall, board, topic, client_id, user, keepalive_seconds),
+// then each state and turn as the hall has them, and the program's end
+// after its last state.
+void kv_board_begin(const char* link, int length);
+void kv_board_state(const char* message, int length);
+void kv_board_turn(const char* message, int length);
+void kv_board_ended();
+
 // The program refused its command line, for this reason (one line, UTF-8);
 // kv_ended follows with the code.
 void kv_refused(const char* text, int length);
