@@ -2,7 +2,8 @@
 # Puts the browser site together: the page, the program, icons drawn by the
 # simulator, and a service worker that knows every file and its version.
 # Usage: make_site.sh SOURCE_ROOT PROGRAM_DIR SIMULATOR IMAGEMAGICK SITE_DIR [MQTT_JS]
-# MQTT_JS, the mqtt package's browser build, goes with the hall's page.
+# MQTT_JS, the mqtt package's browser build, goes with the hall's page and
+# with board.js, which a clock that is a board of a hall loads.
 set -eu
 root=$1
 program_dir=$2
@@ -22,7 +23,7 @@ rm -rf "$next"
 mkdir -p "$next/icons"
 cp "$page/index.html" "$page/page.js" "$page/announce.js" "$page/table.js" "$page/timecontrol.js" "$page/page.css" "$page/manifest.webmanifest" "$next/"
 if [ -n "$mqtt_js" ]; then
-    cp "$page/hall.html" "$page/hall.js" "$page/hall.css" "$next/"
+    cp "$page/hall.html" "$page/hall.js" "$page/hall.css" "$page/board.js" "$next/"
     cp "$mqtt_js" "$next/mqtt.min.js"
 fi
 cp "$program_dir/kalvendrome.js" "$program_dir/kalvendrome.wasm" "$next/"

@@ -68,6 +68,15 @@
     return longer.join(' ').length <= longestArguments ? longer : programArguments;
   }
   let arbiter = programArguments.includes(arbiterOption);
+  // A board of a tournament hall: hall=ws://HOST:PORT/HALL&board=N, and
+  // names=WHITE,BLACK and hall_user=NAME, as the program's hall options
+  // (the front end's, not the command tail's). The password is asked on
+  // the page, never taken from the address.
+  const hallArguments = [];
+  for (const [name, option] of [['hall', '--hall'], ['board', '--board'], ['names', '--names'], ['hall_user', '--hall-user']]) {
+    if (params.has(name)) hallArguments.push(`${option}=${params.get(name)}`);
+  }
+  const hallWanted = params.has('hall');
 
   const canvas = document.getElementById('screen');
   // Opaque, and drawn straight to the screen where the browser can: a
@@ -594,9 +603,11 @@
     return event.key === 'Tab' && (ended || state.phase === 'starting' || state.phase === 'title');
   }
 
-  // A page control with the focus works its own Enter, Space and Tab.
+  // A page control with the focus works its own Enter, Space and Tab; a
+  // text field (the hall's password) every key.
   function controlFocused(event) {
     const target = event.target;
+    if (target instanceof Element && target.closest('input, textarea') !== null) return true;
     return target instanceof Element && target.closest('button, a, input, select, textarea') !== null &&
       (event.key === 'Enter' || event.key === ' ' || event.key === 'Tab');
   }
@@ -882,9 +893,19 @@
   const givenArguments = startArguments(state.view);
   arbiter = givenArguments.includes(arbiterOption);
   showStop();
+  // What the program hands a board of a hall goes to board.js, when it
+  // loaded; nothing of the hall's ever stops the clock.
+  const board = (call) => (...values) => {
+    try {
+      window.KalvendromeBoard?.[call](...values);
+    } catch (error) {
+      console.error(error);
+    }
+  };
   window.Module = {
-    arguments: givenArguments,
+    arguments: [...hallArguments, ...givenArguments],
     page: {
+      board: {begin: board('begin'), state: board('state'), turn: board('turn'), ended: board('ended')},
       now, sleep, draw, audioRunning, speaker, ended: programEnded, refused, tableScreen, tablePlace, tableState,
       hasTone: (frequencyHz) => tones.has(frequencyHz),
       toneSamples,
@@ -908,10 +929,19 @@
   if (typeof WebAssembly !== 'object') {
     showError('The clock could not start: this browser has no WebAssembly.');
   } else {
-    const script = document.createElement('script');
-    script.src = 'kalvendrome.js';
-    script.onerror = () => showError('The clock could not start: kalvendrome.js did not load.');
-    document.body.appendChild(script);
+    // A board loads the MQTT client and its own script first; run in the
+    // order they are added. Without a hall neither is loaded.
+    const scripts = hallWanted ? ['mqtt.min.js', 'board.js', 'kalvendrome.js'] : ['kalvendrome.js'];
+    for (const file of scripts) {
+      const script = document.createElement('script');
+      script.src = file;
+      script.async = false;
+      script.onerror = () => {
+        if (file === 'kalvendrome.js') showError('The clock could not start: kalvendrome.js did not load.');
+        else console.error(`${file} did not load: this board does not report to the hall`);
+      };
+      document.body.appendChild(script);
+    }
   }
 
   if ('serviceWorker' in navigator) {
