@@ -6,8 +6,8 @@
 // clock plays on.
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
-import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
-import {createConnection} from 'node:net';
+import {closeSync, existsSync, mkdtempSync, openSync, readFileSync, rmSync} from 'node:fs';
+import {createConnection, createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -25,11 +25,14 @@ const listening = (port) => new Promise((done) => {
   const socket = createConnection(port, '127.0.0.1', () => { socket.destroy(); done(true); });
   socket.on('error', () => done(false));
 });
+// One the system has free just now (a port only looked at could be an
+// outgoing connection's, which the broker cannot listen on).
 async function freePort() {
-  for (;;) {
-    const port = 20000 + Math.floor(Math.random() * 40000);
-    if (!(await listening(port))) return port;
-  }
+  const server = createServer();
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const {port} = server.address();
+  await new Promise((done) => server.close(done));
+  return port;
 }
 const until = async (what, check, timeout = 30_000) => {
   const start = Date.now();
@@ -42,8 +45,19 @@ const until = async (what, check, timeout = 30_000) => {
 };
 
 async function startBroker(config = work.config, port = work.port, wsPort = work.wsPort) {
-  const broker = spawn('mosquitto', ['-c', config], {stdio: 'ignore'});
-  await until('the broker listens', async () => (await listening(port)) && (await listening(wsPort)), 10_000);
+  const said = join(work.dir, 'broker.out');
+  const out = openSync(said, 'a');
+  const broker = spawn('mosquitto', ['-c', config], {stdio: ['ignore', out, out]});
+  closeSync(out);
+  let ended = null;
+  broker.once('exit', (code) => { ended = code; });
+  await until(`the broker listens on ${port} and ${wsPort}`, async () => {
+    if (ended !== null) assert.fail(`the broker ended (${ended}): ${readFileSync(said, 'utf8')}`);
+    return (await listening(port)) && (await listening(wsPort));
+  }, 10_000).catch((error) => {
+    broker.kill('SIGKILL');
+    throw new Error(`${error.message}; it said: ${readFileSync(said, 'utf8')}`);
+  });
   return broker;
 }
 async function stopBroker(broker) {
@@ -145,6 +159,9 @@ test('without hall= the page loads neither the MQTT client nor the board', {time
   assert.ok(loaded.some((name) => name.endsWith('/kalvendrome.wasm')), loaded.join('\n'));
   assert.deepEqual(loaded.filter((name) => /mqtt|board\.js/.test(name)), []);
   assert.equal(await page.evaluate(() => typeof window.mqtt), 'undefined');
+  // Both are kept for offline use all the same.
+  const worker = await page.evaluate(() => fetch('sw.js').then((response) => response.text()));
+  for (const file of ['board.js', 'mqtt.min.js']) assert.ok(worker.includes(`'${file}'`), `${file} in the worker's list`);
   await context.close();
 });
 

@@ -3,6 +3,7 @@
 // functions of what they are given, so the tests build them alone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@
 struct board_identity {
     std::string hall;
     int board = 0;
-    std::string names[2];
+    std::array<std::string, 2> names;
     std::string source;
 };
 

@@ -27,11 +27,14 @@ bool is_hall_name(const char* name) {
     return true;
 }
 
-bool read_hall_address(const char* url, hall_address& address, char* message, size_t message_size, hall_reach reach) {
-    address = hall_address{};
+namespace {
+
+// The scheme, and the port it has unless one is given: the rest of the
+// address, or nullptr when the scheme is none of reach's.
+const char* read_scheme(const char* url, hall_address& address, hall_reach reach) {
     const bool websockets = reach == hall_reach::websockets;
-    const char* plain = websockets ? "ws://" : "mqtt://";
-    const char* secure = websockets ? "wss://" : "mqtts://";
+    const char* const plain = websockets ? "ws://" : "mqtt://";
+    const char* const secure = websockets ? "wss://" : "mqtts://";
     const char* rest = nullptr;
     if (std::strncmp(url, plain, std::strlen(plain)) == 0) {
         rest = url + std::strlen(plain);
@@ -39,16 +42,27 @@ bool read_hall_address(const char* url, hall_address& address, char* message, si
         rest = url + std::strlen(secure);
         address.tls = true;
     } else {
-        return refuse(message, message_size, url,
-                      websockets ? "a browser reaches the hall's broker over its WebSockets: the address begins "
-                                   "with ws:// or wss://"
-                                 : "the address begins with mqtt:// or mqtts://");
+        return nullptr;
     }
     address.websocket = websockets;
     if (websockets)
         address.port = address.tls ? hall_wss_port : hall_ws_port;
     else
         address.port = address.tls ? hall_mqtts_port : hall_mqtt_port;
+    return rest;
+}
+
+}  // namespace
+
+bool read_hall_address(const char* url, hall_address& address, char* message, size_t message_size, hall_reach reach) {
+    address = hall_address{};
+    const bool websockets = reach == hall_reach::websockets;
+    const char* rest = read_scheme(url, address, reach);
+    if (rest == nullptr)
+        return refuse(message, message_size, url,
+                      websockets ? "a browser reaches the hall's broker over its WebSockets: the address begins "
+                                   "with ws:// or wss://"
+                                 : "the address begins with mqtt:// or mqtts://");
 
     // The host: [IPv6] or up to the port's colon or the hall's slash.
     const char* host_end = nullptr;

@@ -47,21 +47,19 @@
   // whether it is on its way on this connection.
   let turns = [];
 
-  let line = null;
+  // The page's line on the hall: in the page, empty, before it first says
+  // anything, so that a screen reader hears each change.
+  const line = document.createElement('p');
+  line.id = 'hall-line';
+  line.setAttribute('role', 'status');
+  document.body.append(line);
   let hideTimer = 0;
   function say(text, fleeting = false) {
     seen.said.push(text);
     console.warn('kalvendrome: ' + text);
-    if (line === null) {
-      line = document.createElement('p');
-      line.id = 'hall-line';
-      line.setAttribute('role', 'status');
-      document.body.append(line);
-    }
     clearTimeout(hideTimer);
     line.textContent = text;
-    line.hidden = false;
-    if (fleeting) hideTimer = setTimeout(() => { line.hidden = true; }, backShownMs);
+    if (fleeting) hideTimer = setTimeout(() => { line.textContent = ''; }, backShownMs);
   }
   const where = () => `${link.broker}/${link.hall}`;
 
