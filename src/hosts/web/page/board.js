@@ -273,20 +273,26 @@
         return new Promise(() => {});  // held while the page is open
       });
     },
+    // The program's calls keep what they are given and return: the client
+    // works once the program has handed the browser its thread back.
     state(message) {
       state = message;
-      if (connected && !goodbyeSent) publish('state', message, true);
+      queueMicrotask(() => {
+        if (connected && !goodbyeSent && state === message) publish('state', message, true);
+      });
     },
     turn(message) {
       const turn = {message, taken: false, takenMs: 0, sending: false};
       turns.push(turn);
       ++seen.given;
       keep();
-      if (connected && !goodbyeSent) send(turn);
+      queueMicrotask(() => {
+        if (connected && !goodbyeSent && !turn.sending && !turn.taken) send(turn);
+      });
     },
     ended() {
       ending = true;
-      finishWhenDone();
+      queueMicrotask(finishWhenDone);
     },
   };
 })();
