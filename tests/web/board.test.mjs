@@ -14,6 +14,8 @@ import {after, before, test} from 'node:test';
 import mqtt from 'mqtt';
 import {desktop, openPage, repository, simulator, siteAndBrowser, untilLogged} from './support.mjs';
 
+// Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
+process.env.PATH += ':/usr/local/sbin:/usr/sbin:/sbin';
 const recorder = resolve(dirname(simulator), '../../hall/kalvendrome-hall');
 const missing = ['mosquitto', 'sqlite3'].find((name) => spawnSync('sh', ['-c', `command -v ${name}`]).status !== 0);
 const skip = missing ? `${missing} is not installed` : !existsSync(recorder) ? `no recorder at ${recorder}` : false;
