@@ -4,97 +4,26 @@
 // when it is cut off and never counts on what it does not know, and shrugs
 // off what no board sends.
 import assert from 'node:assert/strict';
-import {spawn, spawnSync} from 'node:child_process';
-import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {createConnection, createServer} from 'node:net';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import mqtt from 'mqtt';
 import {desktop, openPage, siteAndBrowser} from './support.mjs';
+import {boardState, closeTo, haveBroker, newBroker, publishAs, rowOf, rows, seconds, until} from './hall_support.mjs';
 
-const haveBroker = spawnSync('sh', ['-c', 'command -v mosquitto']).status === 0;
 const skip = haveBroker ? false : 'mosquitto is not installed';
 const shared = siteAndBrowser();
 const hall = 'testhall';
-const broker = {dir: null, port: 0, wsPort: 0, process: null, publisher: null};
-
-async function freePort() {
-  const server = createServer();
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  const {port} = server.address();
-  await new Promise((done) => server.close(done));
-  return port;
-}
-const listening = (port) => new Promise((done) => {
-  const socket = createConnection(port, '127.0.0.1', () => { socket.destroy(); done(true); });
-  socket.on('error', () => done(false));
-});
-
-async function startBroker() {
-  broker.process = spawn('mosquitto', ['-c', join(broker.dir, 'mosquitto.conf')], {stdio: 'ignore'});
-  while (!(await listening(broker.port)) || !(await listening(broker.wsPort))) await new Promise((done) => setTimeout(done, 50));
-  broker.publisher = await mqtt.connectAsync(`mqtt://127.0.0.1:${broker.port}`, {reconnectPeriod: 0});
-}
-async function stopBroker() {
-  await broker.publisher.endAsync(true);
-  const ended = new Promise((done) => broker.process.once('exit', done));
-  broker.process.kill('SIGTERM');
-  await ended;
-}
+let broker = null;
+const startBroker = () => broker.start();
+const stopBroker = () => broker.stop();
 
 before(async () => {
-  if (skip) return;
-  broker.dir = mkdtempSync(join(tmpdir(), 'kalvendrome-hall-page-'));
-  broker.port = await freePort();
-  broker.wsPort = await freePort();
-  // Persistent, as the hall's broker is: its kept states outlive a restart.
-  writeFileSync(join(broker.dir, 'mosquitto.conf'), [
-    'per_listener_settings false', 'allow_anonymous true', `listener ${broker.port} 127.0.0.1`,
-    `listener ${broker.wsPort} 127.0.0.1`, 'protocol websockets', 'persistence true',
-    `persistence_location ${broker.dir}/`, `log_dest file ${broker.dir}/broker.log`,
-    ...(process.getuid() === 0 ? ['user root'] : []), ''].join('\n'));
-  await startBroker();
+  if (!skip) broker = await newBroker();
 });
 after(async () => {
-  if (skip) return;
-  await stopBroker();
-  rmSync(broker.dir, {recursive: true, force: true});
+  if (!skip) await broker.remove();
 });
 
-// A state as a board writes it.
-function state(board, fields = {}) {
-  return {
-    hall, board, game: '2026-03-01T14:05:09.250Z', phase: 'play', turn: 'white', running: true, paused: false,
-    flag: null, move: 12, white: {name: 'Ann Lee', seconds: 300, overtime_seconds: 0, penalty: 0},
-    black: {name: 'Bo Chan', seconds: 600, overtime_seconds: 0, penalty: 0}, mode: 'normal', time_control: '40/7200:3600',
-    delay_seconds: 0, bronstein_seconds: 0, penalty_rule: 'six_seconds', overtime_limit_seconds: 0, exit_code: null,
-    clock_ms: 1000, stamp_ms: Date.now(), source: 'test:1:a', ...fields,
-  };
-}
-const publish = (subtopic, payload, retain = true) =>
-  broker.publisher.publishAsync(`kalvendrome/${hall}/board/${subtopic}`, typeof payload === 'string' || Buffer.isBuffer(payload) ? payload : JSON.stringify(payload), {qos: 1, retain});
-
-// The grid's rows, in the order shown: board number and each cell's text.
-const rows = (page) => page.evaluate(() => [...document.querySelectorAll('#grid table:not([hidden]) tbody tr')].map((row) => ({
-  board: Number(row.cells[0].textContent), white: row.cells[2].textContent, black: row.cells[4].textContent,
-  turn: row.cells[5].textContent, move: row.cells[6].textContent, mode: row.cells[7].textContent,
-  status: row.cells[8].textContent, classes: row.className,
-})));
-const rowOf = async (page, board) => (await rows(page)).find((row) => row.board === board);
-const seconds = (text) => text.split(':').reduce((sum, part) => sum * 60 + Number(part), 0);
-const until = async (what, check, timeout = 15_000, explain = async () => '') => {
-  const start = Date.now();
-  for (;;) {
-    const result = await check();
-    if (result) return result;
-    if (Date.now() - start >= timeout) assert.fail(`never: ${what} ${await explain()}`);
-    await new Promise((done) => setTimeout(done, 50));
-  }
-};
-// A counted time agrees with the moment it is read, give or take the tick.
-const closeTo = (shown, expected, what) =>
-  assert.ok(Math.abs(seconds(shown) - expected) <= 1, `${what}: shows ${shown}, expected about ${expected} s`);
+const state = (board, fields) => boardState(hall, board, fields);
+const publish = (subtopic, payload, retain) => publishAs(broker, hall, subtopic, payload, retain);
 
 let page = null;
 let lines = [];

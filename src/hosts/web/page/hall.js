@@ -15,8 +15,12 @@
   const highestBoard = 9999;
   const sides = ['white', 'black'];
   // What needs the arbiter, the most urgent first.
-  const reasons = ['flag', 'offline', 'stopped', 'low'];
-  const reasonWords = {flag: null, offline: 'Offline', stopped: 'Clocks stopped', low: 'Under a minute'};
+  const reasons = ['flag', 'offline', 'stopped', 'conflict', 'gap', 'low'];
+  const reasonWords = {flag: null, offline: 'Offline', stopped: 'Clocks stopped', conflict: 'Two boards send as one',
+    gap: null, low: 'Under a minute'};
+  // A board's missing turns are told as ranges, so that no sequence number
+  // can make the page keep more than a few.
+  const mostGaps = 20;
 
   const boards = new Map();
   let connected = false;
@@ -66,20 +70,33 @@
       flag: message.flag ?? null, move: message.move ?? 0, mode: message.mode ?? 'normal',
       control: text(message.time_control, 120), delay: message.delay_seconds ?? 0,
       bronstein: message.bronstein_seconds ?? 0, penaltyRule: message.penalty_rule ?? 'six_seconds',
-      exitCode: message.exit_code ?? null, stampMs: message.stamp_ms,
+      exitCode: message.exit_code ?? null, stampMs: message.stamp_ms, source: message.source,
     };
     const good = oneOf(state.phase, ['setup', 'play', 'ended']) && oneOf(state.turn, [null, ...sides]) &&
       typeof state.running === 'boolean' && typeof state.paused === 'boolean' &&
       oneOf(state.flag, [null, ...sides]) && isWhole(state.move, 0, 1e6) && oneOf(state.mode, ['normal', 'word_game']) &&
       state.control !== undefined && /^[0-9/:+,]*$/.test(state.control) && isWhole(state.delay, 0, 1e6) &&
       isWhole(state.bronstein, 0, 1e6) && oneOf(state.penaltyRule, ['minute', 'six_seconds']) &&
-      (state.exitCode === null || isWhole(state.exitCode, 0, 255)) && Number.isFinite(state.stampMs);
+      (state.exitCode === null || isWhole(state.exitCode, 0, 255)) && Number.isFinite(state.stampMs) &&
+      typeof state.source === 'string' && state.source.length <= 160;
     if (!good) return null;
     for (const side of sides) {
       state[side] = readSide(message[side]);
       if (!state[side]) return null;
     }
     return state;
+  }
+
+  // A turn: only what the page uses of it. A board's own resent turns
+  // come again with their old numbers, which is no fault.
+  function readTurn(message, number) {
+    if (typeof message !== 'object' || message === null || Array.isArray(message)) return null;
+    if (message.board !== undefined && message.board !== number) return null;
+    const turn = {game: message.game, sequence: message.sequence, source: message.source,
+      player: message.player, periodsLeft: message.periods_left ?? 0};
+    const good = typeof turn.game === 'string' && turn.game.length <= 40 && isWhole(turn.sequence, 1, 1e9) &&
+      typeof turn.source === 'string' && turn.source.length <= 160 && isWhole(turn.periodsLeft, 0, 1e4);
+    return good ? turn : null;
   }
 
   // --- Times.
@@ -115,7 +132,7 @@
   const timeText = (time) => time === null ? '' : time.seconds !== undefined ? clockText(time.seconds) :
     `OT ${clockText(time.overtime)} · ${time.penalty} pts`;
 
-  function controlText(state) {
+  function controlText(state, periods) {
     const periods = state.control ? state.control.split(',')[0].split(':').map((stage) => {
       const [moves, rest] = stage.includes('/') ? stage.split('/') : [null, stage];
       const [seconds, increment] = rest.split('+').map(Number);
@@ -126,6 +143,9 @@
     if (state.control && state.control.includes(',')) parts.push('(times differ)');
     if (state.delay) parts.push(`delay ${state.delay}s`);
     if (state.bronstein) parts.push(`Bronstein ${state.bronstein}s`);
+    // Periods left as the sides' last turns told them (byo-yomi, Canadian).
+    if (periods.white !== undefined || periods.black !== undefined)
+      parts.push(`periods W ${periods.white ?? '?'} B ${periods.black ?? '?'}`);
     return parts.join(' · ');
   }
 
@@ -151,7 +171,13 @@
       row.append(cells[column]);
     }
     const board = {number, state: null, baseMs: 0, heardMs: 0, online: null, offline: false, since: {}, reason: null,
-      row, cells, texts: {}, rowClass: '', sortSeconds: Infinity};
+      row, cells, texts: {}, rowClass: '', sortSeconds: Infinity,
+      // The turns: this game's highest number (null: not yet heard since
+      // the page connected), the ranges missing, the periods left.
+      game: null, highest: null, gaps: [], periods: {},
+      // Who sends as this board: the latest source, the earlier ones, and
+      // a conflict once an earlier one sends again.
+      source: null, earlier: new Set(), sourceHeardMs: new Map(), conflict: null};
     boards.set(number, board);
     return board;
   }
@@ -162,6 +188,12 @@
     board.cells[column].textContent = value;
   }
 
+  const gapText = (gaps) => {
+    const [first, last] = gaps[0];
+    const more = gaps.length > 1 ? ` and ${gaps.length - 1} more` : '';
+    return first === last ? `Turn ${first} missing${more}` : `Turns ${first}–${last} missing${more}`;
+  };
+
   const since = (fromMs, nowMs) => clockText(Math.max(0, Math.floor((nowMs - fromMs) / 1000)));
 
   // Works out what needs the arbiter and writes the row; true when the
@@ -170,10 +202,14 @@
     const state = board.state;
     board.offline = board.online === false || (connected && state !== null && state.running && nowMs - board.heardMs > silentMs);
     const times = state ? sides.map((side) => sideTime(board, side, nowMs)) : [null, null];
+    if (board.conflict && board.conflict.some((source) => !(nowMs - (board.sourceHeardMs.get(source) ?? 0) < silentMs)))
+      board.conflict = null;
     const present = {
       flag: state !== null && (state.flag !== null || (state.phase === 'ended' && state.exitCode === 1)),
       offline: board.offline,
       stopped: state !== null && state.phase === 'play' && state.paused,
+      conflict: board.conflict !== null,
+      gap: board.gaps.length > 0,
       low: state !== null && state.phase === 'play' && state.flag === null &&
         times.some((time) => time !== null && time.seconds !== undefined && time.seconds < 60),
     };
@@ -191,8 +227,9 @@
     put(board, 'blackTime', state ? timeText(times[1]) : board.online === false ? '' : '…');
     put(board, 'turn', state?.turn ? (state.turn === 'white' ? 'White' : 'Black') : '');
     put(board, 'move', state && state.move > 0 ? String(state.move) : '');
-    put(board, 'mode', state ? controlText(state) : '');
+    put(board, 'mode', state ? controlText(state, board.periods) : '');
     let status = state ? endText(state) : board.online === false ? 'Offline' : 'Waiting for its state';
+    if (reason === 'gap') status = gapText(board.gaps);
     if (reason) status = `${reasonWords[reason] || status} ${since(board.since[reason], nowMs)}`;
     if (reason && reason !== 'flag' && state && state.flag) status += ` · ${endText(state)}`;
     put(board, 'status', status);
@@ -352,6 +389,23 @@
       later(board);
       return;
     }
+    if (kind === 'turns') {
+      let turn = null;
+      try {
+        turn = readTurn(JSON.parse(words), number);
+      } catch {
+        turn = null;
+      }
+      if (turn === null) {
+        seen.dropped += 1;
+        return;
+      }
+      const board = boards.get(number) || newBoard(number);
+      noteSource(board, turn.source, nowMs);
+      noteTurn(board, turn);
+      later(board);
+      return;
+    }
     if (kind !== 'state') return;
     let state = null;
     try {
@@ -364,6 +418,8 @@
       return;
     }
     const board = boards.get(number) || newBoard(number);
+    // A kept state is an old picture: it says nothing of who sends now.
+    if (!(packet && packet.retain)) noteSource(board, state.source, nowMs);
     board.state = state;
     // A state sent just now counts from its arrival, free of the two
     // machines' clocks; a kept one from its stamp, never from the future.
@@ -371,6 +427,52 @@
     board.heardMs = board.baseMs;
     reorderDue = true;
     later(board);
+  }
+
+  // Two boards that claim one number: the one that had stopped sending
+  // sends again. A board started anew has a new source, which is no fault.
+  function noteSource(board, source, nowMs) {
+    board.sourceHeardMs.set(source, nowMs);
+    if (board.source === null || board.source === source) {
+      board.source = source;
+      return;
+    }
+    if (board.earlier.has(source) && board.conflict === null) board.conflict = [board.source, source];
+    board.earlier.add(board.source);
+    board.source = source;
+    // A few sources a board are all a hall sees; more are forgotten.
+    if (board.earlier.size > 8) board.earlier.delete(board.earlier.values().next().value);
+    if (board.sourceHeardMs.size > 10) board.sourceHeardMs.delete(board.sourceHeardMs.keys().next().value);
+  }
+
+  // A turn's number against the game's: one skipped is a gap until it comes.
+  function noteTurn(board, turn) {
+    if (turn.game !== board.game) {
+      if (board.game !== null && turn.game < board.game) return;  // an older game's turn, resent
+      board.game = turn.game;
+      board.highest = null;
+      board.gaps = [];
+      board.periods = {};
+    }
+    if (turn.periodsLeft > 0 || board.periods.white !== undefined || board.periods.black !== undefined) {
+      if (turn.player === 'White') board.periods.white = turn.periodsLeft;
+      if (turn.player === 'Black') board.periods.black = turn.periodsLeft;
+    }
+    const sequence = turn.sequence;
+    if (board.highest === null) {
+      board.highest = sequence;
+    } else if (sequence > board.highest) {
+      if (sequence > board.highest + 1 && board.gaps.length < mostGaps) board.gaps.push([board.highest + 1, sequence - 1]);
+      board.highest = sequence;
+    } else {
+      // A late one fills its place in a gap.
+      const at = board.gaps.findIndex(([first, last]) => sequence >= first && sequence <= last);
+      if (at >= 0) {
+        const [first, last] = board.gaps[at];
+        const rest = [[first, sequence - 1], [sequence + 1, last]].filter(([low, high]) => low <= high);
+        board.gaps.splice(at, 1, ...rest);
+      }
+    }
   }
 
   function cutOff(why) {
@@ -396,14 +498,17 @@
       document.body.classList.remove('cut');
       say(`Connected to ${brokerUrl}.`);
       // Kept states come again: until each arrives, no time is shown.
+      // The turns sent meanwhile are lost to this page, not to the hall: the
+      // count of each game begins again at its next turn.
       for (const board of boards.values()) {
         board.state = null;
         board.online = null;
         board.since = {};
+        board.highest = null;
         later(board);
       }
       reorderDue = true;
-      client.subscribe([`${prefix}+/state`, `${prefix}+/online`], {qos: 0});
+      client.subscribe({[`${prefix}+/state`]: {qos: 0}, [`${prefix}+/online`]: {qos: 0}, [`${prefix}+/turns`]: {qos: 1}});
     });
     client.on('message', onMessage);
     client.on('close', () => cutOff(''));
