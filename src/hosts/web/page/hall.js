@@ -29,8 +29,9 @@
   let soundOn = true;
   let audio = null;
   let newestCall = null;
-  // For the tests: how often the page has called the arbiter.
-  const seen = {calls: 0, dropped: 0};
+  // For the tests: how often the page has called the arbiter, what it
+  // dropped, and when each board's latest state came.
+  const seen = {calls: 0, dropped: 0, stateMs: {}};
   window.hallPage = seen;
 
   const link = $('link');
@@ -132,21 +133,39 @@
   const timeText = (time) => time === null ? '' : time.seconds !== undefined ? clockText(time.seconds) :
     `OT ${clockText(time.overtime)} · ${time.penalty} pts`;
 
-  function controlText(state, periods) {
-    const periods = state.control ? state.control.split(',')[0].split(':').map((stage) => {
+  // A duration in few letters: 2h, 1h30, 5m, 1m30s, 45s.
+  const shortTime = (seconds) => {
+    const hours = Math.floor(seconds / 3600);
+    const minutes = Math.floor(seconds / 60) % 60;
+    if (hours) return `${hours}h${minutes ? minutes : ''}`;
+    return minutes ? `${minutes}m${seconds % 60 ? seconds % 60 + 's' : ''}` : `${seconds % 60}s`;
+  };
+
+  // The mode and time control in words, as read aloud, and in the few
+  // letters the grid has room for (40/2h 1h, WG 25m, 5m+3s).
+  function controlText(state, periodsLeft) {
+    const stages = state.control ? state.control.split(',')[0].split(':').map((stage) => {
       const [moves, rest] = stage.includes('/') ? stage.split('/') : [null, stage];
       const [seconds, increment] = rest.split('+').map(Number);
-      return `${moves ? moves + ' moves in ' : ''}${clockText(seconds || 0)}${increment ? ' +' + increment + 's' : ''}`;
+      return {moves, seconds: seconds || 0, increment};
     }) : [];
     const parts = [state.mode === 'word_game' ? 'Word game' : 'Normal'];
-    if (periods.length) parts.push(periods.join(', then '));
-    if (state.control && state.control.includes(',')) parts.push('(times differ)');
-    if (state.delay) parts.push(`delay ${state.delay}s`);
-    if (state.bronstein) parts.push(`Bronstein ${state.bronstein}s`);
+    const short = [state.mode === 'word_game' ? 'WG' : ''];
+    if (stages.length) {
+      parts.push(stages.map(({moves, seconds, increment}) =>
+        `${moves ? moves + ' moves in ' : ''}${clockText(seconds)}${increment ? ' +' + increment + 's' : ''}`).join(', then '));
+      short.push(stages.map(({moves, seconds, increment}) =>
+        `${moves ? moves + '/' : ''}${shortTime(seconds)}${increment ? '+' + increment + 's' : ''}`).join(' '));
+    }
+    if (state.control && state.control.includes(',')) parts.push('(times differ)'), short.push('≠');
+    if (state.delay) parts.push(`delay ${state.delay}s`), short.push(`d${state.delay}s`);
+    if (state.bronstein) parts.push(`Bronstein ${state.bronstein}s`), short.push(`B${state.bronstein}s`);
     // Periods left as the sides' last turns told them (byo-yomi, Canadian).
-    if (periods.white !== undefined || periods.black !== undefined)
-      parts.push(`periods W ${periods.white ?? '?'} B ${periods.black ?? '?'}`);
-    return parts.join(' · ');
+    if (periodsLeft.white !== undefined || periodsLeft.black !== undefined) {
+      parts.push(`periods left: White ${periodsLeft.white ?? 'unknown'}, Black ${periodsLeft.black ?? 'unknown'}`);
+      short.push(`p${periodsLeft.white ?? '?'}/${periodsLeft.black ?? '?'}`);
+    }
+    return {spoken: parts.join(' · '), shown: short.filter(Boolean).join(' ') || 'Normal'};
   }
 
   function endText(state) {
@@ -187,6 +206,38 @@
     board.texts[column] = value;
     board.cells[column].textContent = value;
   }
+  // The mode: its words for a screen reader, its short form on the screen.
+  function putMode(board, mode) {
+    const value = mode ? `${mode.spoken}|${mode.shown}` : '';
+    if (board.texts.mode === value) return;
+    board.texts.mode = value;
+    if (!mode) {
+      board.cells.mode.textContent = '';
+      return;
+    }
+    const spoken = document.createElement('span');
+    spoken.className = 'spoken';
+    spoken.textContent = mode.spoken;
+    const shown = document.createElement('span');
+    shown.ariaHidden = 'true';
+    shown.textContent = mode.shown;
+    board.cells.mode.replaceChildren(spoken, shown);
+  }
+  // Overtime's points go smaller beside it, in the same text.
+  function putTime(board, column, value) {
+    if (board.texts[column] === value) return;
+    const at = value.indexOf(' · ');
+    board.cells[column].classList.toggle('overtime', at >= 0);
+    if (at < 0) {
+      put(board, column, value);
+      return;
+    }
+    board.texts[column] = value;
+    const points = document.createElement('span');
+    points.className = 'points';
+    points.textContent = value.slice(at);
+    board.cells[column].replaceChildren(value.slice(0, at), points);
+  }
 
   const gapText = (gaps) => {
     const [first, last] = gaps[0];
@@ -223,11 +274,11 @@
 
     put(board, 'white', state?.white.name || '');
     put(board, 'black', state?.black.name || '');
-    put(board, 'whiteTime', state ? timeText(times[0]) : board.online === false ? '' : '…');
-    put(board, 'blackTime', state ? timeText(times[1]) : board.online === false ? '' : '…');
+    putTime(board, 'whiteTime', state ? timeText(times[0]) : board.online === false ? '' : '…');
+    putTime(board, 'blackTime', state ? timeText(times[1]) : board.online === false ? '' : '…');
     put(board, 'turn', state?.turn ? (state.turn === 'white' ? 'White' : 'Black') : '');
     put(board, 'move', state && state.move > 0 ? String(state.move) : '');
-    put(board, 'mode', state ? controlText(state, board.periods) : '');
+    putMode(board, state ? controlText(state, board.periods) : null);
     let status = state ? endText(state) : board.online === false ? 'Offline' : 'Waiting for its state';
     if (reason === 'gap') status = gapText(board.gaps);
     if (reason) status = `${reasonWords[reason] || status} ${since(board.since[reason], nowMs)}`;
@@ -275,7 +326,8 @@
   });
 
   // --- The order and the panes: tables side by side, each with its header.
-  const paneHeader = '<thead><tr><th scope="col">Board</th><th scope="col">White</th><th scope="col">Time</th>' +
+  const paneHeader = '<colgroup><col class="board"><col class="name"><col class="time"><col class="name">' +
+    '<col class="time"><col class="turn"><col class="move"><col class="mode"><col></colgroup><thead><tr><th scope="col">Board</th><th scope="col">White</th><th scope="col">Time</th>' +
     '<th scope="col">Black</th><th scope="col">Time</th><th scope="col">Turn</th><th scope="col">Move</th>' +
     '<th scope="col">Mode</th><th scope="col">Arbiter</th></tr></thead>';
   const panes = [];
@@ -296,7 +348,7 @@
     const density = $('density').value;
     const dense = density === 'dense' || (density === 'auto' && shown.length > 150);
     document.body.classList.toggle('dense', dense);
-    const count = Math.max(1, Math.min(Math.floor(window.innerWidth / (dense ? 480 : 620)), Math.ceil(shown.length / 10) || 1));
+    const count = Math.max(1, Math.min(Math.floor(window.innerWidth / (dense ? 600 : 620)), Math.ceil(shown.length / 10) || 1));
     while (panes.length < count) {
       const table = document.createElement('table');
       table.innerHTML = paneHeader + '<tbody></tbody>';
@@ -421,6 +473,7 @@
     // A kept state is an old picture: it says nothing of who sends now.
     if (!(packet && packet.retain)) noteSource(board, state.source, nowMs);
     board.state = state;
+    seen.stateMs[number] = nowMs;
     // A state sent just now counts from its arrival, free of the two
     // machines' clocks; a kept one from its stamp, never from the future.
     board.baseMs = packet && packet.retain ? Math.min(state.stampMs, nowMs) : nowMs;
