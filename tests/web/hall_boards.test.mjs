@@ -161,7 +161,9 @@ test('a killed board is marked offline; the broker stopped and started shows the
   // The board's own next state agrees.
   const stamp = latest[21].stamp_ms;
   await until('board 21 sends again', () => latest[21].stamp_ms > stamp, 30_000);
-  closeTo((await rowOf(page, 21)).black, expectedSeconds(21, 'black'), 'board 21 by its next state');
+  // Once drawn (the page draws what came at most five times a second).
+  await until('the page agrees with the board\'s next state',
+    async () => Math.abs(seconds((await rowOf(page, 21)).black) - expectedSeconds(21, 'black')) <= 1, 5000);
   assert.deepEqual(lines.filter((line) => /page error/.test(line)), []);
 });
 
@@ -174,7 +176,7 @@ const turn = (board, sequence, source = 'test:1:a', fields = {}) =>
 test('a game\'s skipped turns and two boards sending as one need the arbiter; hostile turns change nothing', {skip, timeout: 60_000}, async () => {
   await publish('31/state', state(31));
   for (const sequence of [1, 2, 5]) await publish('31/turns', turn(31, sequence), false);
-  const gap = await until('the gap on board 31', async () => { const row = await rowOf(page, 31); return /needs-gap/.test(row.classes) && row; });
+  const gap = await until('the gap on board 31', async () => { const row = await rowOf(page, 31); return /needs-gap/.test(row?.classes) && row; });
   assert.match(gap.status, /^Turns 3–4 missing \d:\d\d$/);
   await publish('31/turns', turn(31, 3), false);
   assert.match((await until('turn 3 came', async () => { const row = await rowOf(page, 31); return /^Turn 4/.test(row.status) && row; })).status,

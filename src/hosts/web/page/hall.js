@@ -196,7 +196,9 @@
       game: null, highest: null, gaps: [], periods: {},
       // Who sends as this board: the latest source, the earlier ones, and
       // a conflict once an earlier one sends again.
-      source: null, earlier: new Set(), sourceHeardMs: new Map(), conflict: null};
+      source: null, earlier: new Set(), sourceHeardMs: new Map(), conflict: null,
+      // The least delay its states came with, for the source it was seen for.
+      offsetMs: null, offsetSource: null};
     boards.set(number, board);
     return board;
   }
@@ -378,12 +380,18 @@
     if (document.title !== title) document.title = title;
   }
 
+  // What came is drawn together, at most every drawGapMs: each drawing of
+  // a large grid costs its layout and paint whatever changed, so a hall
+  // of 500 boards draws five times a second, not at each message.
+  const drawGapMs = 200;
   let reorderDue = false;
   const dirty = new Set();
   let drawDue = false;
+  let drawnMs = 0;
   function draw() {
     drawDue = false;
     const nowMs = Date.now();
+    drawnMs = nowMs;
     for (const board of dirty) if (refresh(board, nowMs)) reorderDue = true;
     dirty.clear();
     if (reorderDue) {
@@ -395,7 +403,7 @@
     if (board) dirty.add(board);
     if (!drawDue) {
       drawDue = true;
-      setTimeout(draw, 0);
+      setTimeout(draw, Math.max(0, drawnMs + drawGapMs - Date.now()));
     }
   }
   for (const id of ['sort', 'from', 'to', 'density']) $(id).addEventListener('input', () => { reorderDue = true; later(); });
@@ -409,6 +417,7 @@
       if (board.state === null && board.online !== false) continue;
       if (refresh(board, nowMs) && (byTime || board.reasonChanged)) reorderDue = true;
     }
+    drawnMs = nowMs;
     if (reorderDue) {
       reorderDue = false;
       order();
@@ -474,9 +483,17 @@
     if (!(packet && packet.retain)) noteSource(board, state.source, nowMs);
     board.state = state;
     seen.stateMs[number] = nowMs;
-    // A state sent just now counts from its arrival, free of the two
-    // machines' clocks; a kept one from its stamp, never from the future.
-    board.baseMs = packet && packet.retain ? Math.min(state.stampMs, nowMs) : nowMs;
+    // A state counts from its stamp moved onto this machine's clock: by
+    // the least delay its board's states have come with, free of the two
+    // machines' clocks, which an old state sent again (a board back on
+    // the broker resends its last) cannot fool. Never from the future.
+    const retained = Boolean(packet && packet.retain);
+    if (board.offsetSource !== state.source) {
+      board.offsetSource = state.source;
+      board.offsetMs = null;
+    }
+    if (!retained) board.offsetMs = Math.min(board.offsetMs ?? Infinity, nowMs - state.stampMs);
+    board.baseMs = Math.min(nowMs, state.stampMs + (board.offsetMs ?? 0));
     board.heardMs = board.baseMs;
     reorderDue = true;
     later(board);
@@ -537,7 +554,9 @@
     document.body.classList.add('cut');
     const at = new Date(cutAtMs).toLocaleTimeString();
     say(`Cut off from the broker ${brokerUrl} since ${at}${why ? ` (${why})` : ''}: times are stopped where they were known; trying again.`);
-    for (const board of boards.values()) later(board);
+    // The banner and the stopped times show together.
+    for (const board of boards.values()) dirty.add(board);
+    draw();
   }
 
   function connect() {
@@ -558,9 +577,11 @@
         board.online = null;
         board.since = {};
         board.highest = null;
-        later(board);
+        dirty.add(board);
       }
+      // At once: no time from before the cut shows ungreyed.
       reorderDue = true;
+      draw();
       client.subscribe({[`${prefix}+/state`]: {qos: 0}, [`${prefix}+/online`]: {qos: 0}, [`${prefix}+/turns`]: {qos: 1}});
     });
     client.on('message', onMessage);
