@@ -39,5 +39,10 @@ if command -v node >/dev/null 2>&1; then
     node "$here/web_site.mjs"; code=$?
     [ $code -eq 0 ] || [ $code -eq 77 ] || { echo "(exit status $code)"; status=1; }
     echo
+    # The hall's page on 500 boards (make web, make test-web and make hall's packages).
+    echo "== node bench/hall_page.mjs"
+    node "$here/hall_page.mjs" "$build"; code=$?
+    [ $code -eq 0 ] || [ $code -eq 77 ] || { echo "(exit status $code)"; status=1; }
+    echo
 fi
 exit $status
