@@ -23,6 +23,8 @@ const every = Number(process.env.BENCH_HALL_TURN_EVERY || 10);
 const settleSeconds = Math.min(15, seconds / 4);
 const boardsProgram = join(build, 'bench/hall_boards');
 
+// Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
+process.env.PATH += ':/usr/local/sbin:/usr/sbin:/sbin';
 const missing = [[existsSync(join(siteDir, 'hall.html')), `no site in ${siteDir} (make web builds it)`],
   [existsSync(boardsProgram), `no ${boardsProgram} (make bench builds it)`],
   [spawnSync('sh', ['-c', 'command -v mosquitto']).status === 0, 'no mosquitto (make hall installs it)']].find(([found]) => !found);

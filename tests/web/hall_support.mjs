@@ -10,6 +10,8 @@ import {join} from 'node:path';
 import mqtt from 'mqtt';
 import {repository} from './support.mjs';
 
+// Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
+process.env.PATH += ':/usr/local/sbin:/usr/sbin:/sbin';
 export const haveBroker = spawnSync('sh', ['-c', 'command -v mosquitto']).status === 0;
 
 async function freePort() {
