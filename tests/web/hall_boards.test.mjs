@@ -285,13 +285,19 @@ test('every text reads at 4.5:1 in every state, cut off too, and axe finds nothi
 // (which end in an ellipsis), and the sizes of its texts.
 const gridLayout = (page) => page.evaluate(() => {
   const cut = [];
-  for (const cell of document.querySelectorAll('#grid tbody th, #grid tbody td')) {
+  for (const cell of document.querySelectorAll('#grid table:not([hidden]) th, #grid tbody td')) {
     if (cell.matches('.white, .black, .mode')) {
       if (getComputedStyle(cell).textOverflow !== 'ellipsis') cut.push(`${cell.className} without an ellipsis`);
       continue;
     }
-    if (cell.scrollWidth > cell.clientWidth + 1 || cell.scrollHeight > cell.clientHeight + 1)
-      cut.push(`${cell.parentElement.cells[0].textContent} ${cell.className || 'number'} "${cell.textContent}"`);
+    // The text's own width against the cell's room for it, to the pixel's
+    // fraction (scrollWidth rounds).
+    const text = document.createRange();
+    text.selectNodeContents(cell);
+    const style = getComputedStyle(cell);
+    const room = cell.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    if (text.getBoundingClientRect().width > room + 0.1 || cell.scrollHeight > cell.clientHeight + 1)
+      cut.push(`${cell.parentElement.cells[0].textContent} ${cell.className || cell.scope} "${cell.textContent}"`);
   }
   const size = (selector) => Math.min(...[...document.querySelectorAll(selector)].map((cell) => parseFloat(getComputedStyle(cell).fontSize)));
   return {cut: cut.slice(0, 5), scrolls: document.documentElement.scrollHeight > innerHeight, dense: document.body.classList.contains('dense'),
