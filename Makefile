@@ -142,7 +142,7 @@ help:
 	    "make web" "build the browser version into $(WEB_BUILD)/site/" \
 	    "make serve-web" "serve it on http://127.0.0.1:$(WEB_PORT)/ (WEB_PORT=N)" \
 	    "make test-web" "test it in headless Chromium, and with Orca (fetches" \
-	    "" "playwright-core from npm once)" \
+	    "" "its npm packages once)" \
 	    "make test-sanitize" "the tests under Address- and UndefinedBehaviorSanitizer" \
 	    "make fuzz-smoke" "a short fuzzing run of every fuzz target (clang)" \
 	    "make format-check" "whether the C++ sources follow .clang-format (CI checks)" \

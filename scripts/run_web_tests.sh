@@ -25,7 +25,7 @@ fi
 
 # node_modules/.lock is the lock file it was installed from.
 if ! cmp -s package-lock.json node_modules/.lock 2>/dev/null; then
-    echo "test-web: fetching the test's one npm package (playwright-core) from the npm registry into tests/web/node_modules"
+    echo "test-web: fetching the tests' npm packages (playwright-core, axe-core, mqtt) from the npm registry into tests/web/node_modules"
     log=$(mktemp "${TMPDIR:-/tmp}/kalvendrome-npm.XXXXXX")
     if ! npm ci --no-audit --no-fund >"$log" 2>&1 </dev/null; then
         echo "test-web: npm ci failed; it said (all of it in $log):" >&2

@@ -7,15 +7,13 @@
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import {closeSync, existsSync, mkdtempSync, openSync, readFileSync, rmSync} from 'node:fs';
-import {createConnection, createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
 import mqtt from 'mqtt';
+import {freePort, listening} from './hall_support.mjs';
 import {desktop, openPage, repository, simulator, siteAndBrowser, untilLogged} from './support.mjs';
 
-// Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
-process.env.PATH += ':/usr/local/sbin:/usr/sbin:/sbin';
 const recorder = resolve(dirname(simulator), '../../hall/kalvendrome-hall');
 const missing = ['mosquitto', 'sqlite3'].find((name) => spawnSync('sh', ['-c', `command -v ${name}`]).status !== 0);
 const skip = missing ? `${missing} is not installed` : !existsSync(recorder) ? `no recorder at ${recorder}` : false;
@@ -23,19 +21,6 @@ const shared = siteAndBrowser();
 const hall = 'webhall';
 const work = {dir: null, port: 0, wsPort: 0, broker: null, recorder: null, config: null};
 
-const listening = (port) => new Promise((done) => {
-  const socket = createConnection(port, '127.0.0.1', () => { socket.destroy(); done(true); });
-  socket.on('error', () => done(false));
-});
-// One the system has free just now (a port only looked at could be an
-// outgoing connection's, which the broker cannot listen on).
-async function freePort() {
-  const server = createServer();
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  const {port} = server.address();
-  await new Promise((done) => server.close(done));
-  return port;
-}
 const until = async (what, check, timeout = 30_000) => {
   const start = Date.now();
   for (;;) {

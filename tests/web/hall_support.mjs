@@ -14,14 +14,16 @@ import {repository} from './support.mjs';
 process.env.PATH += ':/usr/local/sbin:/usr/sbin:/sbin';
 export const haveBroker = spawnSync('sh', ['-c', 'command -v mosquitto']).status === 0;
 
-async function freePort() {
+// One the system has free just now (a port only looked at could be an
+// outgoing connection's, which the broker cannot listen on).
+export async function freePort() {
   const server = createServer();
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   const {port} = server.address();
   await new Promise((done) => server.close(done));
   return port;
 }
-const listening = (port) => new Promise((done) => {
+export const listening = (port) => new Promise((done) => {
   const socket = createConnection(port, '127.0.0.1', () => { socket.destroy(); done(true); });
   socket.on('error', () => done(false));
 });
