@@ -32,13 +32,17 @@ hall:
 	@cmake --build $(BUILD) -j$(JOBS) --target kalvendrome kalvendrome-hall
 	@scripts/hall.sh run $(BUILD)
 
-# Tests that drive a real X server or tmux (label "live") share the
-# machine's timing with everything else running: only they get a second
-# and third try. Every other test passes the first time or fails.
+# Every test once, one line for each group of them: what the configure
+# and the build say goes to $(BUILD)/build.log (shown when they fail),
+# the tests' to $(BUILD)/test.log. KALVENDROME_TESTS_SET_UP tells the
+# tests that setup.sh has installed their packages: one that would skip
+# for want of them fails instead.
 test:
 	@scripts/setup.sh build test hall
-	@$(MAKE) build
-	@scripts/run_tests.sh $(BUILD) $(JOBS)
+	@mkdir -p $(BUILD) && echo "build: $(BUILD) (its output in $(BUILD)/build.log)" && \
+	    { cmake -S . -B $(BUILD) $(CONFIGURE) && cmake --build $(BUILD) -j$(JOBS); } >$(BUILD)/build.log 2>&1 \
+	    || { grep -v '^\[ *[0-9]*%\]' $(BUILD)/build.log; echo "build failed: all it said is in $(BUILD)/build.log"; exit 1; }
+	@KALVENDROME_TESTS_SET_UP=1 scripts/run_tests.sh $(BUILD) $(JOBS)
 
 configure:
 	cmake -S . -B $(BUILD) $(CONFIGURE)
@@ -51,7 +55,7 @@ test-sanitize:
 	@scripts/setup.sh build test hall
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVENDROME_SANITIZE=ON -DKALVENDROME_WERROR=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	@ASAN_OPTIONS=detect_leaks=0 scripts/run_tests.sh $(SANITIZE_BUILD) $(JOBS)
+	@KALVENDROME_TESTS_SET_UP=1 ASAN_OPTIONS=detect_leaks=0 scripts/run_tests.sh $(SANITIZE_BUILD) $(JOBS)
 
 # A short fixed-seed run of every fuzz target on its corpus.
 fuzz-smoke:

@@ -14,8 +14,9 @@ groups[build]="build-essential cmake pkg-config zlib1g-dev libsdl2-dev libx11-de
 # compare); the terminal in tmux, GNU screen and xterm; speech-dispatcher's client
 # library for the window's announcements; the checkers of the metainfo and
 # the desktop entry; D-Bus's launcher and daemon, which many desktops have
-# and which must start nothing that outlives the clock.
-groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux screen xterm libspeechd2 appstream desktop-file-utils dbus-x11"
+# and which must start nothing that outlives the clock; openssl for the
+# hall's test over TLS.
+groups[test]="libgtest-dev libgmock-dev xvfb xdotool x11-apps imagemagick tmux screen xterm libspeechd2 appstream desktop-file-utils dbus-x11 openssl"
 # make run ARGS=--announce: the speech service the window speaks through,
 # with its voice (only recommended by the service, so named).
 groups[speech]="speech-dispatcher speech-dispatcher-espeak-ng"

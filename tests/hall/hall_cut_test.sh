@@ -5,7 +5,7 @@
 # and once the link is back it catches up, every turn once and in order.
 # Needs root (ip netns); skipped elsewhere.
 . "$(dirname "$0")/hall_support.sh" "$@"
-[ "$(id -u)" -eq 0 ] && command -v ip >/dev/null || { echo "not root, or no ip: skipped"; exit 77; }
+[ "$(id -u)" -eq 0 ] && command -v ip >/dev/null || skip "not root, or no ip (iproute2): it makes a network namespace"
 
 namespace=kvh$$
 outside=${namespace}a
@@ -18,7 +18,7 @@ network_cleanup() {
     cleanup
 }
 trap network_cleanup EXIT
-ip netns add "$namespace" || { echo "no network namespaces here: skipped"; exit 77; }
+ip netns add "$namespace" || skip "no network namespaces can be made here"
 ip link add "$outside" type veth peer name "$inside" && ip link set "$inside" netns "$namespace" &&
     ip addr add "$broker_address/30" dev "$outside" && ip link set "$outside" up &&
     ip netns exec "$namespace" ip addr add "$board_address/30" dev "$inside" &&

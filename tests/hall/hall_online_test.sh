@@ -33,7 +33,7 @@ check_equal "board 3's last turn ended by the signal" signal \
 # A stopped board, on a terminal of the test's own (tmux would wake it):
 # it waits at its title, on.
 pty_run=$build/tests/terminal/terminal_pty_run
-[ -x "$pty_run" ] || { echo "no terminal_pty_run: the stopped board is skipped"; finish; }
+[ -x "$pty_run" ] || { skip_part_missing "terminal_pty_run is not built: the stopped board is not tried"; finish; }
 KALVENDROME_HOST=terminal KALVENDROME_MUTE=1 "$pty_run" --term-after 120 -- \
     "$program" --hall="$(hall_url)" --board=2 --hall-keepalive=$keepalive >/dev/null 2>&1 &
 started_pids+=($!)

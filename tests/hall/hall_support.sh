@@ -6,8 +6,9 @@ build=${1:?the build folder}
 source_dir=${2:?the source folder}
 # Debian keeps the broker in /usr/sbin, which a normal user's PATH lacks.
 PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
+. "$source_dir/tests/support/skip.sh"
 for needed in mosquitto mosquitto_pub mosquitto_sub sqlite3; do
-    command -v "$needed" >/dev/null || { echo "$needed is not installed: skipped"; exit 77; }
+    command -v "$needed" >/dev/null || skip_missing "$needed is not installed"
 done
 program=$build/src/hosts/kalvendrome
 sim=$build/src/hosts/sim/kalvendrome-sim
@@ -18,11 +19,15 @@ export XDG_STATE_HOME=$work/state
 broker_pid=""
 recorder_pid=""
 started_pids=()
+# The real boards' processes, each leading its own session in its tmux pane.
+board_sessions=()
+. "$source_dir/tests/support/sessions.sh"
 cleanup() {
     local pid
     for pid in "${started_pids[@]}" $recorder_pid $broker_pid; do kill -9 "$pid" 2>/dev/null; done
     wait 2>/dev/null || true
     [ -n "${tmux_socket:-}" ] && tmux -L "$tmux_socket" kill-server 2>/dev/null
+    wait_for_sessions_to_end "${board_sessions[@]}"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -163,7 +168,7 @@ tm() { tmux -L "$tmux_socket" -f /dev/null "$@"; }
 start_real_board() {  # board [program options...]
     local board=$1
     shift
-    command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+    command -v tmux >/dev/null || skip_missing "tmux is not installed"
     local run="exec ${board_prefix:-} env KALVENDROME_HOST=terminal KALVENDROME_MUTE=1 XDG_STATE_HOME=$XDG_STATE_HOME $program"
     run+=" --hall=$(hall_url) --board=$board --record=$work/board-$board-real.csv $* 2>>$work/board-$board.err"
     if ! tm has-session -t hall 2>/dev/null; then
@@ -172,6 +177,7 @@ start_real_board() {  # board [program options...]
     else
         tm new-window -t hall -n "b$board" "$run"
     fi
+    board_sessions+=("$(board_pid "$board")")
     record_lines "$board" >/dev/null
 }
 board_keys() { tm send-keys -t "hall:b$1" "${@:2}"; }

@@ -5,7 +5,7 @@
 # reads it), and a board that cannot trust it says so once and keeps its
 # turns.
 . "$(dirname "$0")/hall_support.sh" "$@"
-command -v openssl >/dev/null || { echo "openssl is not installed: skipped"; exit 77; }
+command -v openssl >/dev/null || skip_missing "openssl is not installed"
 
 tls=$work/tls
 mkdir -p "$tls"

@@ -52,7 +52,7 @@ if unshare --mount --propagation private true 2> /dev/null; then
         echo $? > code
         cp disk/game.csv game.csv' _ "$simulator" --keys "$keys @301 Esc" --log game.log -- --record=disk/game.csv
     if [ "$(cat code)" = 99 ]; then
-        echo "skipped: no tmpfs can be mounted here, so no full disk to try"
+        echo "SKIP: no tmpfs can be mounted here, so no full disk to try"
     else
         check_equal "full disk: exit code" 74 "$(cat code)"
         check_equal "full disk: the lines are whole" "" "$(broken_lines game.csv)"
@@ -65,7 +65,7 @@ if unshare --mount --propagation private true 2> /dev/null; then
         check_equal "full disk: nothing else said" 1 "$(wc -l < stderr)"
     fi
 else
-    echo "skipped: no mount namespace can be made here (not root?), so no full disk to try"
+    echo "SKIP: no mount namespace can be made here (not root?), so no full disk to try"
 fi
 
 # --- /dev/full: a whole game in Word Game Mode, its report, then 74.

@@ -167,6 +167,14 @@ fs::path simulator_path() {
 #endif
 }
 
+// A simulator that is not there skips the tests of the executable when
+// they are run by hand; under make test, which has built it, it fails
+// them (KALVENDROME_TESTS_SET_UP=1).
+bool missing_simulator_skips() {
+    const char* set_up = std::getenv("KALVENDROME_TESTS_SET_UP");
+    return set_up == nullptr || std::string(set_up) != "1";
+}
+
 // Runs the executable with no input, standard error into err and standard
 // output into out, or into a pipe nobody reads when out is empty. Gives
 // the exit code, or minus the signal that ended it.
@@ -199,7 +207,10 @@ int run_simulator(const std::vector<std::string>& arguments, const fs::path& out
 }
 
 TEST_F(simulation_test, the_executable_passes_on_the_exit_code_and_output) {
-    if (!fs::exists(simulator_path())) GTEST_SKIP() << "kalvendrome-sim not built at " << simulator_path();
+    if (!fs::exists(simulator_path())) {
+        ASSERT_TRUE(missing_simulator_skips()) << "kalvendrome-sim not built at " << simulator_path();
+        GTEST_SKIP() << "kalvendrome-sim not built at " << simulator_path();
+    }
     fs::path out = folder_ / "out.txt";
     fs::path err = folder_ / "err.txt";
 
@@ -219,7 +230,10 @@ TEST_F(simulation_test, the_executable_passes_on_the_exit_code_and_output) {
 // Files it cannot read or write, and output nobody reads: each refused or
 // reported with its exit code, and whatever can be written still is.
 TEST_F(simulation_test, the_executable_says_what_it_cannot_read_or_write) {
-    if (!fs::exists(simulator_path())) GTEST_SKIP() << "kalvendrome-sim not built at " << simulator_path();
+    if (!fs::exists(simulator_path())) {
+        ASSERT_TRUE(missing_simulator_skips()) << "kalvendrome-sim not built at " << simulator_path();
+        GTEST_SKIP() << "kalvendrome-sim not built at " << simulator_path();
+    }
     const std::string shots = folder_.string();
     const std::string log = (folder_ / "run.log").string();
     const std::string wav = (folder_ / "run.wav").string();

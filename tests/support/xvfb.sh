@@ -1,15 +1,18 @@
 # A private X server for a test, sourced by the tests that drive one.
 # start_xvfb [WIDTHxHEIGHT] starts Xvfb on a free display, writing into
-# $work; sets xvfb_pid and DISPLAY, or exits 77 (skipped) when it cannot.
+# $work; sets xvfb_pid and DISPLAY, or skips (77) when it cannot, a
+# failure under make test.
+. "$(dirname "${BASH_SOURCE[0]}")/skip.sh"
 # No reset: a server whose last client leaves resets, and drops a client
-# that is connecting meanwhile, which a busy machine makes likely.
+# that is connecting meanwhile, which a busy machine makes likely. It is
+# waited for until it names its display or ends, however long a busy
+# machine takes: the test's own time limit is the only one.
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
+    while [ ! -s "$work/display" ] && kill -0 "$xvfb_pid" 2>/dev/null; do
         sleep 0.05
     done
-    [ -s "$work/display" ] || { echo "SKIP: Xvfb did not start"; exit 77; }
+    [ -s "$work/display" ] || skip_missing "Xvfb did not start: $(tail -n 5 "$work/xvfb.log" | tr "\n" " ")"
     export DISPLAY=:$(cat "$work/display")
 }

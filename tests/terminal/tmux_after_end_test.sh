@@ -52,20 +52,32 @@ for mode in "" s; do
 done
 
 if ! command -v screen > /dev/null; then
-    echo "GNU screen is not installed: its part skipped"
+    skip_part_missing "GNU screen is not installed: its part is not run"
     finish
 fi
 
 # GNU screen in the pane, its own scrollback read with hardcopy -h.
 export SCREENDIR="$work/screen-sockets"
 mkdir -m 700 "$SCREENDIR"
+# Screen outlives its pane (a hangup detaches it): at the end it is told
+# to quit, and its socket waited for, before the work folder goes.
+end_screen() {
+    local tries=600
+    screen -S "kalvendrome-$$" -X quit > /dev/null 2>&1
+    while [ -n "$(ls -A "$SCREENDIR" 2> /dev/null)" ] && [ $tries -gt 0 ]; do
+        sleep 0.05
+        tries=$((tries - 1))
+    done
+}
+trap 'end_screen; cleanup' EXIT
 printf 'startup_message off\naltscreen off\ndefscrollback 1000\n' > "$work/screenrc"
 start_screen() {
     tm kill-server 2> /dev/null
     servers=$((servers + 1))
     socket="kalvendrome-test-$$-$servers"
-    tm new-session -d -s test -x 80 -y 24 "env -i PATH=/usr/bin:/bin HOME=$work SCREENDIR=$SCREENDIR \
+    tm new-session -d -s test -x 80 -y 24 "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE= SCREENDIR=$SCREENDIR \
 LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' screen -U -S kalvendrome-$$ -c $work/screenrc bash --norc --noprofile -i"
+    pane_sessions+=("$(pane_state '#{pane_pid}')")
     tm set -s escape-time 10
     wait_for '^\$' 5 || fail "no shell prompt in screen"
 }

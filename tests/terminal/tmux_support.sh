@@ -3,18 +3,23 @@
 # Usage: . tmux_support.sh PROGRAM  (then start_pane COLUMNS ROWS)
 
 program=${1:?the kalvendrome executable}
-command -v tmux > /dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+. "$(dirname "$0")/../support/skip.sh"
+command -v tmux > /dev/null || skip_missing "tmux is not installed"
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
 work=$(mktemp -d)
 servers=0
 socket="kalvendrome-test-$$-0"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
+# The panes' shells, each the leader of its own session.
+pane_sessions=()
 cleanup() {
     local number
     for number in $(seq 0 $servers); do tmux -L "kalvendrome-test-$$-$number" kill-server 2> /dev/null; done
+    wait_for_sessions_to_end "${pane_sessions[@]}"
     rm -rf "$work" 2> /dev/null
 }
+. "$(dirname "$0")/../support/sessions.sh"
 trap cleanup EXIT
 
 failures=0
@@ -34,7 +39,9 @@ start_pane() {
     tm kill-server 2> /dev/null
     servers=$((servers + 1))
     socket="kalvendrome-test-$$-$servers"
-    tm new-session -d -s test -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin HOME=$work TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
+    # No history file: the shell would write it as it ends.
+    tm new-session -d -s test -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE= TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
+    pane_sessions+=("$(pane_state '#{pane_pid}')")
     tm set -s escape-time 10
     tm set -g history-limit 5000
     wait_for '^\$' 5 || fail "no shell prompt"

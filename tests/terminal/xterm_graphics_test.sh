@@ -4,8 +4,9 @@
 # none and the clock draws block symbols. Skipped (77) where xterm or Xvfb
 # is missing.
 program=${1:?the kalvendrome executable}
+. "$(dirname "$0")/../support/skip.sh"
 for tool in xterm Xvfb; do
-    command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" > /dev/null || skip_missing "$tool is not installed"
 done
 work=$(mktemp -d)
 xvfb_pid=

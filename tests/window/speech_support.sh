@@ -3,9 +3,10 @@
 # processes cleaned away at the end, fail, an X server, and the stand-in
 # speech service started with start_stand_in [ARGUMENTS...] on
 # $work/socket, writing what it hears to $work/spoken.
-ldconfig -p | grep -q 'libspeechd\.so\.2 ' || { echo "SKIP: libspeechd2 is not installed"; exit 77; }
+. "$(dirname "$0")/../support/skip.sh"
+"$(dirname "$stand_in")/window_library_probe" libspeechd.so.2 || skip_missing "libspeechd2 is not installed"
 for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || skip_missing "$tool is not installed"
 done
 export LSAN_OPTIONS=suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 

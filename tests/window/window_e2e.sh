@@ -18,11 +18,13 @@ probe=$build_dir/tests/window/window_key_probe
 close_helper=$build_dir/tests/window/window_close_helper
 x_error_probe=$build_dir/tests/window/window_x_error_probe
 stand_in=$build_dir/tests/window/window_ssip_stand_in
+library_probe=$build_dir/tests/window/window_library_probe
 
+. "$(dirname "$0")/../support/skip.sh"
 for tool in Xvfb xdotool xwd convert-im6.q16 compare-im6.q16; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || skip_missing "$tool is not installed"
 done
-[ -x "$close_helper" ] || { echo "SKIP: no X11 development files for the close helper"; exit 77; }
+[ -x "$close_helper" ] || skip_missing "no X11 development files for the close helper"
 
 # Under AddressSanitizer: leaks of the system libraries are not ours.
 export LSAN_OPTIONS=suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
@@ -596,7 +598,7 @@ case_x_errors() {
 # error that it cannot speak. The stand-in answers so many lines and then
 # reads on in silence: 0 not even the connection's, 5 up to the title.
 case_silent_speech() {
-    ldconfig -p | grep -q 'libspeechd\.so\.2 ' || { echo "SKIP: libspeechd2 is not installed"; exit 77; }
+    "$library_probe" libspeechd.so.2 || skip_missing "libspeechd2 is not installed"
     simulate '+1.5 shot:title.png +1' -- --announce --time-control=30
     local answers ending expected asked
     while read -r answers ending expected; do

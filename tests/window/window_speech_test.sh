@@ -12,7 +12,8 @@
 set -u
 program=$1
 stand_in=$2
-ldconfig -p | grep -q 'libspeechd\.so\.2 ' || { echo "SKIP: libspeechd2 is not installed"; exit 77; }
+. "$(dirname "$0")/../support/skip.sh"
+"$(dirname "$stand_in")/window_library_probe" libspeechd.so.2 || skip_missing "libspeechd2 is not installed"
 
 work=$(mktemp -d)
 stand_in_pid=
