@@ -8,6 +8,9 @@
 # waited for until it names its display or ends, however long a busy
 # machine takes: the test's own time limit is the only one.
 start_xvfb() {
+    # A display file left by a server before is gone first, else its old
+    # number could be read before the new server's redirection empties it.
+    rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     while [ ! -s "$work/display" ] && kill -0 "$xvfb_pid" 2>/dev/null; do
