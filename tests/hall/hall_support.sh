@@ -188,17 +188,20 @@ record_lines() {
 }
 has_record_lines() { [ "$(record_lines "$1")" -ge "$2" ]; }
 board_pid() { tm list-panes -t "hall:b$1" -F '#{pane_pid}' 2>/dev/null | head -1; }
+board_shows() { tm capture-pane -t "hall:b$1" -p 2>/dev/null | grep -q -- "$2"; }
+board_screen_on() { [ "$(tm display -t "hall:b$1" -p '#{alternate_on}' 2>/dev/null)" = 1 ]; }
 # Title, the dialog's answers (two hours each, no flashing, no warning),
-# then the key that starts White's clock.
+# then the key that starts White's clock. Each screen is waited for before
+# its keys: the program drops what was typed before its terminal was
+# ready, and a busy machine may take a while to get there.
 begin_real_game() {  # board
-    sleep 0.5
+    wait_until 60 board_screen_on "$1" || fail "board $1: no title screen"
     board_keys "$1" Enter
-    sleep 0.3
+    wait_until 60 board_shows "$1" 'WHITE hours:' || fail "board $1: no dialog"
     local key
-    for key in Enter Enter Enter Enter n n Enter; do
-        board_keys "$1" "$key"
-        sleep 0.1
-    done
+    for key in Enter Enter Enter Enter n n; do board_keys "$1" "$key"; done
+    wait_until 60 board_shows "$1" 'PRESS A KEY TO BEGIN' || fail "board $1: no start prompt"
+    board_keys "$1" Enter
 }
 # A turn on a real board: the key, then its line in the record, which the
 # clock writes as it passes the turn.
