@@ -5,7 +5,8 @@
 # why, the log that holds everything, and the total:
 # "Tests: N passed, N failed, N skipped".
 # The tests get a temporary folder of their own (TMPDIR), which must be
-# empty again at the end: nothing a test makes outlives it.
+# empty again at the end: nothing a test makes outlives it. What is left
+# there is named, and kept (a failed test may keep what it made).
 # Usage: scripts/run_tests.sh BUILD_DIR [JOBS]
 set -uo pipefail
 build=${1:?usage: $0 BUILD_DIR [JOBS]}
@@ -16,7 +17,8 @@ log=$PWD/test.log
 log_shown=${build%/}/test.log
 groups=$(mktemp)
 test_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kalvendrome-tests.XXXXXX")
-trap 'rm -f "$groups"; rm -rf "$test_tmp"' EXIT
+trap 'rm -f "$groups"; rmdir "$test_tmp" 2>/dev/null' EXIT
+trap 'rm -rf "$test_tmp"; exit 130' INT TERM
 
 # Each test's group: its first label other than "live".
 ctest -N -V 2>/dev/null | awk '
@@ -120,7 +122,7 @@ if [ $((passed + failed + skipped)) -ne "$total" ]; then
 fi
 left=$(cd "$test_tmp" && find . -mindepth 1 -maxdepth 2 | sed 's|^\./|  |')
 if [ -n "$left" ]; then
-    printf 'The tests left these in their temporary folder (TMPDIR):\n%s\n' "$left"
+    printf 'The tests left these behind in their temporary folder %s:\n%s\n' "$test_tmp" "$left"
     status=1
 fi
 echo "All of it: $log_shown"
