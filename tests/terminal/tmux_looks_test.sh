@@ -27,10 +27,16 @@ keys Escape
 wait_for_end 5 || fail "no end"
 
 # The reader's block texts of COLOUR: "TEXT ROWS" a line, and the columns
-# too for a time (the labels' letters differ in width).
+# too for a time (the labels' letters differ in width). A time's digits
+# are #: which second each clock stopped at is not what is compared (a
+# busy machine may let one run a second longer), only the size.
 block_sizes() {
     pane -e -N | "$reader" |
-        awk -v colour="$1" '$1 == "block" && $6 == colour { print $7, $5, ($7 ~ /^[0-9]/ ? $4 : "") }'
+        awk -v colour="$1" '$1 == "block" && $6 == colour {
+            text = $7
+            if (text ~ /^[0-9]/) gsub(/[0-9]/, "#", text)
+            print text, $5, ($7 ~ /^[0-9]/ ? $4 : "")
+        }'
 }
 
 # White's label and time (9) and Black's (8) are the same size.
