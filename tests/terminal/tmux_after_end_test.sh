@@ -75,7 +75,7 @@ start_screen() {
     tm kill-server 2> /dev/null
     servers=$((servers + 1))
     socket="kalvendrome-test-$$-$servers"
-    tm new-session -d -s test -x 80 -y 24 "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE= SCREENDIR=$SCREENDIR \
+    tm new-session -d -s test -x 80 -y 24 "exec env -i PATH=/usr/bin:/bin HOME=$work HISTFILE= SCREENDIR=$SCREENDIR \
 LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' screen -U -S kalvendrome-$$ -c $work/screenrc bash --norc --noprofile -i"
     pane_sessions+=("$(pane_state '#{pane_pid}')")
     tm set -s escape-time 10

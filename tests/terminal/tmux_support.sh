@@ -39,8 +39,10 @@ start_pane() {
     tm kill-server 2> /dev/null
     servers=$((servers + 1))
     socket="kalvendrome-test-$$-$servers"
-    # No history file: the shell would write it as it ends.
-    tm new-session -d -s test -x "$1" -y "$2" "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE= TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
+    # No history file: the shell would write it as it ends. exec: the pane's
+    # process is that shell, whatever shell tmux starts the command with (a
+    # user's /bin/sh would stay between them, and program_pid miss it).
+    tm new-session -d -s test -x "$1" -y "$2" "exec env -i PATH=/usr/bin:/bin HOME=$work HISTFILE= TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
     pane_sessions+=("$(pane_state '#{pane_pid}')")
     tm set -s escape-time 10
     tm set -g history-limit 5000
