@@ -706,7 +706,7 @@ case_session_bus() {
         [ "$exit_code" = 2 ] || fail "with no session bus the close button ended with $exit_code, not 2"
         expect_no_noise
     else
-        echo "no dbus-launch (dbus-x11): nothing would start a bus where none runs"
+        skip_part_missing "no dbus-launch (dbus-x11): nothing would start a bus where none runs"
     fi
 
     if command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null; then
@@ -731,9 +731,9 @@ case_session_bus() {
         kill "$bus_pid" && wait "$bus_pid" 2>/dev/null
         bus_pid=
     else
-        echo "no dbus-daemon: the bus in the runtime folder is not tried"
+        skip_part_missing "no dbus-daemon (with dbus-x11): the bus in the runtime folder is not tried"
     fi
-    [ $ran = yes ] || { echo "SKIP: neither dbus-launch nor dbus-daemon is installed"; exit 77; }
+    [ $ran = yes ] || skip_missing "neither dbus-launch nor dbus-daemon is installed"
 }
 
 case $case_name in
