@@ -10,8 +10,15 @@
 namespace=kvh$$
 outside=${namespace}a
 inside=${namespace}b
-broker_address=169.254.203.1
-board_address=169.254.203.2
+# A /30 of the link-local range no other copy of this test holds: two on
+# one subnet would route each other's packets into the wrong namespace.
+block=$(($$ % 16000))
+while :; do
+    broker_address=169.254.$((block / 64 + 1)).$((block % 64 * 4 + 1))
+    board_address=169.254.$((block / 64 + 1)).$((block % 64 * 4 + 2))
+    ip -4 -o addr show | grep -qF " $broker_address/" || break
+    block=$(((block + 1) % 16000))
+done
 network_cleanup() {
     ip link del "$outside" 2>/dev/null
     ip netns del "$namespace" 2>/dev/null
