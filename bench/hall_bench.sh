@@ -4,7 +4,8 @@
 # TURN_EVERY seconds (10), for SECONDS (60), published by the boards' own
 # code (bench/hall_boards.cpp), the recorder writing them all. Prints the
 # messages a second, the broker's and the recorder's share of one CPU, and
-# the time from a turn to its row in the database. Judges nothing.
+# the time from a turn to its row in the database, and their "figure" lines
+# for bench/compare.py.
 # Usage: bench/hall_bench.sh BUILD_DIR
 set -u
 build=${1:-build}
@@ -82,3 +83,8 @@ echo "messages a second into the broker: $((turns * 2 * 1000 / elapsed_ms)) (tur
 echo "turns: $turns published, $recorded in the database ($left not taken by the broker at the end)"
 echo "CPU, share of one core: broker ${broker_share}%, recorder ${recorder_share}%"
 echo "turn to its row in the database: median $median ms, 99th percentile $p99 ms, worst $worst ms (aim: 99th under 1000 ms)"
+echo "figure hall.broker_cpu $broker_share %"
+echo "figure hall.recorder_cpu $recorder_share %"
+echo "figure hall.turn_to_row $median ms"
+echo "figure hall.turn_to_row.p99 $p99 ms"
+echo "figure hall.turns_lost $((turns - recorded)) turns"

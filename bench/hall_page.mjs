@@ -162,12 +162,17 @@ try {
   console.log(`boards ${boards}, a turn each ${every} s on every board, the page at 1920x1080 in headless Chromium;` +
     ` measured over ${measuredS.toFixed(0)} s from ${((from.wallMs - boardsStartMs) / 1000).toFixed(0)} s on (${shownBoards} boards on the page)`);
   console.log(`hall page main thread busy: ${busyShare.toFixed(1)}% of the time (target at most 20%)`);
+  // The figures for bench/compare.py's table.
+  console.log(`figure hall_page.busy ${busyShare.toFixed(1)} %`);
+  console.log(`figure hall_page.turns_unseen ${unseen} turns`);
   if (latencies.length === 0) {
     console.log(`turn to the page: no turn seen (${unseen} published in the window)`);
   } else {
     console.log(`turn to the page: median ${percentile(latencies, 0.5).toFixed(0)} ms, 99th percentile ` +
       `${percentile(latencies, 0.99).toFixed(0)} ms, worst ${latencies[latencies.length - 1].toFixed(0)} ms over ` +
       `${latencies.length} turns, ${unseen} not seen (target 99th under 500 ms)`);
+    console.log(`figure hall_page.turn_to_page ${percentile(latencies, 0.5).toFixed(0)} ms`);
+    console.log(`figure hall_page.turn_to_page.p99 ${percentile(latencies, 0.99).toFixed(0)} ms`);
   }
 } finally {
   await cleanUp();

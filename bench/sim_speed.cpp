@@ -1,6 +1,6 @@
 // How fast the simulator plays a long game, how much memory it takes, and
-// what drawing and erasing one time text costs. Prints figures; judges
-// nothing (targets: ratio >= 100,000, peak memory < 20 MB).
+// what drawing and erasing one time text costs. Prints figures, and
+// "figure KEY VALUE UNIT" lines for bench/compare.py, which judges them.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -50,6 +50,8 @@ int main() {
         result.exit_code, static_cast<double>(result.end_ms) / 1000.0, runs, ratios[runs / 2], ratios.front(),
         ratios.back());
     std::printf("peak resident memory: %.1f MB (target < 20 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("figure sim.speed %.0f x\n", ratios[runs / 2]);
+    std::printf("figure sim.memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
 
     // The same game with announcements: what watching the screen costs,
     // next to the plain game in this run.
@@ -64,6 +66,7 @@ int main() {
     std::sort(announced_ratios.begin(), announced_ratios.end());
     std::printf("the same game with --announce: %.0f times real time, %.2f of the plain game's speed\n",
                 announced_ratios[runs / 2], announced_ratios[runs / 2] / ratios[runs / 2]);
+    std::printf("figure sim.announce_speed %.2f x\n", announced_ratios[runs / 2] / ratios[runs / 2]);
 
     drawing_only_host drawing_host;
     install_host(&drawing_host);
@@ -79,6 +82,8 @@ int main() {
         setcolor(15);
         outtextxy(0, 300, "01:29:59");
     }
-    std::printf("draw and erase one size-5 time text: %.2f us\n", seconds_since(start) / rounds * 1e6);
+    const double drawing_us = seconds_since(start) / rounds * 1e6;
+    std::printf("draw and erase one size-5 time text: %.2f us\n", drawing_us);
+    std::printf("figure sim.draw_time_text %.2f us\n", drawing_us);
     return 0;
 }

@@ -136,6 +136,7 @@ def main():
         target = " (target at most 20%)" if level == "brief" else ""
         print(f"  {level:6} {100 * heard / play_s:5.1f}%{target}: {heard:6.1f} s of {play_s:.0f} s in "
               f"{len(said)} announcements (from the words: {100 * words / play_s:.1f}%)")
+        print(f"figure speech.{level} {100 * heard / play_s:.1f} %")
     return 0
 
 

@@ -158,5 +158,10 @@ int main(int argc, char** argv) {
     std::printf("key to picture drawn, after the click:  median %.1f ms, max %.1f ms\n", median(drawn_beyond_click_ms),
                 *std::max_element(drawn_beyond_click_ms.begin(), drawn_beyond_click_ms.end()));
     std::printf("bytes for a turn change: median %.0f\n", median(bytes));
+    std::printf("figure terminal.key_to_output %.1f ms\n", median(beyond_click_ms));
+    std::printf("figure terminal.key_to_picture %.1f ms\n", median(drawn_beyond_click_ms));
+    std::printf("figure terminal.key_to_picture.max %.1f ms\n",
+                *std::max_element(drawn_beyond_click_ms.begin(), drawn_beyond_click_ms.end()));
+    std::printf("figure terminal.turn_bytes %.0f B\n", median(bytes));
     return 0;
 }

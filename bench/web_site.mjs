@@ -4,7 +4,8 @@
 // second, all in the same browser at the same time; where the table view's
 // time goes (frames, the program's wakes, the rest) next to the reference
 // page's, from a trace; and how often the program wakes and the table view
-// changes. Prints figures; judges nothing.
+// changes. Prints figures, and "figure KEY VALUE UNIT" lines for
+// bench/compare.py, which judges them.
 // Usage: node bench/web_site.mjs [SITE_DIR]   (exit 77: no site or browser)
 import {readdirSync, readFileSync, statSync, existsSync, mkdtempSync, writeFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -30,6 +31,7 @@ try {
   process.exit(77);
 }
 
+const figure = (key, value, unit) => console.log(`figure ${key} ${value} ${unit}`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const spread = (values, digits = 0) =>
   `median ${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}..${Math.max(...values).toFixed(digits)})`;
@@ -51,6 +53,8 @@ for (const file of filesUnder(siteDir)) {
 }
 console.log(`site: ${(bytes / 1024).toFixed(1)} KiB, ${(gzipped / 1024).toFixed(1)} KiB gzipped ` +
   `(target under 2048 KiB, aim under 1024 KiB)`);
+figure('web.size', (bytes / 1024).toFixed(1), 'KiB');
+figure('web.size_gzipped', (gzipped / 1024).toFixed(1), 'KiB');
 
 // The main thread's tasks of each page over traceSeconds, in three parts:
 // frames (style, layout, paint, commit), timers (the program's wakes; the
@@ -127,6 +131,8 @@ try {
   }
   console.log(`first picture, ms after navigation: first visit ${spread(first)}, from the cache ${spread(again)} ` +
     `(target 1500, aim 300)`);
+  figure('web.first_picture', median(first).toFixed(0), 'ms');
+  figure('web.first_picture_cached', median(again).toFixed(0), 'ms');
 
   // --- Main-thread busy time during play, side by side with a page that
   // redraws a clock text once a second.
@@ -202,10 +208,14 @@ try {
     const ratios = busy[name].map((value, run) => value / busy.reference[run]);
     const target = name === 'table' ? 'target at most 1' : 'target at most 2, aim 1';
     console.log(`   ${titles[name]} ${spread(busy[name], 1)}, ${spread(ratios, 2)} x the redrawing page (${target})`);
+    figure(`web.${name}.vs_page`, median(ratios).toFixed(2), 'x');
   }
   const megabytes = (name, key) => spread(memory.map((pages) => pages[name][key] / 1048576), 1);
   console.log(`memory after play, MB: the table view's page ${megabytes('table', 'script')} of script heap and ` +
     `${megabytes('table', 'program')} of the program's memory; the redrawing page ${megabytes('reference', 'script')} of script heap`);
+  for (const [key, part] of [['script_heap', 'script'], ['program_memory', 'program']]) {
+    figure(`web.table.${key}`, median(memory.map((pages) => pages.table[part] / 1048576)).toFixed(1), 'MB');
+  }
   // Where the table view's time goes, next to the reference page's.
   const split = (name, part) => median(splits.map((pages) => pages[name][part] / traceSeconds)).toFixed(3);
   console.log(`where it goes, traced ${traceSeconds} s a run, median ms a second (tracing itself adds some):`);
@@ -216,6 +226,8 @@ try {
   const perSecond = (key) => spread(tableCounts.map((counts) => counts[key] / countSeconds), 2);
   console.log(`table view in play, per second: the program woke ${perSecond('waits')} times, ` +
     `elements changed ${perSecond('changes')} (target: one wake-up a second, only the changed time)`);
+  figure('web.table.wakes', median(tableCounts.map((counts) => counts.waits / countSeconds)).toFixed(2), '/s');
+  figure('web.table.changes', median(tableCounts.map((counts) => counts.changes / countSeconds)).toFixed(2), '/s');
 } finally {
   await browser.close();
   await site.close();

@@ -446,7 +446,12 @@ def spread(values, digits=4):
     return f"{statistics.median(values):.{digits}f} ({values[0]:.{digits}f}..{values[-1]:.{digits}f})"
 
 
-def report(title, peer_name, kinds, results):
+def figure(key, value, unit):
+    """One figure for bench/compare.py."""
+    print(f"figure {key} {value} {unit}")
+
+
+def report(front, title, peer_name, kinds, results):
     print(title)
     everyone = kinds + [peer_name]
     shares = {kind: [in_play(run, kind) for run in results] for kind in everyone}
@@ -456,12 +461,14 @@ def report(title, peer_name, kinds, results):
         both = [s["client"] + s["server"] for s in shares[kind]]
         print(f"  {kind:<10} % of a core in play: program {spread(client)}, server {spread(server)}, "
               f"both {spread(both)}")
+        figure(f"{front}.{kind}.cpu", f"{statistics.median(both):.4f}", "%")
     for kind in kinds:
         ratios = []
         for ours, peer in zip(shares[kind], shares[peer_name]):
             peer_both = peer["client"] + peer["server"]
             ratios.append((ours["client"] + ours["server"]) / peer_both if peer_both > 0 else float("inf"))
         print(f"  {kind:<10} with its server / {peer_name} with its server: {spread(ratios, 2)}")
+        figure(f"{front}.{kind}.vs_{peer_name.replace('-', '_')}", f"{statistics.median(ratios):.2f}", "x")
     whole = {kind: [run[(kind, "long")]["client_s"] + run[(kind, "long")]["server_s"] for run in results]
              for kind in everyone}
     print("  whole session from start to end (program's wait4, server's wait4 or threads, CPU s): " +
@@ -553,12 +560,12 @@ def main():
     measured_s = options.play - MEASURE_FROM_S
     if want_window and window_results:
         sizes = sorted({window_results[0][(k, "long")]["size"] for k in window_kinds + ["xclock"]})
-        report(f"window: {len(window_results)} runs, {measured_s:.0f} s of play each (a turn every "
+        report("window", f"window: {len(window_results)} runs, {measured_s:.0f} s of play each (a turn every "
                f"{TURN_EVERY_S:.0f} s, sound on), windows {', '.join(sizes)} on {XVFB_SCREEN} Xvfb servers of their "
                "own (targets: off and on at most xclock, aim half; dialog at most twice xclock)",
                "xclock", window_kinds, window_results)
     if want_terminal and terminal_results:
-        report(f"terminal: {len(terminal_results)} runs, {measured_s:.0f} s of play each, {PANE_SIZE[0]}x{PANE_SIZE[1]} "
+        report("terminal", f"terminal: {len(terminal_results)} runs, {measured_s:.0f} s of play each, {PANE_SIZE[0]}x{PANE_SIZE[1]} "
                "panes on tmux servers of their own (target: off and on at most tty-clock)",
                "tty-clock", terminal_kinds, terminal_results)
         for kind in ("mute", "off"):
@@ -567,11 +574,16 @@ def main():
             label = "muted" if kind == "mute" else "with sound"
             print(f"  terminal resident memory in play, {label}: {spread(playing, 1)} MB, "
                   f"peak {spread(peak, 1)} MB (target at most 6 MB)")
+            figure(f"terminal.memory.{'muted' if kind == 'mute' else 'sound'}", f"{statistics.median(playing):.1f}", "MB")
         peer = [run[("tty-clock", "long")]["playing_kb"] / 1024 for run in terminal_results]
         print(f"  tty-clock resident memory: {spread(peer, 1)} MB")
+        figure("terminal.memory.tty-clock", f"{statistics.median(peer):.1f}", "MB")
+        sent = {kind: [run[(kind, 'long')]['sent_per_s'] for run in terminal_results]
+                for kind in terminal_kinds + ["tty-clock"]}
         print("  bytes written to the terminal a second in play: " +
-              ", ".join(f"{kind} {spread([run[(kind, 'long')]['sent_per_s'] for run in terminal_results], 0)}"
-                        for kind in terminal_kinds + ["tty-clock"]))
+              ", ".join(f"{kind} {spread(values, 0)}" for kind, values in sent.items()))
+        for kind, values in sent.items():
+            figure(f"terminal.{kind}.bytes", f"{statistics.median(values):.0f}", "B/s")
     return 0 if (window_results or not want_window) and (terminal_results or not want_terminal) else 1
 
 

@@ -97,14 +97,19 @@ def main():
         print("window_latency: no key reached the window", file=sys.stderr)
         return 1
 
-    def summary(values):
+    def p95(values):
         ordered = sorted(values)
-        p95 = ordered[min(len(ordered) - 1, int(0.95 * len(ordered)))]
-        return (f"median {statistics.median(values):.2f} ms, 95th {p95:.2f} ms, max {max(values):.2f} ms")
+        return ordered[min(len(ordered) - 1, int(0.95 * len(ordered)))]
+
+    def summary(values):
+        return (f"median {statistics.median(values):.2f} ms, 95th {p95(values):.2f} ms, max {max(values):.2f} ms")
 
     print(f"window_latency: {len(received)} keys typed into the setup dialog")
     print(f"  key received -> frame presented: {summary(received)} (target: within 16.7 ms)")
     print(f"  xdotool started -> frame presented: {summary(from_send)}")
+    print(f"figure window.key_to_frame {statistics.median(received):.2f} ms")
+    print(f"figure window.key_to_frame.p95 {p95(received):.2f} ms")
+    print(f"figure window.xdotool_to_frame {statistics.median(from_send):.2f} ms")
     return 0
 
 
