@@ -9,7 +9,7 @@ CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
 # The builds' own make runs say nothing of the folders they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: help run hall test build configure test-sanitize fuzz-smoke format-check lint bench install uninstall pictures clean web serve-web test-web
+.PHONY: help run hall test build configure test-sanitize fuzz-smoke format-check lint bench bench-baseline install uninstall pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
 # and 2 (Esc), are no failure of make's; any other code is. With
@@ -74,11 +74,20 @@ lint:
 	@$(MAKE) build
 	scripts/lint.sh $(BUILD) $(JOBS)
 
-# Every benchmark, printing its figures (they judge nothing).
+# Every benchmark, printing its figures, then a table of them beside
+# bench/baseline.json and their targets (bench/targets.txt), marked where
+# one regressed or missed its target. The marks do not fail it.
 bench:
 	@scripts/setup.sh build bench hall
 	@$(MAKE) build
 	bench/run_all.sh $(BUILD)
+
+# The same, then its figures become bench/baseline.json (run on main's
+# commit, then commit the file).
+bench-baseline:
+	@scripts/setup.sh build bench hall
+	@$(MAKE) build
+	bench/run_all.sh --write-baseline $(BUILD)
 
 # The build runs as the owner of the tree even under sudo, so that the
 # build folder stays theirs.
@@ -151,7 +160,9 @@ help:
 	    "make fuzz-smoke" "a short fuzzing run of every fuzz target (clang)" \
 	    "make format-check" "whether the C++ sources follow .clang-format (CI checks)" \
 	    "make lint" "clang-tidy over every C++ source (.clang-tidy; CI checks)" \
-	    "make bench" "every benchmark, printing its figures" \
+	    "make bench" "every benchmark: its figures beside bench/baseline.json" \
+	    "" "and their targets" \
+	    "make bench-baseline" "the same, then its figures become bench/baseline.json" \
 	    "make pictures" "the README's pictures, made again by the simulator" \
 	    "make clean" "remove the build folders" \
 	    "JOBS=N" "compilers and tests run at once (default: all $(shell nproc 2>/dev/null || echo 2) cores)"

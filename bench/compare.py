@@ -18,9 +18,11 @@ Usage: bench/compare.py FIGURES [--baseline FILE] [--targets FILE]
        bench/compare.py FIGURES --write-baseline FILE --commit C --date D [--machine TEXT]
 """
 import argparse
+import decimal
 import json
 import math
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,7 +68,8 @@ def read_baseline(path):
     if not path or not os.path.exists(path):
         return {"figures": {}}
     with open(path) as source:
-        return json.load(source)
+        # Decimals keep the places a value was printed with.
+        return json.load(source, parse_float=decimal.Decimal)
 
 
 def decimals(text):
@@ -103,12 +106,12 @@ def compare(figures, targets, baseline):
             base_text, change_text = "new", ""
             counts["new"] += 1
         else:
-            base_text = shown(old["value"], places)
+            base_text = shown(float(old["value"]), places)
             change_text = ""
             if value is not None and old["unit"] != unit:
                 change_text = f"was in {old['unit']}"
             elif value is not None:
-                was = old["value"]
+                was = float(old["value"])
                 if was != 0:
                     change = (value - was) / abs(was)
                     change_text = f"{change * 100:+.1f}%"
@@ -168,8 +171,12 @@ def print_table(rows, counts, baseline, targets_path):
 
 
 def write_baseline(path, figures, commit, date, machine):
-    # One figure a line, so that a new baseline's diff reads figure by figure.
-    lines = [f"  {json.dumps(key)}: {json.dumps({'value': value if decimals(text) else int(value), 'unit': unit})}"
+    # One figure a line, so that a new baseline's diff reads figure by
+    # figure; each value as it was printed, its places with it.
+    def number(value, text):
+        return text if re.fullmatch(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?", text) else json.dumps(value)
+
+    lines = [f'  {json.dumps(key)}: {{"value": {number(value, text)}, "unit": {json.dumps(unit)}}}'
              for key, (value, unit, text) in figures.items() if math.isfinite(value)]
     with open(path, "w") as out:
         out.write("{\n")

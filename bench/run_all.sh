@@ -5,7 +5,7 @@
 # (bench/compare.py). A part gives its figures for that table as lines
 # "figure KEY VALUE UNIT" on its standard output, which are collected here
 # and not shown. A report: marks do not fail it, a part that fails does.
-# With --write-baseline the figures become bench/baseline.json instead
+# With --write-baseline the figures then become bench/baseline.json
 # (make bench-baseline).
 # Usage: bench/run_all.sh [--write-baseline] [BUILD_DIR]
 set -u

@@ -131,7 +131,10 @@ class Comparison(unittest.TestCase):
         self.assertNotIn("broken", baseline["figures"])
         again = run(self.figures, "--baseline", written, "--targets", self.targets)
         self.assertIn("bench: 0 regressions, 3 missed targets, 0 improved, 0 new, 0 not measured", again)
-        self.assertRegex(again, r"\n latency +1\.50 +1\.50 +ms +\+0\.0%|\nlatency +1\.50 +1\.50 +ms +\+0\.0%")
+        self.assertRegex(again, r"\nlatency +1\.50 +1\.50 +ms +\+0\.0%")
+        # Not measured, a figure shows the baseline's value as it was printed.
+        unmeasured = run(self.path("empty.txt", ""), "--baseline", written, "--targets", self.targets)
+        self.assertRegex(unmeasured, r"\nlatency +not measured +1\.50 +ms ")
 
     def test_no_baseline_makes_every_figure_new(self):
         output = run(self.figures, "--baseline", os.path.join(self.work.name, "none.json"), "--targets", self.targets)
