@@ -26,10 +26,21 @@ test('upright phone: 5+3 from the title starts --time-control=300+3, shown as 00
   }));
   const {page, lines} = await openPage(context, shared.site.url + '?log=1&view=table&args=--arbiter');
   await openFromTitle(page, lines);
+  // The reloaded page: a fresh log from the moment it replaces the old one
+  // (its program may log before the load event the address waits for),
+  // the time control's two questions, then play.
+  const reloaded = new Promise((done) => {
+    const fresh = (frame) => {
+      if (frame !== page.mainFrame()) return;
+      lines.length = 0;
+      page.off('framenavigated', fresh);
+      done();
+    };
+    page.on('framenavigated', fresh);
+  });
   await tapAt(page, '#time-controls button[data-args="--time-control=300+3"]');
+  await reloaded;
   await page.waitForURL(/args=--time-control%3D300%2B3%20--arbiter$/);
-  // The reloaded page: a fresh log, the time control's two questions, then play.
-  lines.length = 0;
   await untilLogged(lines, 'graphics 3');
   assert.equal(await page.isVisible('#time-control-title'), true);
   await page.waitForTimeout(1100);
