@@ -9,6 +9,15 @@ CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
 # The builds' own make runs say nothing of the folders they enter.
 MAKEFLAGS += --no-print-directory
 
+# Configures and builds $(1) quietly, as a line: what cmake and the
+# compilers say goes to $(BUILD)/build.log, shown (without its progress
+# lines) when they fail.
+define build_quietly
+@mkdir -p $(BUILD) && echo "build: $(BUILD) (its output in $(BUILD)/build.log)" && \
+    { cmake -S . -B $(BUILD) $(CONFIGURE) && cmake --build $(BUILD) -j$(JOBS) $(1); } >$(BUILD)/build.log 2>&1 \
+    || { grep -v '^\[ *[0-9]*%\]' $(BUILD)/build.log; echo "build failed: all it said is in $(BUILD)/build.log"; exit 1; }
+endef
+
 .PHONY: help run hall test build configure test-sanitize fuzz-smoke format-check lint bench bench-baseline install uninstall pictures clean web serve-web test-web
 
 # Builds the clock alone and starts it. Its own endings, 1 (a flag fell)
@@ -16,9 +25,7 @@ MAKEFLAGS += --no-print-directory
 # --announce the window's voice, speech-dispatcher, comes too.
 run:
 	@scripts/setup.sh build $(if $(filter --announce%,$(ARGS)),speech)
-	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CONFIGURE) >$(BUILD)/configure.log 2>&1 \
-	    || { cat $(BUILD)/configure.log; exit 1; }
-	@cmake --build $(BUILD) -j$(JOBS) --target kalvendrome
+	$(call build_quietly,--target kalvendrome)
 	@$(BUILD)/src/hosts/kalvendrome $(ARGS); code=$$?; \
 	case $$code in 0|1|2) ;; *) echo "kalvendrome ended with code $$code" >&2; exit $$code ;; esac
 
@@ -27,9 +34,7 @@ run:
 # prints how to start the boards. HALL=name, HALL_PORT, HALL_WS_PORT.
 hall:
 	@scripts/setup.sh build hall
-	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CONFIGURE) >$(BUILD)/configure.log 2>&1 \
-	    || { cat $(BUILD)/configure.log; exit 1; }
-	@cmake --build $(BUILD) -j$(JOBS) --target kalvendrome kalvendrome-hall
+	$(call build_quietly,--target kalvendrome kalvendrome-hall)
 	@scripts/hall.sh run $(BUILD)
 
 # Every test once, one line for each group of them: what the configure
@@ -39,9 +44,7 @@ hall:
 # for want of them fails instead.
 test:
 	@scripts/setup.sh build test hall
-	@mkdir -p $(BUILD) && echo "build: $(BUILD) (its output in $(BUILD)/build.log)" && \
-	    { cmake -S . -B $(BUILD) $(CONFIGURE) && cmake --build $(BUILD) -j$(JOBS); } >$(BUILD)/build.log 2>&1 \
-	    || { grep -v '^\[ *[0-9]*%\]' $(BUILD)/build.log; echo "build failed: all it said is in $(BUILD)/build.log"; exit 1; }
+	$(call build_quietly,)
 	@KALVENDROME_TESTS_SET_UP=1 scripts/run_tests.sh $(BUILD) $(JOBS)
 
 configure:
