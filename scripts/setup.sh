@@ -79,8 +79,15 @@ if [ "$(id -u)" -ne 0 ]; then
         echo "setup: installing needs root, and sudo is not installed: as root, run 'apt-get install ${missing[*]}', or 'apt-get install sudo' and 'adduser $user sudo' (then log in again)" >&2
         exit 1
     fi
-    if ! sudo -v; then
-        echo "setup: sudo did not let $user install packages: as root, run 'apt-get install ${missing[*]}', or 'adduser $user sudo' (then log in again)" >&2
+    # The prompt says why it asks: it is the first line a fresh machine shows.
+    count="${#missing[@]} Debian packages"
+    [ ${#missing[@]} -eq 1 ] && count="1 Debian package"
+    if ! sudo -v -p "setup: $count to install; [sudo] password for %u: "; then
+        if id -nG "$user" | tr ' ' '\n' | grep -qx -e sudo -e admin; then
+            echo "setup: sudo did not take the password: run the command again, or as root 'apt-get install ${missing[*]}'" >&2
+        else
+            echo "setup: sudo did not let $user install packages: as root, run 'apt-get install ${missing[*]}', or 'adduser $user sudo' (then log in again)" >&2
+        fi
         exit 1
     fi
     as_root=(sudo)
