@@ -9,14 +9,16 @@ CONFIGURE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVENDROME_WERROR=ON
 # The builds' own make runs say nothing of the folders they enter.
 MAKEFLAGS += --no-print-directory
 
-# Configures and builds $(1) quietly, as a line: what cmake and the
-# compilers say goes to $(BUILD)/build.log, shown (without its progress
-# lines) when they fail.
-define build_quietly
-@mkdir -p $(BUILD) && echo "build: $(BUILD) (its output in $(BUILD)/build.log)" && \
-    { cmake -S . -B $(BUILD) $(CONFIGURE) && cmake --build $(BUILD) -j$(JOBS) $(1); } >$(BUILD)/build.log 2>&1 \
-    || { grep -v '^\[ *[0-9]*%\]' $(BUILD)/build.log; echo "build failed: all it said is in $(BUILD)/build.log"; exit 1; }
+# Runs the build commands $(2) for the folder $(1) as a line: what cmake
+# and the compilers say goes to $(1)/build.log, shown (without its
+# progress lines) when they fail.
+define quietly
+@mkdir -p $(1) && echo "build: $(1) (its output in $(1)/build.log)" && \
+    { $(2); } >$(1)/build.log 2>&1 \
+    || { grep -v '^\[ *[0-9]*%\]' $(1)/build.log; echo "build failed: all it said is in $(1)/build.log"; exit 1; }
 endef
+# Configures and builds $(1) of the native build quietly.
+build_quietly = $(call quietly,$(BUILD),cmake -S . -B $(BUILD) $(CONFIGURE) && cmake --build $(BUILD) -j$(JOBS) $(1))
 
 .PHONY: help run hall test build configure test-sanitize fuzz-smoke format-check lint bench bench-baseline install uninstall pictures clean web serve-web test-web
 
@@ -121,11 +123,9 @@ web serve-web test-web: export NODE_PATH := $(or $(NODE_PATH),/usr/share/nodejs)
 
 web:
 	@scripts/setup.sh build web
-	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CONFIGURE) >$(BUILD)/configure.log 2>&1 \
-	    || { cat $(BUILD)/configure.log; exit 1; }
-	cmake --build $(BUILD) -j$(JOBS) --target kalvendrome-sim
-	emcmake cmake -S src/hosts/web -B $(WEB_BUILD) -DKALVENDROME_WERROR=ON -DKALVENDROME_SIM=$(abspath $(BUILD))/src/hosts/sim/kalvendrome-sim
-	cmake --build $(WEB_BUILD) -j$(JOBS)
+	$(call build_quietly,--target kalvendrome-sim)
+	$(call quietly,$(WEB_BUILD),emcmake cmake -S src/hosts/web -B $(WEB_BUILD) -DKALVENDROME_WERROR=ON \
+	    -DKALVENDROME_SIM=$(abspath $(BUILD))/src/hosts/sim/kalvendrome-sim && cmake --build $(WEB_BUILD) -j$(JOBS))
 
 # The port is tried before the build, and taken after it; the address is
 # printed once the server listens there.
