@@ -139,7 +139,7 @@ serve-web:
 # visible one with Orca under Xvfb.
 test-web: web
 	@scripts/setup.sh web-test
-	@scripts/run_web_tests.sh $(WEB_BUILD)/site $(BUILD)/src/hosts/sim/kalvendrome-sim
+	@KALVENDROME_TESTS_SET_UP=1 scripts/run_web_tests.sh $(WEB_BUILD)/site $(BUILD)/src/hosts/sim/kalvendrome-sim
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz $(WEB_BUILD)

@@ -36,4 +36,19 @@ if ! cmp -s package-lock.json node_modules/.lock 2>/dev/null; then
     cp package-lock.json node_modules/.lock
 fi
 
-KALVENDROME_SITE=$site KALVENDROME_SIM=$simulator exec node --test --test-concurrency=1 .
+# Under make test-web, which has installed what every test needs, a
+# skipped test is a failure: it says a test did not run where it should.
+report=$(mktemp "${TMPDIR:-/tmp}/kalvendrome-web-tests.XXXXXX")
+trap 'rm -f "$report"' EXIT
+if KALVENDROME_SITE=$site KALVENDROME_SIM=$simulator node --test --test-concurrency=1 . | tee "$report"; then
+    status=0
+else
+    status=$?
+fi
+skipped=$(sed -n 's/^# skipped \([0-9]*\)$/\1/p' "$report" | tail -n 1)
+if [ "${KALVENDROME_TESTS_SET_UP:-}" = 1 ] && [ "${skipped:-0}" -gt 0 ]; then
+    echo "test-web: $skipped skipped, though make test-web installed what they need:" >&2
+    grep -E '^ *(not )?ok [0-9]+ .*# SKIP' "$report" >&2
+    status=1
+fi
+exit "$status"
