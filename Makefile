@@ -58,8 +58,8 @@ build: configure
 # The tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	@scripts/setup.sh build test hall
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVENDROME_SANITIZE=ON -DKALVENDROME_WERROR=ON
-	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	$(call quietly,$(SANITIZE_BUILD),cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKALVENDROME_SANITIZE=ON \
+	    -DKALVENDROME_WERROR=ON && cmake --build $(SANITIZE_BUILD) -j$(JOBS))
 	@KALVENDROME_TESTS_SET_UP=1 ASAN_OPTIONS=detect_leaks=0 scripts/run_tests.sh $(SANITIZE_BUILD) $(JOBS)
 
 # A short fixed-seed run of every fuzz target on its corpus.
