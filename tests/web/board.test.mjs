@@ -112,6 +112,11 @@ test('a browser board\'s turns reach the recorder once each, with the fields and
 
   const context = await shared.browser.newContext(desktop);
   const {page, lines} = await openPage(context, boardUrl(2, '&names=Ann%20Lee,Bo%20Park'));
+  // The page's own links lead to the same board of the same hall.
+  const wordGame = new URL(await page.$eval('nav a[href*="args=s"]', (link) => link.href));
+  assert.deepEqual([wordGame.searchParams.get('args'), wordGame.searchParams.get('board'), wordGame.searchParams.get('names')],
+    ['s', '2', 'Ann Lee,Bo Park']);
+  assert.match(wordGame.searchParams.get('hall'), new RegExp(`/${hall}$`));
   await startGame(page, lines);
   for (let count = 0; count < 3; ++count) await turn(page);
   await page.keyboard.press('Escape');

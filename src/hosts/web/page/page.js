@@ -77,6 +77,17 @@
     if (params.has(name)) hallArguments.push(`${option}=${params.get(name)}`);
   }
   const hallWanted = params.has('hall');
+  // The page's own links keep a board in its hall: following one must not
+  // stop the board reporting.
+  if (hallWanted) {
+    for (const link of document.querySelectorAll('nav a')) {
+      const target = new URL(link.href);
+      for (const name of ['hall', 'board', 'names', 'hall_user']) {
+        if (params.has(name)) target.searchParams.set(name, params.get(name));
+      }
+      link.href = target.href;
+    }
+  }
 
   const canvas = document.getElementById('screen');
   // Opaque, and drawn straight to the screen where the browser can: a
