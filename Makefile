@@ -84,14 +84,14 @@ lint:
 # one regressed or missed its target. The marks do not fail it.
 bench:
 	@scripts/setup.sh build bench hall
-	@$(MAKE) build
+	$(call build_quietly,)
 	bench/run_all.sh $(BUILD)
 
 # The same, then its figures become bench/baseline.json (run on main's
 # commit, then commit the file).
 bench-baseline:
 	@scripts/setup.sh build bench hall
-	@$(MAKE) build
+	$(call build_quietly,)
 	bench/run_all.sh --write-baseline $(BUILD)
 
 # The build runs as the owner of the tree even under sudo, so that the
