@@ -19,3 +19,14 @@ start_xvfb() {
     [ -s "$work/display" ] || skip_missing "Xvfb did not start: $(tail -n 5 "$work/xvfb.log" | tr "\n" " ")"
     export DISPLAY=:$(cat "$work/display")
 }
+
+# Sets window to the clock's window once it stands, or to nothing after
+# five seconds.
+find_clock_window() {
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
+        [ -n "$window" ] && return
+        sleep 0.05
+    done
+}

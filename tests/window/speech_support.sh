@@ -44,12 +44,7 @@ launch_window() {
     SPEECHD_ADDRESS=unix_socket:$work/socket SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
         KALVENDROME_HOST=window "$program" "$@" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
+    find_clock_window
     [ -n "$window" ] || { fail "no window appeared: $(cat "$work/stderr")"; exit 1; }
 }
 

@@ -67,12 +67,7 @@ start_in_window() {
     env "${audio[@]}" KALVENDROME_HOST=window setsid env --default-signal=INT "$@" \
         >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --name '^Kalvendrome' 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
+    find_clock_window
     [ -n "$window" ] || { fail "no window appeared"; cat "$work/stderr"; exit 1; }
 }
 
